@@ -1,0 +1,128 @@
+// Sector encryption of every chain, OpenSSL's table-driven AES beside it, and the cost of a
+// header open that fails (both PRFs, every chain) beside OpenSSL's PBKDF2 for the same work.
+#include "crypto/Cipher.h"
+#include "crypto/CipherTable.h"
+#include "crypto/Modes.h"
+#include "crypto/VolumeHeader.h"
+
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr size_t buffer_size = 64 * 1024;
+constexpr uint32_t sectors_per_buffer = buffer_size / SECTOR_SIZE;
+// Leaves OpenSSL its table-driven AES: AES-NI and the SSSE3 paths are masked off.
+constexpr const char *table_driven_openssl = "~0x200020200000000";
+
+std::vector<uint8_t> random_bytes(size_t length)
+{
+    std::mt19937 gen(1234);
+    std::vector<uint8_t> bytes(length);
+    for (auto &b : bytes)
+        b = static_cast<uint8_t>(gen());
+    return bytes;
+}
+
+struct ChainState {
+    explicit ChainState(int chain) : chain(chain), schedules(MAX_CHAIN_SCHEDULE_SIZE), seed(random_bytes(32))
+    {
+        auto key = random_bytes(MAX_CHAIN_KEY_SIZE + 8);
+        InitChainKeys(chain, key.data(), schedules.data());
+    }
+    int chain;
+    std::vector<uint8_t> schedules, seed;
+};
+
+void encrypt_sectors(benchmark::State &state)
+{
+    ChainState chain(static_cast<int>(state.range(0)));
+    auto data = random_bytes(buffer_size);
+    for (auto _ : state) {
+        EncryptSectors(data.data(), 1, sectors_per_buffer, chain.schedules.data(), chain.seed.data(), chain.chain);
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * buffer_size));
+}
+
+void decrypt_sectors(benchmark::State &state)
+{
+    ChainState chain(static_cast<int>(state.range(0)));
+    auto data = random_bytes(buffer_size);
+    for (auto _ : state) {
+        DecryptSectors(data.data(), 1, sectors_per_buffer, chain.schedules.data(), chain.seed.data(), chain.chain);
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * buffer_size));
+}
+
+void openssl_aes256_cbc_decrypt(benchmark::State &state)
+{
+    auto key = random_bytes(32);
+    auto iv = random_bytes(16);
+    auto in = random_bytes(buffer_size);
+    std::vector<uint8_t> out(buffer_size + 16);
+    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+    for (auto _ : state) {
+        int length = 0;
+        EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key.data(), iv.data());
+        EVP_CIPHER_CTX_set_padding(ctx, 0);
+        EVP_DecryptUpdate(ctx, out.data(), &length, in.data(), static_cast<int>(in.size()));
+        benchmark::DoNotOptimize(out.data());
+    }
+    EVP_CIPHER_CTX_free(ctx);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * buffer_size));
+    state.SetLabel(std::getenv("OPENSSL_ia32cap") ? "table-driven" : "all CPU paths");
+}
+
+void failed_header_open(benchmark::State &state)
+{
+    auto header = random_bytes(VOLUME_HEADER_SIZE);
+    for (auto _ : state) {
+        PCRYPTO_CONTEXT context = nullptr;
+        benchmark::DoNotOptimize(DecryptVolumeHeader(header.data(), "not the password", &context));
+    }
+}
+
+void openssl_two_pbkdf2(benchmark::State &state)
+{
+    auto salt = random_bytes(HEADER_SALT_SIZE);
+    const char password[] = "not the password";
+    uint8_t out[HEADER_DERIVED_KEY_SIZE];
+    for (auto _ : state) {
+        PKCS5_PBKDF2_HMAC(password, sizeof(password) - 1, salt.data(), HEADER_SALT_SIZE, HEADER_KDF_ITERATIONS,
+                          EVP_sha1(), sizeof(out), out);
+        PKCS5_PBKDF2_HMAC(password, sizeof(password) - 1, salt.data(), HEADER_SALT_SIZE, HEADER_KDF_ITERATIONS,
+                          EVP_ripemd160(), sizeof(out), out);
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+BENCHMARK(encrypt_sectors)->DenseRange(1, 13)->ArgName("chain");
+BENCHMARK(decrypt_sectors)->DenseRange(1, 13)->ArgName("chain");
+BENCHMARK(openssl_aes256_cbc_decrypt);
+BENCHMARK(failed_header_open)->Unit(benchmark::kMillisecond);
+BENCHMARK(openssl_two_pbkdf2)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // OpenSSL reads its CPU mask when it loads, so the mask must be in place before the
+    // process starts: run again with it set.
+    if (std::getenv("OPENSSL_ia32cap") == nullptr) {
+        setenv("OPENSSL_ia32cap", table_driven_openssl, 1);
+        execv("/proc/self/exe", argv);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,96 @@
+#include "crypto/CipherTable.h"
+#include "crypto/Modes.h"
+
+// One full CBC pass per cipher, each with the IV and whitening of its own block size.
+static void EncryptSectorPerCipher(uint8_t *Sector, uint64_t SectorNumber, const uint8_t *Schedules,
+                                   const uint8_t *IvSeed, int ChainId)
+{
+    uint32_t Iv[MAX_CIPHER_BLOCK_WORDS];
+    uint32_t Whitening[2];
+    for (uint32_t Cipher = GetFirstChainCipher(ChainId); Cipher != 0; Cipher = GetNextChainCipher(ChainId, Cipher)) {
+        InitSectorIv(IvSeed, SectorNumber, GetCipherBlockSize(Cipher), Iv, Whitening);
+        EncryptBufferCbc(Sector, SECTOR_SIZE, Schedules, Iv, Whitening, 0, Cipher);
+        Schedules += GetCipherScheduleSize(Cipher);
+    }
+}
+
+#ifdef KORV_PROGRAM_BUILD
+
+void EncryptSectors(uint8_t *Buffer, uint64_t FirstSector, uint32_t SectorCount, const uint8_t *Schedules,
+                    const uint8_t *IvSeed, int ChainId)
+{
+    for (uint32_t i = 0; i < SectorCount; i++, Buffer += SECTOR_SIZE)
+        EncryptSectorPerCipher(Buffer, FirstSector + i, Schedules, IvSeed, ChainId);
+}
+
+#else
+
+// One CBC pass over the sector, each block through the whole chain.
+static void EncryptSectorWholeChain(uint8_t *Sector, uint64_t SectorNumber, const uint8_t *Schedules,
+                                    const uint8_t *IvSeed, int ChainId)
+{
+    uint32_t Iv[MAX_CIPHER_BLOCK_WORDS];
+    uint32_t Whitening[2];
+    InitSectorIv(IvSeed, SectorNumber, GetCipherBlockSize(GetFirstChainCipher(ChainId)), Iv, Whitening);
+    EncryptBufferCbc(Sector, SECTOR_SIZE, Schedules, Iv, Whitening, ChainId, 0);
+}
+
+static void DecryptSectorPerCipher(uint8_t *Sector, uint64_t SectorNumber, const uint8_t *Schedules,
+                                   const uint8_t *IvSeed, int ChainId)
+{
+    uint32_t Iv[MAX_CIPHER_BLOCK_WORDS];
+    uint32_t Whitening[2];
+    const uint8_t *Schedule = Schedules + GetChainScheduleSize(ChainId);
+    for (uint32_t Cipher = GetLastChainCipher(ChainId); Cipher != 0; Cipher = GetPrevChainCipher(ChainId, Cipher)) {
+        Schedule -= GetCipherScheduleSize(Cipher);
+        InitSectorIv(IvSeed, SectorNumber, GetCipherBlockSize(Cipher), Iv, Whitening);
+        DecryptBufferCbc(Sector, SECTOR_SIZE, Schedule, Iv, Whitening, 0, Cipher);
+    }
+}
+
+static void DecryptSectorWholeChain(uint8_t *Sector, uint64_t SectorNumber, const uint8_t *Schedules,
+                                    const uint8_t *IvSeed, int ChainId)
+{
+    uint32_t Iv[MAX_CIPHER_BLOCK_WORDS];
+    uint32_t Whitening[2];
+    InitSectorIv(IvSeed, SectorNumber, GetCipherBlockSize(GetFirstChainCipher(ChainId)), Iv, Whitening);
+    DecryptBufferCbc(Sector, SECTOR_SIZE, Schedules, Iv, Whitening, ChainId, 0);
+}
+
+typedef void (*SectorTransform)(uint8_t *, uint64_t, const uint8_t *, const uint8_t *, int);
+
+static void TransformSectors(uint8_t *Buffer, uint64_t FirstSector, uint32_t SectorCount, const uint8_t *Schedules,
+                             const uint8_t *IvSeed, int ChainId, SectorTransform PerCipher,
+                             SectorTransform WholeChain)
+{
+    SectorTransform Transform = nullptr;
+    switch (GetChainMode(ChainId)) {
+    case CHAIN_MODE_CBC:
+    case CHAIN_MODE_INNER_CBC:
+        Transform = PerCipher;
+        break;
+    case CHAIN_MODE_OUTER_CBC:
+        Transform = WholeChain;
+        break;
+    default:
+        return;
+    }
+    for (uint32_t i = 0; i < SectorCount; i++, Buffer += SECTOR_SIZE)
+        Transform(Buffer, FirstSector + i, Schedules, IvSeed, ChainId);
+}
+
+void EncryptSectors(uint8_t *Buffer, uint64_t FirstSector, uint32_t SectorCount, const uint8_t *Schedules,
+                    const uint8_t *IvSeed, int ChainId)
+{
+    TransformSectors(Buffer, FirstSector, SectorCount, Schedules, IvSeed, ChainId, EncryptSectorPerCipher,
+                     EncryptSectorWholeChain);
+}
+
+void DecryptSectors(uint8_t *Buffer, uint64_t FirstSector, uint32_t SectorCount, const uint8_t *Schedules,
+                    const uint8_t *IvSeed, int ChainId)
+{
+    TransformSectors(Buffer, FirstSector, SectorCount, Schedules, IvSeed, ChainId, DecryptSectorPerCipher,
+                     DecryptSectorWholeChain);
+}
+
+#endif

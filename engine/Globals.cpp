@@ -1,0 +1,3 @@
+#include "engine/Globals.h"
+
+std::atomic<int> DriverQuietFlag{0};

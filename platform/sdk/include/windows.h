@@ -1,0 +1,8 @@
+// The user-mode API of the machine, by the names the programs use.
+#pragma once
+
+#include "windef.h"
+#include "winerror.h"
+#include "winbase.h"
+#include "winuser.h"
+#include "wincrypt.h"

@@ -1,0 +1,30 @@
+// Win32 error codes the machine reports through GetLastError.
+#pragma once
+
+#include "windef.h"
+
+#define ERROR_SUCCESS 0L
+#define NO_ERROR 0L
+#define ERROR_INVALID_FUNCTION 1L
+#define ERROR_FILE_NOT_FOUND 2L
+#define ERROR_PATH_NOT_FOUND 3L
+#define ERROR_ACCESS_DENIED 5L
+#define ERROR_INVALID_HANDLE 6L
+#define ERROR_NOT_ENOUGH_MEMORY 8L
+#define ERROR_OUTOFMEMORY 14L
+#define ERROR_WRITE_FAULT 29L
+#define ERROR_READ_FAULT 30L
+#define ERROR_HANDLE_DISK_FULL 39L
+#define ERROR_NOT_SUPPORTED 50L
+#define ERROR_INVALID_PARAMETER 87L
+#define ERROR_DISK_FULL 112L
+#define ERROR_INSUFFICIENT_BUFFER 122L
+#define ERROR_MORE_DATA 234L
+#define ERROR_NOACCESS 998L
+#define ERROR_NOT_LOCKED 158L
+
+#define NTE_BAD_DATA static_cast<LONG>(0x80090005L)
+#define NTE_BAD_FLAGS static_cast<LONG>(0x80090009L)
+#define NTE_BAD_PROV_TYPE static_cast<LONG>(0x80090014L)
+#define NTE_BAD_UID static_cast<LONG>(0x80090001L)
+#define NTE_FAIL static_cast<LONG>(0x80090020L)
