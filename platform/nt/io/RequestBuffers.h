@@ -1,0 +1,17 @@
+#pragma once
+
+#include <ntddk.h>
+
+namespace nt::io {
+
+// How the caller's buffer travels with a request: copied through a system buffer, described by
+// an MDL, or handed over as it is, by what the device asks for (reads and writes) or what the
+// control code says (device and file-system controls). False when the pool is exhausted.
+bool attach_transfer_buffer(PIRP irp, PDEVICE_OBJECT device, PVOID buffer, ULONG length, bool read);
+bool attach_control_buffers(PIRP irp, ULONG code, PVOID input, ULONG input_length, PVOID output,
+                            ULONG output_length);
+
+// Frees a request that was built but never sent, with the buffers attached to it.
+void discard_unsent(PIRP irp);
+
+} // namespace nt::io
