@@ -2,7 +2,10 @@
 #pragma once
 
 #include "windef.h"
+#include "winnt.h"
 #include "winerror.h"
 #include "winbase.h"
+#include "winioctl.h"
+#include "winsvc.h"
 #include "winuser.h"
 #include "wincrypt.h"

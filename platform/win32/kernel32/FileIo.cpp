@@ -1,6 +1,13 @@
 #include "win32/HandleTable.h"
+#include "win32/ProcessEnvironment.h"
+#include "win32/kernel32/DosPath.h"
+#include "win32/kernel32/KernelFile.h"
 
 #include <windows.h>
+#include <winternl.h>
+
+#include <algorithm>
+#include <cstring>
 
 using namespace win32;
 
@@ -70,4 +77,167 @@ BOOL WINAPI CloseHandle(HANDLE hObject)
         return FALSE;
     }
     return TRUE;
+}
+
+namespace {
+
+constexpr DWORD valid_attribute_flags = 0x7fa7; // what CreateFileA passes on as file attributes
+constexpr ULONG file_system_device = 0x00000009; // FILE_DEVICE_FILE_SYSTEM: the controls a file system answers
+
+Result<ULONG> nt_disposition(DWORD disposition, DWORD access)
+{
+    switch (disposition) {
+    case CREATE_NEW:
+        return ULONG{FILE_CREATE};
+    case CREATE_ALWAYS:
+        return ULONG{FILE_OVERWRITE_IF};
+    case OPEN_EXISTING:
+        return ULONG{FILE_OPEN};
+    case OPEN_ALWAYS:
+        return ULONG{FILE_OPEN_IF};
+    case TRUNCATE_EXISTING:
+        if (!(access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA)))
+            return platform::fail<DWORD>(ERROR_INVALID_PARAMETER);
+        return ULONG{FILE_OVERWRITE};
+    default:
+        return platform::fail<DWORD>(ERROR_INVALID_PARAMETER);
+    }
+}
+
+ULONG nt_options(DWORD flags)
+{
+    ULONG options = 0;
+    if (!(flags & FILE_FLAG_OVERLAPPED))
+        options |= FILE_SYNCHRONOUS_IO_NONALERT;
+    if (flags & FILE_FLAG_BACKUP_SEMANTICS)
+        options |= FILE_OPEN_FOR_BACKUP_INTENT;
+    else
+        options |= FILE_NON_DIRECTORY_FILE;
+    if (flags & FILE_FLAG_WRITE_THROUGH)
+        options |= FILE_WRITE_THROUGH;
+    if (flags & FILE_FLAG_NO_BUFFERING)
+        options |= FILE_NO_INTERMEDIATE_BUFFERING;
+    if (flags & FILE_FLAG_RANDOM_ACCESS)
+        options |= FILE_RANDOM_ACCESS;
+    if (flags & FILE_FLAG_SEQUENTIAL_SCAN)
+        options |= FILE_SEQUENTIAL_ONLY;
+    if (flags & FILE_FLAG_DELETE_ON_CLOSE)
+        options |= FILE_DELETE_ON_CLOSE;
+    return options;
+}
+
+} // namespace
+
+HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, LPSECURITY_ATTRIBUTES,
+                          DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes, HANDLE)
+{
+    if (lpFileName == nullptr) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    auto path = nt_path_of(lpFileName, current_directory());
+    auto disposition = nt_disposition(dwCreationDisposition, dwDesiredAccess);
+    if (!path || !disposition) {
+        SetLastError(!path ? path.error() : disposition.error());
+        return INVALID_HANDLE_VALUE;
+    }
+    host::CreateFileRequest request;
+    request.path = std::move(path.value());
+    request.desired_access = dwDesiredAccess | SYNCHRONIZE | FILE_READ_ATTRIBUTES |
+                             ((dwFlagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) ? DELETE : 0);
+    request.file_attributes = dwFlagsAndAttributes & valid_attribute_flags;
+    request.share_access = dwShareMode & FILE_SHARE_VALID_FLAGS;
+    request.disposition = disposition.value();
+    request.create_options = nt_options(dwFlagsAndAttributes);
+    ULONG information = 0;
+    NTSTATUS status = STATUS_SUCCESS;
+    auto file = open_kernel_file(request, &information, &status);
+    if (!file) {
+        // Windows tells a CREATE_NEW that found a file by the name it gives "file exists".
+        SetLastError(status == STATUS_OBJECT_NAME_COLLISION ? ERROR_FILE_EXISTS : file.error());
+        return INVALID_HANDLE_VALUE;
+    }
+    bool existed = information == FILE_OPENED || information == FILE_OVERWRITTEN;
+    bool reports_existing = dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS;
+    SetLastError(reports_existing && existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return insert_handle(std::move(file.value()));
+}
+
+BOOL WINAPI SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove, PLARGE_INTEGER lpNewFilePointer,
+                             DWORD dwMoveMethod)
+{
+    auto file = find_kernel_file(hFile);
+    if (!file) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    std::int64_t base = 0;
+    switch (dwMoveMethod) {
+    case FILE_BEGIN:
+        break;
+    case FILE_CURRENT:
+        base = file->position();
+        break;
+    case FILE_END: {
+        auto standard = file->kernel().query_standard_information(file->handle());
+        if (!standard)
+            return report_status(standard.error());
+        base = standard.value().end_of_file;
+        break;
+    }
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::int64_t target = base + liDistanceToMove.QuadPart;
+    if (target < 0) {
+        SetLastError(ERROR_NEGATIVE_SEEK);
+        return FALSE;
+    }
+    file->set_position(target);
+    if (lpNewFilePointer)
+        lpNewFilePointer->QuadPart = target;
+    return TRUE;
+}
+
+BOOL WINAPI FlushFileBuffers(HANDLE hFile)
+{
+    auto file = find_kernel_file(hFile);
+    if (!file) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return report_status(file->kernel().flush(file->handle()));
+}
+
+// A warning such as STATUS_BUFFER_OVERFLOW fails the call with ERROR_MORE_DATA, yet the bytes the
+// driver returned are in the buffer and counted, as on Windows.
+BOOL WINAPI DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuffer, DWORD nInBufferSize,
+                            LPVOID lpOutBuffer, DWORD nOutBufferSize, LPDWORD lpBytesReturned, LPVOID)
+{
+    if (lpBytesReturned)
+        *lpBytesReturned = 0;
+    auto file = find_kernel_file(hDevice);
+    if (!file) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if ((nInBufferSize && !lpInBuffer) || (nOutBufferSize && !lpOutBuffer)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::span<const std::byte> input{static_cast<const std::byte *>(lpInBuffer), lpInBuffer ? nInBufferSize : 0};
+    bool file_system = (dwIoControlCode >> 16) == file_system_device;
+    host::ControlResult result =
+        file_system ? file->kernel().file_system_control(file->handle(), dwIoControlCode, input, nOutBufferSize)
+                    : file->kernel().device_control(file->handle(), dwIoControlCode, input, nOutBufferSize);
+    DWORD returned = 0;
+    if (!NT_ERROR(result.status)) {
+        returned = static_cast<DWORD>(std::min<std::size_t>(result.output.size(), nOutBufferSize));
+        if (returned)
+            std::memcpy(lpOutBuffer, result.output.data(), returned);
+    }
+    if (lpBytesReturned)
+        *lpBytesReturned = returned;
+    return report_status(result.status);
 }

@@ -1,0 +1,371 @@
+#include "host/Protocol.h"
+
+#include "host/Wire.h"
+
+#include <ntdef.h>
+
+namespace host::wire {
+namespace {
+
+// Bounds of the NT create parameters, as the I/O manager checks them.
+constexpr std::uint32_t maximum_disposition = 5;     // FILE_OVERWRITE_IF
+constexpr std::uint32_t valid_share_flags = 0x7;      // FILE_SHARE_READ | WRITE | DELETE
+constexpr std::uint32_t valid_option_flags = 0x00ffffff;
+constexpr std::uint32_t valid_attribute_flags = 0x7fff;
+
+using Decoded = platform::Result<Request, DecodeError>;
+
+Decoded bad(DecodeError error)
+{
+    return platform::fail(error);
+}
+
+bool is_flag(std::uint32_t value)
+{
+    return value <= 1;
+}
+
+// Completes a decode: nothing may be left over, and every field was readable.
+Decoded finish(Reader &reader, Op op, Arguments arguments)
+{
+    if (!reader.ok())
+        return bad(DecodeError::truncated);
+    if (!reader.at_end())
+        return bad(DecodeError::truncated);
+    return Request{op, std::move(arguments)};
+}
+
+Decoded decode_handle(Op op, Reader &reader)
+{
+    HandleRecord record{};
+    reader.take(record);
+    return finish(reader, op, HandleArgument{record.handle});
+}
+
+Decoded decode_create_file(Reader &reader)
+{
+    CreateFileRecord record{};
+    if (!reader.take(record))
+        return bad(DecodeError::truncated);
+    if (record.disposition > maximum_disposition || (record.share_access & ~valid_share_flags) ||
+        (record.create_options & ~valid_option_flags) || (record.file_attributes & ~valid_attribute_flags) ||
+        record.path_bytes == 0 || record.path_bytes > max_path_bytes || record.path_bytes % 2 != 0)
+        return bad(DecodeError::bad_field);
+    CreateFileArguments arguments;
+    arguments.request = {{}, record.desired_access, record.file_attributes, record.share_access, record.disposition,
+                         record.create_options};
+    if (!reader.take_text(arguments.request.path, record.path_bytes, max_path_bytes))
+        return bad(reader.ok() ? DecodeError::bad_field : DecodeError::truncated);
+    return finish(reader, Op::create_file, std::move(arguments));
+}
+
+Decoded decode_transfer(Op op, Reader &reader)
+{
+    TransferRecord record{};
+    if (!reader.take(record))
+        return bad(DecodeError::truncated);
+    if (record.length > max_transfer || record.offset < 0)
+        return bad(DecodeError::bad_field);
+    TransferArguments arguments{record.handle, record.length, record.offset, {}};
+    if (op == Op::write)
+        reader.take_bytes(arguments.data, record.length);
+    return finish(reader, op, arguments);
+}
+
+Decoded decode_control(Op op, Reader &reader)
+{
+    ControlRecord record{};
+    if (!reader.take(record))
+        return bad(DecodeError::truncated);
+    if (record.input_bytes > max_transfer || record.output_length > max_transfer)
+        return bad(DecodeError::bad_field);
+    ControlArguments arguments{record.handle, record.code, record.output_length, {}};
+    reader.take_bytes(arguments.input, record.input_bytes);
+    return finish(reader, op, arguments);
+}
+
+Decoded decode_set_basic(Reader &reader)
+{
+    SetBasicRecord record{};
+    if (!reader.take(record))
+        return bad(DecodeError::truncated);
+    const BasicRecord &b = record.information;
+    if ((b.file_attributes & ~valid_attribute_flags) || b.creation_time < 0 || b.last_access_time < 0 ||
+        b.last_write_time < 0 || b.change_time < 0)
+        return bad(DecodeError::bad_field);
+    return finish(reader, Op::set_basic_information,
+                  SetBasicArguments{record.handle, {b.creation_time, b.last_access_time, b.last_write_time,
+                                                    b.change_time, b.file_attributes}});
+}
+
+Decoded decode_flag(Op op, Reader &reader)
+{
+    FlagRecord record{};
+    if (!reader.take(record))
+        return bad(DecodeError::truncated);
+    if (!is_flag(record.flag))
+        return bad(DecodeError::bad_field);
+    return finish(reader, op, FlagArguments{record.handle, record.flag != 0});
+}
+
+Decoded decode_handle_text(Op op, Reader &reader)
+{
+    HandleTextRecord record{};
+    if (!reader.take(record))
+        return bad(DecodeError::truncated);
+    // A directory query may ask for every entry with an empty pattern; a rename needs a target.
+    bool empty_allowed = op == Op::query_directory;
+    if (!is_flag(record.flag) || (record.text_bytes == 0 && !empty_allowed) || record.text_bytes > max_path_bytes)
+        return bad(DecodeError::bad_field);
+    HandleTextArguments arguments{record.handle, record.flag != 0, {}};
+    if (!reader.take_text(arguments.text, record.text_bytes, max_path_bytes))
+        return bad(reader.ok() ? DecodeError::bad_field : DecodeError::truncated);
+    return finish(reader, op, std::move(arguments));
+}
+
+Decoded decode_dos_device(Op op, Reader &reader)
+{
+    DosDeviceRecord record{};
+    if (!reader.take(record))
+        return bad(DecodeError::truncated);
+    bool target_needed = op == Op::define_dos_device;
+    bool target_allowed = op != Op::query_dos_device;
+    bool flags_allowed = op == Op::remove_dos_device ? record.flags <= dos_device_exact_match : record.flags == 0;
+    if (record.name_bytes == 0 || record.name_bytes > max_path_bytes || record.target_bytes > max_path_bytes ||
+        (target_needed && record.target_bytes == 0) || (!target_allowed && record.target_bytes != 0) ||
+        !flags_allowed)
+        return bad(DecodeError::bad_field);
+    bool exact = (record.flags & dos_device_exact_match) != 0;
+    if (exact && record.target_bytes == 0)
+        return bad(DecodeError::bad_field);
+    DosDeviceArguments arguments{{}, {}, exact};
+    if (!reader.take_text(arguments.name, record.name_bytes, max_path_bytes) ||
+        !reader.take_text(arguments.target, record.target_bytes, max_path_bytes))
+        return bad(reader.ok() ? DecodeError::bad_field : DecodeError::truncated);
+    return finish(reader, op, std::move(arguments));
+}
+
+Decoded decode_driver(Op op, Reader &reader)
+{
+    DriverRecord record{};
+    if (!reader.take(record))
+        return bad(DecodeError::truncated);
+    bool path_needed = op == Op::load_driver;
+    if (record.name_bytes == 0 || record.name_bytes > max_path_bytes || record.path_bytes > max_path_bytes ||
+        (path_needed != (record.path_bytes != 0)))
+        return bad(DecodeError::bad_field);
+    DriverArguments arguments;
+    if (!reader.take_text(arguments.name, record.name_bytes, max_path_bytes) ||
+        !reader.take_text(arguments.image_path, record.path_bytes, max_path_bytes))
+        return bad(reader.ok() ? DecodeError::bad_field : DecodeError::truncated);
+    return finish(reader, op, std::move(arguments));
+}
+
+Decoded decode_attach(Reader &reader)
+{
+    AttachRecord record{};
+    if (!reader.take(record))
+        return bad(DecodeError::truncated);
+    if (!is_flag(record.removable) || record.path_bytes == 0 || record.path_bytes > max_path_bytes)
+        return bad(DecodeError::bad_field);
+    AttachArguments arguments{{}, record.removable != 0};
+    if (!reader.take_text(arguments.image_path, record.path_bytes, max_path_bytes))
+        return bad(reader.ok() ? DecodeError::bad_field : DecodeError::truncated);
+    return finish(reader, Op::attach_disk, std::move(arguments));
+}
+
+Decoded decode_number(Op op, Reader &reader)
+{
+    NumberRecord record{};
+    reader.take(record);
+    return finish(reader, op, NumberArgument{record.number});
+}
+
+Decoded decode_service(Op op, Reader &reader)
+{
+    ServiceRequestRecord record{};
+    if (!reader.take(record))
+        return bad(DecodeError::truncated);
+    bool name_needed = op == Op::sc_open_service;
+    if (record.name_bytes > max_name_bytes || name_needed != (record.name_bytes != 0) ||
+        (op == Op::sc_open_manager && record.handle != 0))
+        return bad(DecodeError::bad_field);
+    ServiceArguments arguments{record.handle, record.value, {}};
+    if (!reader.take_text(arguments.name, record.name_bytes, max_name_bytes))
+        return bad(reader.ok() ? DecodeError::bad_field : DecodeError::truncated);
+    return finish(reader, op, std::move(arguments));
+}
+
+Decoded decode_create_service(Reader &reader)
+{
+    CreateServiceRecord record{};
+    if (!reader.take(record))
+        return bad(DecodeError::truncated);
+    if (record.name_bytes == 0 || record.name_bytes > max_name_bytes || record.display_name_bytes > max_name_bytes ||
+        record.binary_path_bytes == 0 || record.binary_path_bytes > max_path_bytes)
+        return bad(DecodeError::bad_field);
+    CreateServiceArguments arguments{record.manager, record.desired_access, {}};
+    arguments.config.service_type = record.service_type;
+    arguments.config.start_type = record.start_type;
+    arguments.config.error_control = record.error_control;
+    if (!reader.take_text(arguments.config.name, record.name_bytes, max_name_bytes) ||
+        !reader.take_text(arguments.config.display_name, record.display_name_bytes, max_name_bytes) ||
+        !reader.take_text(arguments.config.binary_path, record.binary_path_bytes, max_path_bytes))
+        return bad(reader.ok() ? DecodeError::bad_field : DecodeError::truncated);
+    return finish(reader, Op::sc_create_service, std::move(arguments));
+}
+
+// Appends the record and counted fields of each shape of request.
+struct Encoder {
+    Op op;
+    Writer &out;
+
+    void operator()(const NoArguments &) {}
+    void operator()(const HandleArgument &a) { out.put(HandleRecord{a.handle}); }
+    void operator()(const CreateFileArguments &a)
+    {
+        const CreateFileRequest &r = a.request;
+        out.put(CreateFileRecord{r.desired_access, r.file_attributes, r.share_access, r.disposition, r.create_options,
+                                 byte_size(r.path)});
+        out.put_text(r.path);
+    }
+    void operator()(const TransferArguments &a)
+    {
+        std::uint32_t length = op == Op::write ? static_cast<std::uint32_t>(a.data.size()) : a.length;
+        out.put(TransferRecord{a.handle, length, a.offset});
+        if (op == Op::write)
+            out.put_bytes(a.data);
+    }
+    void operator()(const ControlArguments &a)
+    {
+        out.put(ControlRecord{a.handle, a.code, static_cast<std::uint32_t>(a.input.size()), a.output_length});
+        out.put_bytes(a.input);
+    }
+    void operator()(const SetBasicArguments &a)
+    {
+        const BasicInformation &b = a.information;
+        out.put(SetBasicRecord{
+            a.handle, {b.creation_time, b.last_access_time, b.last_write_time, b.change_time, b.file_attributes}});
+    }
+    void operator()(const FlagArguments &a) { out.put(FlagRecord{a.handle, a.flag ? 1u : 0u}); }
+    void operator()(const HandleTextArguments &a)
+    {
+        out.put(HandleTextRecord{a.handle, a.flag ? 1u : 0u, byte_size(a.text)});
+        out.put_text(a.text);
+    }
+    void operator()(const DosDeviceArguments &a)
+    {
+        out.put(DosDeviceRecord{byte_size(a.name), byte_size(a.target), a.exact_match ? dos_device_exact_match : 0});
+        out.put_text(a.name);
+        out.put_text(a.target);
+    }
+    void operator()(const DriverArguments &a)
+    {
+        out.put(DriverRecord{byte_size(a.name), byte_size(a.image_path)});
+        out.put_text(a.name);
+        out.put_text(a.image_path);
+    }
+    void operator()(const AttachArguments &a)
+    {
+        out.put(AttachRecord{a.removable ? 1u : 0u, byte_size(a.image_path)});
+        out.put_text(a.image_path);
+    }
+    void operator()(const NumberArgument &a) { out.put(NumberRecord{a.number}); }
+    void operator()(const ServiceArguments &a)
+    {
+        out.put(ServiceRequestRecord{a.handle, a.value, byte_size(a.name)});
+        out.put_text(a.name);
+    }
+    void operator()(const CreateServiceArguments &a)
+    {
+        const ServiceConfig &c = a.config;
+        out.put(CreateServiceRecord{a.manager, a.desired_access, c.service_type, c.start_type, c.error_control,
+                                    byte_size(c.name), byte_size(c.display_name), byte_size(c.binary_path)});
+        out.put_text(c.name);
+        out.put_text(c.display_name);
+        out.put_text(c.binary_path);
+    }
+};
+
+} // namespace
+
+platform::Result<Op, DecodeError> check_request_header(const FrameHeader &header)
+{
+    if (header.version != protocol_version)
+        return platform::fail(DecodeError::bad_version);
+    if (header.op == 0 || header.op > last_op)
+        return platform::fail(DecodeError::unknown_operation);
+    if (header.body_length > max_request_body)
+        return platform::fail(DecodeError::oversized);
+    return static_cast<Op>(header.op);
+}
+
+platform::Result<Request, DecodeError> decode_request(Op op, std::span<const std::byte> body)
+{
+    if (body.size() > max_request_body)
+        return bad(DecodeError::oversized);
+    Reader reader(body);
+    switch (op) {
+    case Op::create_file:
+        return decode_create_file(reader);
+    case Op::close:
+    case Op::flush:
+    case Op::query_basic_information:
+    case Op::query_standard_information:
+    case Op::sc_start_service:
+    case Op::sc_query_status:
+    case Op::sc_delete_service:
+    case Op::sc_close_handle:
+        return decode_handle(op, reader);
+    case Op::read:
+    case Op::write:
+        return decode_transfer(op, reader);
+    case Op::device_control:
+    case Op::file_system_control:
+        return decode_control(op, reader);
+    case Op::set_basic_information:
+        return decode_set_basic(reader);
+    case Op::set_delete_on_close:
+        return decode_flag(op, reader);
+    case Op::rename:
+    case Op::query_directory:
+        return decode_handle_text(op, reader);
+    case Op::define_dos_device:
+    case Op::remove_dos_device:
+    case Op::query_dos_device:
+        return decode_dos_device(op, reader);
+    case Op::list_dos_devices:
+    case Op::list_drives:
+    case Op::list_disks:
+    case Op::shutdown:
+        return finish(reader, op, NoArguments{});
+    case Op::load_driver:
+    case Op::unload_driver:
+        return decode_driver(op, reader);
+    case Op::attach_disk:
+        return decode_attach(reader);
+    case Op::detach_disk:
+        return decode_number(op, reader);
+    case Op::sc_open_manager:
+    case Op::sc_open_service:
+    case Op::sc_control_service:
+        return decode_service(op, reader);
+    case Op::sc_create_service:
+        return decode_create_service(reader);
+    }
+    return bad(DecodeError::unknown_operation);
+}
+
+std::vector<std::byte> encode_request(const Request &request, std::uint32_t sequence)
+{
+    Writer out;
+    out.put(FrameHeader{});
+    std::visit(Encoder{request.op, out}, request.arguments);
+    auto &buffer = out.buffer();
+    FrameHeader header{static_cast<std::uint32_t>(buffer.size() - sizeof(FrameHeader)), protocol_version,
+                       static_cast<std::uint16_t>(request.op), sequence};
+    std::memcpy(buffer.data(), &header, sizeof(header));
+    return std::move(buffer);
+}
+
+} // namespace host::wire

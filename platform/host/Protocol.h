@@ -1,0 +1,328 @@
+// The kernel host's protocol. Every message is a frame: a packed FrameHeader, then `body_length`
+// bytes. A request body is the operation's packed record followed by the strings and data its
+// record counts; a reply body is a ReplyHead followed by the operation's payload. Requests of one
+// connection are answered in order, each reply carrying the request's sequence number.
+#pragma once
+
+#include "base/Result.h"
+#include "host/KernelServices.h"
+#include "host/ServiceControl.h"
+
+#include <cstdint>
+#include <span>
+#include <variant>
+#include <vector>
+
+namespace host::wire {
+
+constexpr std::uint16_t protocol_version = 1;
+// The most data one read, write or control request moves; larger requests are split by the client.
+constexpr std::uint32_t max_transfer = 1u << 20;
+constexpr std::uint32_t max_path_bytes = 32767 * 2;
+constexpr std::uint32_t max_name_bytes = 1024;
+constexpr std::uint32_t max_request_body = max_transfer + 2 * max_path_bytes + 256;
+// Replies list whole directories and namespaces, so they may be larger than any request.
+constexpr std::uint32_t max_reply_body = 64u << 20;
+
+enum class Op : std::uint16_t {
+    create_file = 1,
+    close,
+    read,
+    write,
+    flush,
+    device_control,
+    file_system_control,
+    query_basic_information,
+    set_basic_information,
+    query_standard_information,
+    set_delete_on_close,
+    rename,
+    query_directory,
+    define_dos_device,
+    remove_dos_device,
+    query_dos_device,
+    list_dos_devices,
+    list_drives,
+    load_driver,
+    unload_driver,
+    attach_disk,
+    detach_disk,
+    list_disks,
+    shutdown,
+    sc_open_manager,
+    sc_create_service,
+    sc_open_service,
+    sc_start_service,
+    sc_control_service,
+    sc_query_status,
+    sc_delete_service,
+    sc_close_handle,
+};
+constexpr std::uint16_t last_op = static_cast<std::uint16_t>(Op::sc_close_handle);
+
+#pragma pack(push, 1)
+struct FrameHeader {
+    std::uint32_t body_length;
+    std::uint16_t version;
+    std::uint16_t op;
+    std::uint32_t sequence;
+};
+static_assert(sizeof(FrameHeader) == 12);
+
+// `status` is an NTSTATUS for kernel operations and a Win32 error for the sc_ ones.
+struct ReplyHead {
+    std::int32_t status;
+    std::uint32_t value; // a handle, a count of bytes, a disk number: what the operation gives
+};
+static_assert(sizeof(ReplyHead) == 8);
+
+struct CreateFileRecord {
+    std::uint32_t desired_access;
+    std::uint32_t file_attributes;
+    std::uint32_t share_access;
+    std::uint32_t disposition;
+    std::uint32_t create_options;
+    std::uint32_t path_bytes;
+};
+static_assert(sizeof(CreateFileRecord) == 24);
+
+struct HandleRecord {
+    std::uint32_t handle;
+};
+static_assert(sizeof(HandleRecord) == 4);
+
+// A read asks for `length` bytes; a write carries `length` bytes after the record.
+struct TransferRecord {
+    std::uint32_t handle;
+    std::uint32_t length;
+    std::int64_t offset;
+};
+static_assert(sizeof(TransferRecord) == 16);
+
+struct ControlRecord {
+    std::uint32_t handle;
+    std::uint32_t code;
+    std::uint32_t input_bytes;
+    std::uint32_t output_length;
+};
+static_assert(sizeof(ControlRecord) == 16);
+
+struct BasicRecord {
+    std::int64_t creation_time;
+    std::int64_t last_access_time;
+    std::int64_t last_write_time;
+    std::int64_t change_time;
+    std::uint32_t file_attributes;
+};
+static_assert(sizeof(BasicRecord) == 36);
+
+struct SetBasicRecord {
+    std::uint32_t handle;
+    BasicRecord information;
+};
+static_assert(sizeof(SetBasicRecord) == 40);
+
+struct StandardRecord {
+    std::int64_t allocation_size;
+    std::int64_t end_of_file;
+    std::uint32_t number_of_links;
+    std::uint8_t delete_pending;
+    std::uint8_t directory;
+    std::uint16_t reserved;
+};
+static_assert(sizeof(StandardRecord) == 24);
+
+struct FlagRecord {
+    std::uint32_t handle;
+    std::uint32_t flag;
+};
+static_assert(sizeof(FlagRecord) == 8);
+
+// rename: `flag` = replace existing; query_directory: `flag` = restart the scan.
+struct HandleTextRecord {
+    std::uint32_t handle;
+    std::uint32_t flag;
+    std::uint32_t text_bytes;
+};
+static_assert(sizeof(HandleTextRecord) == 12);
+
+constexpr std::uint32_t dos_device_exact_match = 1;
+
+struct DosDeviceRecord {
+    std::uint32_t name_bytes;
+    std::uint32_t target_bytes;
+    std::uint32_t flags;
+};
+static_assert(sizeof(DosDeviceRecord) == 12);
+
+struct DriverRecord {
+    std::uint32_t name_bytes;
+    std::uint32_t path_bytes;
+};
+static_assert(sizeof(DriverRecord) == 8);
+
+struct AttachRecord {
+    std::uint32_t removable;
+    std::uint32_t path_bytes; // UTF-8: the Linux path of the image
+};
+static_assert(sizeof(AttachRecord) == 8);
+
+struct NumberRecord {
+    std::uint32_t number;
+};
+static_assert(sizeof(NumberRecord) == 4);
+
+struct CountRecord {
+    std::uint32_t count;
+};
+static_assert(sizeof(CountRecord) == 4);
+
+struct TextRecord {
+    std::uint32_t bytes;
+};
+static_assert(sizeof(TextRecord) == 4);
+
+struct DirectoryEntryRecord {
+    std::int64_t creation_time;
+    std::int64_t last_access_time;
+    std::int64_t last_write_time;
+    std::int64_t change_time;
+    std::int64_t end_of_file;
+    std::int64_t allocation_size;
+    std::uint32_t file_attributes;
+    std::uint32_t name_bytes;
+    std::uint32_t short_name_bytes;
+};
+static_assert(sizeof(DirectoryEntryRecord) == 60);
+
+struct DriveRecord {
+    std::uint16_t letter;
+    std::uint16_t reserved;
+    std::uint32_t type;
+};
+static_assert(sizeof(DriveRecord) == 8);
+
+struct DiskRecord {
+    std::uint32_t number;
+    std::uint32_t removable;
+    std::uint32_t path_bytes;
+};
+static_assert(sizeof(DiskRecord) == 12);
+
+// open_manager: handle 0; open_service: the manager and a name; control_service: the control
+// code in `value`; start, query, delete and close: only the handle.
+struct ServiceRequestRecord {
+    std::uint32_t handle;
+    std::uint32_t value;
+    std::uint32_t name_bytes;
+};
+static_assert(sizeof(ServiceRequestRecord) == 12);
+
+struct CreateServiceRecord {
+    std::uint32_t manager;
+    std::uint32_t desired_access;
+    std::uint32_t service_type;
+    std::uint32_t start_type;
+    std::uint32_t error_control;
+    std::uint32_t name_bytes;
+    std::uint32_t display_name_bytes;
+    std::uint32_t binary_path_bytes;
+};
+static_assert(sizeof(CreateServiceRecord) == 32);
+
+struct ServiceStateRecord {
+    std::uint32_t service_type;
+    std::uint32_t current_state;
+    std::uint32_t controls_accepted;
+    std::uint32_t win32_exit_code;
+};
+static_assert(sizeof(ServiceStateRecord) == 16);
+#pragma pack(pop)
+
+// Decoded requests. Handles are the client's own numbers; data and strings are copied out of the
+// frame except a write's data, which stays a view of it.
+struct NoArguments {};
+struct HandleArgument {
+    std::uint32_t handle;
+};
+struct CreateFileArguments {
+    CreateFileRequest request;
+};
+struct TransferArguments {
+    std::uint32_t handle;
+    std::uint32_t length;
+    std::int64_t offset;
+    std::span<const std::byte> data;
+};
+struct ControlArguments {
+    std::uint32_t handle;
+    std::uint32_t code;
+    std::uint32_t output_length;
+    std::span<const std::byte> input;
+};
+struct SetBasicArguments {
+    std::uint32_t handle;
+    BasicInformation information;
+};
+struct FlagArguments {
+    std::uint32_t handle;
+    bool flag;
+};
+struct HandleTextArguments {
+    std::uint32_t handle;
+    bool flag;
+    std::u16string text;
+};
+struct DosDeviceArguments {
+    std::u16string name;
+    std::u16string target;
+    bool exact_match;
+};
+struct DriverArguments {
+    std::u16string name;
+    std::u16string image_path;
+};
+struct AttachArguments {
+    std::string image_path;
+    bool removable;
+};
+struct NumberArgument {
+    std::uint32_t number;
+};
+struct ServiceArguments {
+    std::uint32_t handle;
+    std::uint32_t value;
+    std::string name;
+};
+struct CreateServiceArguments {
+    std::uint32_t manager;
+    std::uint32_t desired_access;
+    ServiceConfig config;
+};
+
+using Arguments = std::variant<NoArguments, HandleArgument, CreateFileArguments, TransferArguments,
+                               ControlArguments, SetBasicArguments, FlagArguments, HandleTextArguments,
+                               DosDeviceArguments, DriverArguments, AttachArguments, NumberArgument,
+                               ServiceArguments, CreateServiceArguments>;
+
+struct Request {
+    Op op;
+    Arguments arguments;
+};
+
+enum class DecodeError {
+    bad_version,
+    unknown_operation,
+    oversized,
+    truncated, // a record or a counted field runs past the body, or bytes are left over
+    bad_field,
+};
+
+// Checks a header before its body is read: the version and the body's size.
+platform::Result<Op, DecodeError> check_request_header(const FrameHeader &header);
+// Decodes a request body of an operation check_request_header accepted.
+platform::Result<Request, DecodeError> decode_request(Op op, std::span<const std::byte> body);
+// The whole frame of a request, header included.
+std::vector<std::byte> encode_request(const Request &request, std::uint32_t sequence);
+
+} // namespace host::wire

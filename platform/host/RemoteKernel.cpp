@@ -1,0 +1,432 @@
+#include "host/RemoteKernel.h"
+
+#include "host/Wire.h"
+
+#include <winerror.h>
+
+#include <algorithm>
+
+namespace host {
+namespace {
+
+using namespace wire;
+
+// Handles of the protocol are 32-bit client numbers; a wider value cannot be one of them.
+std::uint32_t wire_handle(KernelHandle handle)
+{
+    return handle > UINT32_MAX ? 0 : static_cast<std::uint32_t>(handle);
+}
+
+std::u16string owned(std::u16string_view text)
+{
+    return std::u16string(text);
+}
+
+} // namespace
+
+RemoteKernel::RemoteKernel(UniqueFd connection) : connection_(std::move(connection)) {}
+
+RemoteKernel::Reply RemoteKernel::call(Request request)
+{
+    return call_into(request, {});
+}
+
+RemoteKernel::Reply RemoteKernel::call_into(const Request &request, std::span<std::byte> data)
+{
+    std::lock_guard guard(lock_);
+    Reply reply;
+    if (!connection_)
+        return reply;
+    std::uint32_t sequence = ++sequence_;
+    int fd = connection_.get();
+    FrameHeader header{};
+    if (!write_fully(fd, encode_request(request, sequence)) ||
+        !read_fully(fd, std::as_writable_bytes(std::span(&header, 1))) || header.version != protocol_version ||
+        header.sequence != sequence || header.op != static_cast<std::uint16_t>(request.op) ||
+        header.body_length < sizeof(ReplyHead) || header.body_length > max_reply_body ||
+        !read_fully(fd, std::as_writable_bytes(std::span(&reply.head, 1)))) {
+        connection_.reset();
+        return reply;
+    }
+    std::size_t rest = header.body_length - sizeof(ReplyHead);
+    bool direct = !data.empty() && rest <= data.size();
+    if (!direct)
+        reply.payload.resize(rest);
+    if (!read_fully(fd, direct ? data.first(rest) : std::span(reply.payload))) {
+        connection_.reset();
+        return reply;
+    }
+    reply.received = true;
+    return reply;
+}
+
+NtResult<OpenedFile> RemoteKernel::create_file(const CreateFileRequest &request)
+{
+    Reply reply = call({Op::create_file, CreateFileArguments{request}});
+    if (!reply.received)
+        return platform::fail(connection_lost_status);
+    if (!NT_SUCCESS(reply.head.status))
+        return platform::fail(reply.head.status);
+    Reader reader(reply.payload);
+    NumberRecord information{};
+    if (!reader.take(information))
+        return platform::fail(connection_lost_status);
+    return OpenedFile{reply.head.value, information.number};
+}
+
+NTSTATUS RemoteKernel::close(KernelHandle handle)
+{
+    Reply reply = call({Op::close, HandleArgument{wire_handle(handle)}});
+    return reply.received ? reply.head.status : connection_lost_status;
+}
+
+NtResult<ULONG> RemoteKernel::read(KernelHandle handle, LONGLONG offset, std::span<std::byte> into)
+{
+    ULONG total = 0;
+    // One request moves at most max_transfer bytes; a short piece is the end of the data.
+    while (total < into.size()) {
+        auto piece = into.subspan(total, std::min<std::size_t>(into.size() - total, max_transfer));
+        Reply reply = call_into({Op::read, TransferArguments{wire_handle(handle), static_cast<std::uint32_t>(piece.size()),
+                                                             offset + total, {}}},
+                                piece);
+        if (!reply.received)
+            return platform::fail(connection_lost_status);
+        if (!NT_SUCCESS(reply.head.status)) {
+            if (total > 0)
+                break;
+            return platform::fail(reply.head.status);
+        }
+        if (reply.head.value > piece.size())
+            return platform::fail(connection_lost_status);
+        total += reply.head.value;
+        if (reply.head.value < piece.size())
+            break;
+    }
+    return total;
+}
+
+NtResult<ULONG> RemoteKernel::write(KernelHandle handle, LONGLONG offset, std::span<const std::byte> from)
+{
+    ULONG total = 0;
+    do {
+        auto piece = from.subspan(total, std::min<std::size_t>(from.size() - total, max_transfer));
+        Reply reply = call({Op::write, TransferArguments{wire_handle(handle), static_cast<std::uint32_t>(piece.size()),
+                                                         offset + total, piece}});
+        if (!reply.received)
+            return platform::fail(connection_lost_status);
+        if (!NT_SUCCESS(reply.head.status)) {
+            if (total > 0)
+                break;
+            return platform::fail(reply.head.status);
+        }
+        total += std::min<ULONG>(reply.head.value, static_cast<ULONG>(piece.size()));
+        if (reply.head.value < piece.size())
+            break;
+    } while (total < from.size());
+    return total;
+}
+
+NTSTATUS RemoteKernel::flush(KernelHandle handle)
+{
+    Reply reply = call({Op::flush, HandleArgument{wire_handle(handle)}});
+    return reply.received ? reply.head.status : connection_lost_status;
+}
+
+ControlResult RemoteKernel::control(Op op, KernelHandle handle, ULONG code, std::span<const std::byte> input,
+                                    ULONG output_length)
+{
+    if (input.size() > max_transfer || output_length > max_transfer)
+        return {STATUS_INVALID_PARAMETER, {}};
+    Reply reply = call({op, ControlArguments{wire_handle(handle), code, output_length, input}});
+    if (!reply.received || reply.payload.size() != reply.head.value || reply.head.value > output_length)
+        return {connection_lost_status, {}};
+    return {reply.head.status, std::move(reply.payload)};
+}
+
+ControlResult RemoteKernel::device_control(KernelHandle handle, ULONG code, std::span<const std::byte> input,
+                                           ULONG output_length)
+{
+    return control(Op::device_control, handle, code, input, output_length);
+}
+
+ControlResult RemoteKernel::file_system_control(KernelHandle handle, ULONG code, std::span<const std::byte> input,
+                                                ULONG output_length)
+{
+    return control(Op::file_system_control, handle, code, input, output_length);
+}
+
+NtResult<BasicInformation> RemoteKernel::query_basic_information(KernelHandle handle)
+{
+    Reply reply = call({Op::query_basic_information, HandleArgument{wire_handle(handle)}});
+    if (!reply.received)
+        return platform::fail(connection_lost_status);
+    if (!NT_SUCCESS(reply.head.status))
+        return platform::fail(reply.head.status);
+    Reader reader(reply.payload);
+    BasicRecord b{};
+    if (!reader.take(b))
+        return platform::fail(connection_lost_status);
+    return BasicInformation{b.creation_time, b.last_access_time, b.last_write_time, b.change_time, b.file_attributes};
+}
+
+NTSTATUS RemoteKernel::set_basic_information(KernelHandle handle, const BasicInformation &information)
+{
+    Reply reply = call({Op::set_basic_information, SetBasicArguments{wire_handle(handle), information}});
+    return reply.received ? reply.head.status : connection_lost_status;
+}
+
+NtResult<StandardInformation> RemoteKernel::query_standard_information(KernelHandle handle)
+{
+    Reply reply = call({Op::query_standard_information, HandleArgument{wire_handle(handle)}});
+    if (!reply.received)
+        return platform::fail(connection_lost_status);
+    if (!NT_SUCCESS(reply.head.status))
+        return platform::fail(reply.head.status);
+    Reader reader(reply.payload);
+    StandardRecord s{};
+    if (!reader.take(s))
+        return platform::fail(connection_lost_status);
+    return StandardInformation{s.allocation_size, s.end_of_file, s.number_of_links, s.delete_pending != 0,
+                               s.directory != 0};
+}
+
+NTSTATUS RemoteKernel::set_delete_on_close(KernelHandle handle, bool delete_file)
+{
+    Reply reply = call({Op::set_delete_on_close, FlagArguments{wire_handle(handle), delete_file}});
+    return reply.received ? reply.head.status : connection_lost_status;
+}
+
+NTSTATUS RemoteKernel::rename(KernelHandle handle, std::u16string_view new_path, bool replace_existing)
+{
+    Reply reply = call({Op::rename, HandleTextArguments{wire_handle(handle), replace_existing, owned(new_path)}});
+    return reply.received ? reply.head.status : connection_lost_status;
+}
+
+NtResult<std::vector<DirectoryEntry>> RemoteKernel::query_directory(KernelHandle handle, std::u16string_view pattern,
+                                                                    bool restart_scan)
+{
+    Reply reply = call({Op::query_directory, HandleTextArguments{wire_handle(handle), restart_scan, owned(pattern)}});
+    if (!reply.received)
+        return platform::fail(connection_lost_status);
+    if (!NT_SUCCESS(reply.head.status))
+        return platform::fail(reply.head.status);
+    Reader reader(reply.payload);
+    CountRecord count{};
+    reader.take(count);
+    std::vector<DirectoryEntry> entries;
+    for (std::uint32_t i = 0; i < count.count && reader.ok(); ++i) {
+        DirectoryEntryRecord r{};
+        DirectoryEntry e;
+        if (reader.take(r) && reader.take_text(e.name, r.name_bytes, max_path_bytes) &&
+            reader.take_text(e.short_name, r.short_name_bytes, max_path_bytes)) {
+            e.creation_time = r.creation_time;
+            e.last_access_time = r.last_access_time;
+            e.last_write_time = r.last_write_time;
+            e.change_time = r.change_time;
+            e.end_of_file = r.end_of_file;
+            e.allocation_size = r.allocation_size;
+            e.file_attributes = r.file_attributes;
+            entries.push_back(std::move(e));
+        }
+    }
+    if (!reader.at_end())
+        return platform::fail(connection_lost_status);
+    return entries;
+}
+
+NTSTATUS RemoteKernel::define_dos_device(std::u16string_view name, std::u16string_view target)
+{
+    Reply reply = call({Op::define_dos_device, DosDeviceArguments{owned(name), owned(target), false}});
+    return reply.received ? reply.head.status : connection_lost_status;
+}
+
+NTSTATUS RemoteKernel::remove_dos_device(std::u16string_view name, const std::u16string *exact_target)
+{
+    Reply reply = call({Op::remove_dos_device,
+                        DosDeviceArguments{owned(name), exact_target ? *exact_target : u"", exact_target != nullptr}});
+    return reply.received ? reply.head.status : connection_lost_status;
+}
+
+NtResult<std::vector<std::u16string>> RemoteKernel::text_list(Request request)
+{
+    Reply reply = call(std::move(request));
+    if (!reply.received)
+        return platform::fail(connection_lost_status);
+    if (!NT_SUCCESS(reply.head.status))
+        return platform::fail(reply.head.status);
+    Reader reader(reply.payload);
+    CountRecord count{};
+    reader.take(count);
+    std::vector<std::u16string> texts;
+    for (std::uint32_t i = 0; i < count.count && reader.ok(); ++i) {
+        TextRecord length{};
+        std::u16string text;
+        if (reader.take(length) && reader.take_text(text, length.bytes, max_path_bytes))
+            texts.push_back(std::move(text));
+    }
+    if (!reader.at_end())
+        return platform::fail(connection_lost_status);
+    return texts;
+}
+
+NtResult<std::vector<std::u16string>> RemoteKernel::query_dos_device(std::u16string_view name)
+{
+    return text_list({Op::query_dos_device, DosDeviceArguments{owned(name), {}, false}});
+}
+
+NtResult<std::vector<std::u16string>> RemoteKernel::list_dos_devices()
+{
+    return text_list({Op::list_dos_devices, NoArguments{}});
+}
+
+std::vector<DriveLetter> RemoteKernel::list_drives()
+{
+    Reply reply = call({Op::list_drives, NoArguments{}});
+    std::vector<DriveLetter> drives;
+    if (!reply.received || !NT_SUCCESS(reply.head.status))
+        return drives;
+    Reader reader(reply.payload);
+    CountRecord count{};
+    reader.take(count);
+    for (std::uint32_t i = 0; i < count.count && reader.ok(); ++i) {
+        DriveRecord r{};
+        if (reader.take(r))
+            drives.push_back({static_cast<char16_t>(r.letter), static_cast<DriveType>(r.type)});
+    }
+    return reader.at_end() ? drives : std::vector<DriveLetter>{};
+}
+
+NTSTATUS RemoteKernel::load_driver(std::u16string_view driver_name, std::u16string_view image_path)
+{
+    Reply reply = call({Op::load_driver, DriverArguments{owned(driver_name), owned(image_path)}});
+    return reply.received ? reply.head.status : connection_lost_status;
+}
+
+NTSTATUS RemoteKernel::unload_driver(std::u16string_view driver_name)
+{
+    Reply reply = call({Op::unload_driver, DriverArguments{owned(driver_name), {}}});
+    return reply.received ? reply.head.status : connection_lost_status;
+}
+
+NtResult<ULONG> RemoteKernel::attach_disk(const std::string &image_path, bool removable)
+{
+    Reply reply = call({Op::attach_disk, AttachArguments{image_path, removable}});
+    if (!reply.received)
+        return platform::fail(connection_lost_status);
+    if (!NT_SUCCESS(reply.head.status))
+        return platform::fail(reply.head.status);
+    return reply.head.value;
+}
+
+NTSTATUS RemoteKernel::detach_disk(ULONG number)
+{
+    Reply reply = call({Op::detach_disk, NumberArgument{number}});
+    return reply.received ? reply.head.status : connection_lost_status;
+}
+
+std::vector<AttachedDisk> RemoteKernel::list_disks()
+{
+    Reply reply = call({Op::list_disks, NoArguments{}});
+    std::vector<AttachedDisk> disks;
+    if (!reply.received || !NT_SUCCESS(reply.head.status))
+        return disks;
+    Reader reader(reply.payload);
+    CountRecord count{};
+    reader.take(count);
+    for (std::uint32_t i = 0; i < count.count && reader.ok(); ++i) {
+        DiskRecord r{};
+        AttachedDisk disk;
+        if (reader.take(r) && reader.take_text(disk.image_path, r.path_bytes, max_path_bytes)) {
+            disk.number = r.number;
+            disk.removable = r.removable != 0;
+            disks.push_back(std::move(disk));
+        }
+    }
+    return reader.at_end() ? disks : std::vector<AttachedDisk>{};
+}
+
+void RemoteKernel::shutdown()
+{
+    call({Op::shutdown, NoArguments{}});
+}
+
+void RemoteKernel::wait_for_disconnect()
+{
+    std::lock_guard guard(lock_);
+    if (!connection_)
+        return;
+    std::byte ignored[64];
+    while (read_fully(connection_.get(), ignored)) {
+    }
+    connection_.reset();
+}
+
+WinResult<ServiceHandle> RemoteKernel::service_handle(Request request)
+{
+    Reply reply = call(std::move(request));
+    if (!reply.received)
+        return platform::fail<DWORD>(ERROR_DEVICE_NOT_CONNECTED);
+    if (reply.head.status != ERROR_SUCCESS)
+        return platform::fail(static_cast<DWORD>(reply.head.status));
+    return reply.head.value;
+}
+
+WinResult<ServiceState> RemoteKernel::service_state(Request request)
+{
+    Reply reply = call(std::move(request));
+    if (!reply.received)
+        return platform::fail<DWORD>(ERROR_DEVICE_NOT_CONNECTED);
+    if (reply.head.status != ERROR_SUCCESS)
+        return platform::fail(static_cast<DWORD>(reply.head.status));
+    Reader reader(reply.payload);
+    ServiceStateRecord r{};
+    if (!reader.take(r))
+        return platform::fail<DWORD>(ERROR_DEVICE_NOT_CONNECTED);
+    return ServiceState{r.service_type, r.current_state, r.controls_accepted, r.win32_exit_code};
+}
+
+WinResult<ServiceHandle> RemoteKernel::open_manager(DWORD desired_access)
+{
+    return service_handle({Op::sc_open_manager, ServiceArguments{0, desired_access, {}}});
+}
+
+WinResult<ServiceHandle> RemoteKernel::create_service(ServiceHandle manager, const ServiceConfig &config,
+                                                      DWORD desired_access)
+{
+    return service_handle({Op::sc_create_service, CreateServiceArguments{manager, desired_access, config}});
+}
+
+WinResult<ServiceHandle> RemoteKernel::open_service(ServiceHandle manager, std::string_view name,
+                                                    DWORD desired_access)
+{
+    return service_handle({Op::sc_open_service, ServiceArguments{manager, desired_access, std::string(name)}});
+}
+
+WinResult<ServiceState> RemoteKernel::start_service(ServiceHandle service)
+{
+    return service_state({Op::sc_start_service, HandleArgument{service}});
+}
+
+WinResult<ServiceState> RemoteKernel::control_service(ServiceHandle service, DWORD control)
+{
+    return service_state({Op::sc_control_service, ServiceArguments{service, control, {}}});
+}
+
+WinResult<ServiceState> RemoteKernel::query_status(ServiceHandle service)
+{
+    return service_state({Op::sc_query_status, HandleArgument{service}});
+}
+
+DWORD RemoteKernel::delete_service(ServiceHandle service)
+{
+    Reply reply = call({Op::sc_delete_service, HandleArgument{service}});
+    return reply.received ? static_cast<DWORD>(reply.head.status) : ERROR_DEVICE_NOT_CONNECTED;
+}
+
+DWORD RemoteKernel::close_handle(ServiceHandle handle)
+{
+    Reply reply = call({Op::sc_close_handle, HandleArgument{handle}});
+    return reply.received ? static_cast<DWORD>(reply.head.status) : ERROR_DEVICE_NOT_CONNECTED;
+}
+
+} // namespace host

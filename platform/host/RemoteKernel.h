@@ -1,0 +1,85 @@
+// The client end of the kernel host's protocol: the kernel and the service manager of a machine
+// as a program sees them through the host's socket. Calls from several threads take turns on the
+// one connection; once it breaks, every call fails with connection_lost_status.
+#pragma once
+
+#include "host/KernelServices.h"
+#include "host/Protocol.h"
+#include "host/ServiceControl.h"
+#include "host/UniqueFd.h"
+
+#include <mutex>
+
+namespace host {
+
+// What a call answers once the host has gone away.
+constexpr NTSTATUS connection_lost_status = STATUS_DEVICE_NOT_CONNECTED;
+
+class RemoteKernel final : public KernelServices, public ServiceControl {
+public:
+    explicit RemoteKernel(UniqueFd connection);
+
+    NtResult<OpenedFile> create_file(const CreateFileRequest &request) override;
+    NTSTATUS close(KernelHandle handle) override;
+    NtResult<ULONG> read(KernelHandle handle, LONGLONG offset, std::span<std::byte> into) override;
+    NtResult<ULONG> write(KernelHandle handle, LONGLONG offset, std::span<const std::byte> from) override;
+    NTSTATUS flush(KernelHandle handle) override;
+    ControlResult device_control(KernelHandle handle, ULONG code, std::span<const std::byte> input,
+                                 ULONG output_length) override;
+    ControlResult file_system_control(KernelHandle handle, ULONG code, std::span<const std::byte> input,
+                                      ULONG output_length) override;
+    NtResult<BasicInformation> query_basic_information(KernelHandle handle) override;
+    NTSTATUS set_basic_information(KernelHandle handle, const BasicInformation &information) override;
+    NtResult<StandardInformation> query_standard_information(KernelHandle handle) override;
+    NTSTATUS set_delete_on_close(KernelHandle handle, bool delete_file) override;
+    NTSTATUS rename(KernelHandle handle, std::u16string_view new_path, bool replace_existing) override;
+    NtResult<std::vector<DirectoryEntry>> query_directory(KernelHandle handle, std::u16string_view pattern,
+                                                          bool restart_scan) override;
+    NTSTATUS define_dos_device(std::u16string_view name, std::u16string_view target) override;
+    NTSTATUS remove_dos_device(std::u16string_view name, const std::u16string *exact_target) override;
+    NtResult<std::vector<std::u16string>> query_dos_device(std::u16string_view name) override;
+    NtResult<std::vector<std::u16string>> list_dos_devices() override;
+    std::vector<DriveLetter> list_drives() override;
+    NTSTATUS load_driver(std::u16string_view driver_name, std::u16string_view image_path) override;
+    NTSTATUS unload_driver(std::u16string_view driver_name) override;
+    NtResult<ULONG> attach_disk(const std::string &image_path, bool removable) override;
+    NTSTATUS detach_disk(ULONG number) override;
+    std::vector<AttachedDisk> list_disks() override;
+    void shutdown() override;
+
+    WinResult<ServiceHandle> open_manager(DWORD desired_access) override;
+    WinResult<ServiceHandle> create_service(ServiceHandle manager, const ServiceConfig &config,
+                                            DWORD desired_access) override;
+    WinResult<ServiceHandle> open_service(ServiceHandle manager, std::string_view name,
+                                          DWORD desired_access) override;
+    WinResult<ServiceState> start_service(ServiceHandle service) override;
+    WinResult<ServiceState> control_service(ServiceHandle service, DWORD control) override;
+    WinResult<ServiceState> query_status(ServiceHandle service) override;
+    DWORD delete_service(ServiceHandle service) override;
+    DWORD close_handle(ServiceHandle handle) override;
+
+    // Waits until the host closes the connection: after shutdown(), the host is gone when it returns.
+    void wait_for_disconnect();
+
+private:
+    struct Reply {
+        bool received = false;
+        wire::ReplyHead head{};
+        std::vector<std::byte> payload;
+    };
+
+    Reply call(wire::Request request);
+    // A read lands in the caller's buffer without an intermediate copy.
+    Reply call_into(const wire::Request &request, std::span<std::byte> data);
+    ControlResult control(wire::Op op, KernelHandle handle, ULONG code, std::span<const std::byte> input,
+                          ULONG output_length);
+    NtResult<std::vector<std::u16string>> text_list(wire::Request request);
+    WinResult<ServiceState> service_state(wire::Request request);
+    WinResult<ServiceHandle> service_handle(wire::Request request);
+
+    std::mutex lock_;
+    UniqueFd connection_;
+    std::uint32_t sequence_ = 0;
+};
+
+} // namespace host

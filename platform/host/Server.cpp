@@ -1,0 +1,214 @@
+#include "host/Server.h"
+
+#include "host/Protocol.h"
+#include "host/Session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace host {
+namespace {
+
+constexpr int listen_backlog = 64;
+
+} // namespace
+
+struct Server::Connection {
+    UniqueFd socket;
+    pid_t pid = 0;
+    std::atomic<bool> finished{false};
+    std::atomic<std::size_t> open_handles{0};
+    std::thread worker;
+};
+
+Server::Server(KernelServices &kernel, ServiceControl &services) : kernel_(kernel), services_(services)
+{
+    int pipe_fds[2];
+    if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+        wake_read_.reset(pipe_fds[0]);
+        wake_write_.reset(pipe_fds[1]);
+    }
+}
+
+Server::~Server()
+{
+    stop();
+    std::list<Connection> connections;
+    {
+        std::lock_guard guard(connections_lock_);
+        for (Connection &c : connections_)
+            ::shutdown(c.socket.get(), SHUT_RDWR);
+        connections.splice(connections.end(), connections_);
+    }
+    for (Connection &c : connections)
+        if (c.worker.joinable())
+            c.worker.join();
+}
+
+bool Server::listen(const std::filesystem::path &socket_path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string path = socket_path.string();
+    if (path.size() >= sizeof(address.sun_path)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!socket)
+        return false;
+    ::unlink(path.c_str());
+    if (::bind(socket.get(), reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 ||
+        ::listen(socket.get(), listen_backlog) != 0)
+        return false;
+    socket_path_ = socket_path;
+    listener_ = std::move(socket);
+    return true;
+}
+
+void Server::stop()
+{
+    stopping_ = true;
+    char byte = 1;
+    if (wake_write_)
+        [[maybe_unused]] auto ignored = ::write(wake_write_.get(), &byte, 1);
+}
+
+void Server::run()
+{
+    while (!stopping_) {
+        pollfd fds[2] = {{listener_.get(), POLLIN, 0}, {wake_read_.get(), POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (fds[1].revents || stopping_)
+            break;
+        if (!(fds[0].revents & POLLIN))
+            continue;
+        UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (!client)
+            continue;
+        ucred credentials{};
+        socklen_t length = sizeof(credentials);
+        ::getsockopt(client.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length);
+        reap_finished();
+        std::lock_guard guard(connections_lock_);
+        Connection &connection = connections_.emplace_back();
+        connection.socket = std::move(client);
+        connection.pid = credentials.pid;
+        connection.worker = std::thread([this, &connection] { serve(connection); });
+    }
+    // No new client may find the socket once shutdown has begun.
+    if (!socket_path_.empty())
+        ::unlink(socket_path_.c_str());
+    listener_.reset();
+}
+
+void Server::reap_finished()
+{
+    std::list<Connection> done;
+    {
+        std::lock_guard guard(connections_lock_);
+        for (auto it = connections_.begin(); it != connections_.end();) {
+            auto next = std::next(it);
+            if (it->finished)
+                done.splice(done.end(), connections_, it);
+            it = next;
+        }
+    }
+    for (Connection &c : done)
+        c.worker.join();
+}
+
+void Server::serve(Connection &connection)
+{
+    using namespace wire;
+    {
+        Session session(kernel_, services_, connection.pid);
+        {
+            std::lock_guard guard(connections_lock_);
+            ++live_clients_;
+        }
+        clients_changed_.notify_all();
+        int fd = connection.socket.get();
+        std::vector<std::byte> body;
+        while (true) {
+            FrameHeader header{};
+            if (!read_fully(fd, std::as_writable_bytes(std::span(&header, 1))))
+                break;
+            auto op = check_request_header(header);
+            if (!op) {
+                // Without a trusted length the stream cannot be followed past this frame.
+                NTSTATUS status = op.error() == DecodeError::unknown_operation ? STATUS_NOT_IMPLEMENTED
+                                                                               : STATUS_INVALID_PARAMETER;
+                if (op.error() == DecodeError::unknown_operation && header.body_length <= max_request_body) {
+                    body.resize(header.body_length);
+                    if (!read_fully(fd, body) || !write_fully(fd, Session::refusal(header.op, header.sequence, status)))
+                        break;
+                    continue;
+                }
+                write_fully(fd, Session::refusal(header.op, header.sequence, status));
+                break;
+            }
+            body.resize(header.body_length);
+            if (!read_fully(fd, body))
+                break;
+            auto request = decode_request(op.value(), body);
+            std::vector<std::byte> reply = request ? session.answer(request.value(), header.sequence)
+                                                   : Session::refusal(header.op, header.sequence,
+                                                                      STATUS_INVALID_PARAMETER);
+            connection.open_handles = session.open_handles();
+            if (!write_fully(fd, reply))
+                break;
+            // The connection stays open until the host has cleaned up and closes it, so that the
+            // client that asked can wait for the end of the stream to know the machine is down.
+            if (request && request.value().op == Op::shutdown)
+                stop();
+        }
+        connection.open_handles = 0;
+    }
+    // The session has released its handles before anyone may see this connection as finished.
+    {
+        std::lock_guard guard(connections_lock_);
+        connection.finished = true;
+        --live_clients_;
+    }
+    clients_changed_.notify_all();
+    ::shutdown(connection.socket.get(), SHUT_RDWR);
+}
+
+void Server::wait_for_clients(std::size_t count) const
+{
+    std::unique_lock guard(connections_lock_);
+    clients_changed_.wait(guard, [&] { return live_clients_ == count; });
+}
+
+std::vector<pid_t> Server::client_pids() const
+{
+    std::lock_guard guard(connections_lock_);
+    std::vector<pid_t> pids;
+    for (const Connection &c : connections_)
+        if (!c.finished)
+            pids.push_back(c.pid);
+    return pids;
+}
+
+std::size_t Server::open_handles() const
+{
+    std::lock_guard guard(connections_lock_);
+    std::size_t total = 0;
+    for (const Connection &c : connections_)
+        total += c.open_handles;
+    return total;
+}
+
+} // namespace host

@@ -1,0 +1,54 @@
+// One client of the kernel host: its process, its handles, and the answers to its requests.
+// The handles a client holds are numbers of its own; the kernel's handles and the service
+// manager's behind them are released when the session ends, however the client ended.
+#pragma once
+
+#include "host/KernelServices.h"
+#include "host/Protocol.h"
+#include "host/ServiceControl.h"
+#include "host/Wire.h"
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace host {
+
+class Session {
+public:
+    Session(KernelServices &kernel, ServiceControl &services, pid_t pid);
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    pid_t pid() const { return pid_; }
+    std::size_t open_handles() const { return handles_.size(); }
+
+    // The reply frame to one decoded request.
+    std::vector<std::byte> answer(const wire::Request &request, std::uint32_t sequence);
+    // The reply frame to a request that could not be decoded.
+    static std::vector<std::byte> refusal(std::uint16_t op, std::uint32_t sequence, NTSTATUS status);
+
+private:
+    enum class Kind { kernel, service };
+    struct Entry {
+        Kind kind;
+        std::uint64_t target;
+    };
+
+    std::uint32_t insert(Kind kind, std::uint64_t target);
+    const Entry *find(std::uint32_t handle, Kind kind) const;
+    void answer_kernel(const wire::Request &request, wire::Writer &out);
+    void answer_services(const wire::Request &request, wire::Writer &out);
+    std::vector<std::byte> answer_read(const wire::TransferArguments &read, std::uint32_t sequence);
+
+    KernelServices &kernel_;
+    ServiceControl &services_;
+    pid_t pid_;
+    std::unordered_map<std::uint32_t, Entry> handles_;
+    std::uint32_t next_handle_ = 4;
+};
+
+} // namespace host

@@ -1,0 +1,28 @@
+#include "DecoderFuzz.h"
+
+#include "host/Protocol.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace host::testing {
+
+void fuzz_decoder(const std::uint8_t *data, std::size_t size)
+{
+    using namespace wire;
+    FrameHeader header{};
+    std::memcpy(&header, data, std::min(size, sizeof(header)));
+    auto body = std::as_bytes(std::span(data, size)).subspan(std::min(size, sizeof(header)));
+    auto op = check_request_header(header);
+    if (!op)
+        return;
+    auto request = decode_request(op.value(), body);
+    if (!request)
+        return;
+    auto again = encode_request(request.value(), header.sequence);
+    auto redecoded = decode_request(op.value(), std::span(again).subspan(sizeof(FrameHeader)));
+    if (!redecoded || encode_request(redecoded.value(), header.sequence) != again)
+        std::abort();
+}
+
+} // namespace host::testing

@@ -1,0 +1,14 @@
+// One run of the protocol decoder over arbitrary bytes, shared by the GoogleTest that feeds it
+// random and mutated frames and by the libFuzzer target when that is built.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace host::testing {
+
+// The first 12 bytes are taken as a frame header (padded with zeros when shorter), the rest as
+// its body. Whatever decodes must encode back to a frame that decodes the same.
+void fuzz_decoder(const std::uint8_t *data, std::size_t size);
+
+} // namespace host::testing

@@ -1,0 +1,80 @@
+// A test double of the machine's kernel: drives are Linux folders, disks are image files, devices
+// are functions a test registers, and drivers are only opened, never entered. It stands in for the
+// real kernel behind the host until that is plugged in.
+#pragma once
+
+#include "host/KernelServices.h"
+#include "host/MachineConfig.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace host::testing {
+
+class FakeKernel final : public KernelServices {
+public:
+    using ControlHandler =
+        std::function<ControlResult(ULONG code, std::span<const std::byte> input, ULONG output_length)>;
+
+    FakeKernel(MachineLayout layout, MachineConfig config);
+    ~FakeKernel() override;
+
+    // A device at `nt_name` ("\Device\Echo") answering device controls with `handler`.
+    void add_device(const std::u16string &nt_name, ControlHandler handler);
+    std::size_t open_count() const;
+    std::vector<std::u16string> loaded_drivers() const;
+    bool is_shut_down() const;
+
+    NtResult<OpenedFile> create_file(const CreateFileRequest &request) override;
+    NTSTATUS close(KernelHandle handle) override;
+    NtResult<ULONG> read(KernelHandle handle, LONGLONG offset, std::span<std::byte> into) override;
+    NtResult<ULONG> write(KernelHandle handle, LONGLONG offset, std::span<const std::byte> from) override;
+    NTSTATUS flush(KernelHandle handle) override;
+    ControlResult device_control(KernelHandle handle, ULONG code, std::span<const std::byte> input,
+                                 ULONG output_length) override;
+    ControlResult file_system_control(KernelHandle handle, ULONG code, std::span<const std::byte> input,
+                                      ULONG output_length) override;
+    NtResult<BasicInformation> query_basic_information(KernelHandle handle) override;
+    NTSTATUS set_basic_information(KernelHandle handle, const BasicInformation &information) override;
+    NtResult<StandardInformation> query_standard_information(KernelHandle handle) override;
+    NTSTATUS set_delete_on_close(KernelHandle handle, bool delete_file) override;
+    NTSTATUS rename(KernelHandle handle, std::u16string_view new_path, bool replace_existing) override;
+    NtResult<std::vector<DirectoryEntry>> query_directory(KernelHandle handle, std::u16string_view pattern,
+                                                          bool restart_scan) override;
+    NTSTATUS define_dos_device(std::u16string_view name, std::u16string_view target) override;
+    NTSTATUS remove_dos_device(std::u16string_view name, const std::u16string *exact_target) override;
+    NtResult<std::vector<std::u16string>> query_dos_device(std::u16string_view name) override;
+    NtResult<std::vector<std::u16string>> list_dos_devices() override;
+    std::vector<DriveLetter> list_drives() override;
+    NTSTATUS load_driver(std::u16string_view driver_name, std::u16string_view image_path) override;
+    NTSTATUS unload_driver(std::u16string_view driver_name) override;
+    NtResult<ULONG> attach_disk(const std::string &image_path, bool removable) override;
+    NTSTATUS detach_disk(ULONG number) override;
+    std::vector<AttachedDisk> list_disks() override;
+    void shutdown() override;
+
+private:
+    struct Target;
+    struct Open;
+    struct Loaded;
+
+    NtResult<Target> resolve(std::u16string path, int depth) const;
+    NtResult<std::shared_ptr<Open>> find(KernelHandle handle) const;
+    bool shares_with(const std::string &key, ACCESS_MASK access, ULONG share) const;
+
+    MachineLayout layout_;
+    MachineConfig config_;
+    mutable std::mutex lock_;
+    std::map<std::u16string, std::vector<std::u16string>> links_; // upper-cased name -> targets, newest last
+    std::map<std::u16string, ControlHandler> devices_;             // upper-cased NT name
+    std::map<KernelHandle, std::shared_ptr<Open>> opens_;
+    std::map<std::u16string, std::unique_ptr<Loaded>> drivers_;
+    std::vector<AttachedDisk> disks_;
+    KernelHandle next_handle_ = 1;
+    ULONG next_disk_ = 1;
+    bool shut_down_ = false;
+};
+
+} // namespace host::testing

@@ -1,0 +1,75 @@
+#include "host/MachineConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace host;
+
+TEST(MachineConfig, WrittenConfigReadsBackTheSame)
+{
+    MachineConfig config;
+    config.user_name = "Alice Smith";
+    config.administrator = false;
+    config.minor_version = 2;
+    config.drives.push_back({'E', "removable", "E"});
+    config.disks.push_back({"disks/data.img", true});
+    auto parsed = parse_machine_config(format_machine_config(config));
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    const MachineConfig &back = parsed.value();
+    EXPECT_EQ(back.user_name, "Alice Smith");
+    EXPECT_FALSE(back.administrator);
+    EXPECT_EQ(back.major_version, 5u);
+    EXPECT_EQ(back.minor_version, 2u);
+    ASSERT_EQ(back.drives.size(), 2u);
+    EXPECT_EQ(back.drives[1].letter, 'E');
+    EXPECT_EQ(back.drives[1].type, "removable");
+    ASSERT_EQ(back.disks.size(), 1u);
+    EXPECT_TRUE(back.disks[0].removable);
+}
+
+TEST(MachineConfig, MistakesNameTheirLine)
+{
+    struct Case {
+        const char *text;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"[windows]\nmajor = five\n", "line 2: bad major in [windows]"},
+        {"[user]\nadministrator = maybe\n", "line 2: bad administrator in [user]"},
+        {"[drive cc]\n", "line 1: a drive is one capital letter"},
+        {"[drive E]\ntype = floppy\n", "line 2: bad type in [drive E]"},
+        {"name = x\n", "line 1: key outside a section"},
+        {"[nowhere]\n", "line 1: unknown section nowhere"},
+        {"[user\n", "line 1: unterminated section"},
+        {"[user]\njust words\n", "line 2: expected key = value"},
+    };
+    for (const Case &c : cases) {
+        auto parsed = parse_machine_config(c.text);
+        ASSERT_FALSE(parsed.ok()) << c.text;
+        EXPECT_EQ(parsed.error(), c.error);
+    }
+}
+
+TEST(MachineConfig, CommentsAndBlanksAreIgnored)
+{
+    auto parsed = parse_machine_config("# a machine\n\n[user]\n  name =  Bob  \n# done\n");
+    ASSERT_TRUE(parsed.ok());
+    EXPECT_EQ(parsed.value().user_name, "Bob");
+    EXPECT_TRUE(parsed.value().drives.empty());
+}
+
+TEST(MachineConfig, TheMachineIsFoundByOptionThenEnvironment)
+{
+    setenv("KORVANA_MACHINE", "/from/environment", 1);
+    setenv("XDG_DATA_HOME", "/data", 1);
+    EXPECT_EQ(locate_machine(std::string("/from/option")), "/from/option");
+    EXPECT_EQ(locate_machine(std::nullopt), "/from/environment");
+    unsetenv("KORVANA_MACHINE");
+    EXPECT_EQ(locate_machine(std::nullopt), "/data/korvana/machine");
+    unsetenv("XDG_DATA_HOME");
+}
+
+} // namespace

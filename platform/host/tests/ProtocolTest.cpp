@@ -1,0 +1,166 @@
+#include "host/Protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using namespace host::wire;
+
+std::span<const std::byte> body_of(const std::vector<std::byte> &frame)
+{
+    return std::span(frame).subspan(sizeof(FrameHeader));
+}
+
+FrameHeader header_of(const std::vector<std::byte> &frame)
+{
+    FrameHeader header{};
+    std::memcpy(&header, frame.data(), sizeof(header));
+    return header;
+}
+
+const std::byte payload[] = {std::byte{1}, std::byte{2}, std::byte{3}};
+
+// One well-formed request of every shape the protocol has.
+std::vector<Request> sample_requests()
+{
+    host::CreateFileRequest create{u"\\??\\C:\\dir\\f.qvd", 0x80000000, 0x80, 3, 1, 0x60};
+    host::ServiceConfig service{"Korvdrv", "Korvdrv", 1, 3, 1, "C:\\Korvana\\Korvdrv.sys"};
+    return {
+        {Op::create_file, CreateFileArguments{create}},
+        {Op::close, HandleArgument{4}},
+        {Op::read, TransferArguments{4, 65536, 1 << 20, {}}},
+        {Op::write, TransferArguments{4, 3, 512, payload}},
+        {Op::device_control, ControlArguments{4, 0x222004, 4, payload}},
+        {Op::file_system_control, ControlArguments{4, 0x90018, 0, {}}},
+        {Op::set_basic_information, SetBasicArguments{8, {1, 2, 3, 4, 0x20}}},
+        {Op::set_delete_on_close, FlagArguments{8, true}},
+        {Op::rename, HandleTextArguments{8, false, u"\\??\\C:\\new"}},
+        {Op::query_directory, HandleTextArguments{8, true, u"*.qvd"}},
+        {Op::query_directory, HandleTextArguments{8, false, u""}},
+        {Op::define_dos_device, DosDeviceArguments{u"xyz1", u"\\Device\\Harddisk1\\Partition0", false}},
+        {Op::remove_dos_device, DosDeviceArguments{u"xyz1", u"\\Device\\Harddisk1\\Partition0", true}},
+        {Op::remove_dos_device, DosDeviceArguments{u"xyz1", u"", false}},
+        {Op::query_dos_device, DosDeviceArguments{u"C:", u"", false}},
+        {Op::list_dos_devices, NoArguments{}},
+        {Op::list_drives, NoArguments{}},
+        {Op::load_driver, DriverArguments{u"\\Driver\\Korvdrv", u"\\??\\C:\\Korvdrv.sys"}},
+        {Op::unload_driver, DriverArguments{u"\\Driver\\Korvdrv", u""}},
+        {Op::attach_disk, AttachArguments{"/tmp/disk.img", true}},
+        {Op::detach_disk, NumberArgument{1}},
+        {Op::list_disks, NoArguments{}},
+        {Op::shutdown, NoArguments{}},
+        {Op::sc_open_manager, ServiceArguments{0, 0xF003F, ""}},
+        {Op::sc_create_service, CreateServiceArguments{4, 0xF01FF, service}},
+        {Op::sc_open_service, ServiceArguments{4, 0xF01FF, "Korvdrv"}},
+        {Op::sc_start_service, HandleArgument{8}},
+        {Op::sc_control_service, ServiceArguments{8, 1, ""}},
+        {Op::sc_query_status, HandleArgument{8}},
+        {Op::sc_delete_service, HandleArgument{8}},
+        {Op::sc_close_handle, HandleArgument{8}},
+    };
+}
+
+TEST(Protocol, EveryRequestSurvivesEncodeAndDecode)
+{
+    for (const Request &request : sample_requests()) {
+        auto frame = encode_request(request, 7);
+        FrameHeader header = header_of(frame);
+        SCOPED_TRACE(header.op);
+        EXPECT_EQ(header.body_length, frame.size() - sizeof(FrameHeader));
+        EXPECT_EQ(header.sequence, 7u);
+        auto op = check_request_header(header);
+        ASSERT_TRUE(op.ok());
+        auto decoded = decode_request(op.value(), body_of(frame));
+        ASSERT_TRUE(decoded.ok());
+        // Encoding what was decoded gives the same bytes back: no field was lost or altered.
+        EXPECT_EQ(encode_request(decoded.value(), 7), frame);
+    }
+}
+
+TEST(Protocol, EveryShorterOrLongerBodyIsRefused)
+{
+    for (const Request &request : sample_requests()) {
+        auto frame = encode_request(request, 1);
+        auto body = body_of(frame);
+        SCOPED_TRACE(static_cast<int>(request.op));
+        for (size_t length = 0; length < body.size(); ++length)
+            EXPECT_FALSE(decode_request(request.op, body.first(length)).ok()) << "prefix of " << length;
+        std::vector<std::byte> longer(body.begin(), body.end());
+        longer.push_back(std::byte{0});
+        EXPECT_FALSE(decode_request(request.op, longer).ok());
+    }
+}
+
+TEST(Protocol, HeadersAreCheckedBeforeTheirBodies)
+{
+    struct Case {
+        FrameHeader header;
+        bool accepted;
+        DecodeError error;
+    };
+    const Case cases[] = {
+        {{0, protocol_version, static_cast<std::uint16_t>(Op::list_drives), 1}, true, {}},
+        {{0, protocol_version + 1, static_cast<std::uint16_t>(Op::list_drives), 1}, false, DecodeError::bad_version},
+        {{0, protocol_version, 0, 1}, false, DecodeError::unknown_operation},
+        {{0, protocol_version, last_op + 1, 1}, false, DecodeError::unknown_operation},
+        {{max_request_body, protocol_version, static_cast<std::uint16_t>(Op::write), 1}, true, {}},
+        {{max_request_body + 1, protocol_version, static_cast<std::uint16_t>(Op::write), 1}, false,
+         DecodeError::oversized},
+        {{0xFFFFFFFF, protocol_version, static_cast<std::uint16_t>(Op::write), 1}, false, DecodeError::oversized},
+    };
+    for (const Case &c : cases) {
+        auto result = check_request_header(c.header);
+        EXPECT_EQ(result.ok(), c.accepted) << c.header.op << " " << c.header.body_length;
+        if (!c.accepted && !result.ok()) {
+            EXPECT_EQ(result.error(), c.error);
+        }
+    }
+}
+
+// Bodies whose every byte is present but one field is out of range.
+TEST(Protocol, FieldsOutOfRangeAreRefused)
+{
+    auto with = [](auto record, std::vector<std::byte> tail = {}) {
+        std::vector<std::byte> body(sizeof(record));
+        std::memcpy(body.data(), &record, sizeof(record));
+        body.insert(body.end(), tail.begin(), tail.end());
+        return body;
+    };
+    std::vector<std::byte> path{std::byte{'C'}, std::byte{0}};
+    std::vector<std::byte> odd_path{std::byte{'C'}, std::byte{0}, std::byte{'D'}};
+    std::vector<std::byte> nul_path{std::byte{0}, std::byte{0}};
+    struct Case {
+        const char *what;
+        Op op;
+        std::vector<std::byte> body;
+    };
+    const Case cases[] = {
+        {"disposition past FILE_OVERWRITE_IF", Op::create_file, with(CreateFileRecord{0, 0, 0, 6, 0, 2}, path)},
+        {"share flag unknown", Op::create_file, with(CreateFileRecord{0, 0, 8, 1, 0, 2}, path)},
+        {"create option unknown", Op::create_file, with(CreateFileRecord{0, 0, 0, 1, 0x01000000, 2}, path)},
+        {"empty path", Op::create_file, with(CreateFileRecord{0, 0, 0, 1, 0, 0})},
+        {"odd UTF-16 length", Op::create_file, with(CreateFileRecord{0, 0, 0, 1, 0, 3}, odd_path)},
+        {"NUL inside a path", Op::create_file, with(CreateFileRecord{0, 0, 0, 1, 0, 2}, nul_path)},
+        {"path longer than NT allows", Op::create_file, with(CreateFileRecord{0, 0, 0, 1, 0, max_path_bytes + 2})},
+        {"read larger than a transfer", Op::read, with(TransferRecord{4, max_transfer + 1, 0})},
+        {"negative offset", Op::read, with(TransferRecord{4, 16, -1})},
+        {"write counting more than it carries", Op::write, with(TransferRecord{4, 16, 0}, path)},
+        {"control output too large", Op::device_control, with(ControlRecord{4, 0, 0, max_transfer + 1})},
+        {"flag neither 0 nor 1", Op::set_delete_on_close, with(FlagRecord{4, 2})},
+        {"rename without a target", Op::rename, with(HandleTextRecord{4, 0, 0})},
+        {"define without a target", Op::define_dos_device, with(DosDeviceRecord{2, 0, 0}, path)},
+        {"exact match without a target", Op::remove_dos_device, with(DosDeviceRecord{2, 0, 1}, path)},
+        {"query with a target", Op::query_dos_device, with(DosDeviceRecord{2, 2, 0}, {path[0], path[1], path[0], path[1]})},
+        {"load without an image", Op::load_driver, with(DriverRecord{2, 0}, path)},
+        {"removable neither 0 nor 1", Op::attach_disk, with(AttachRecord{5, 1}, {std::byte{'x'}})},
+        {"manager open naming a handle", Op::sc_open_manager, with(ServiceRequestRecord{4, 0, 0})},
+        {"service open without a name", Op::sc_open_service, with(ServiceRequestRecord{4, 0, 0})},
+        {"service name too long", Op::sc_open_service, with(ServiceRequestRecord{4, 0, max_name_bytes + 1})},
+    };
+    for (const Case &c : cases)
+        EXPECT_FALSE(decode_request(c.op, c.body).ok()) << c.what;
+}
+
+} // namespace

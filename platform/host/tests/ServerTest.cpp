@@ -1,0 +1,254 @@
+#include "FakeKernel.h"
+#include "Subprocess.h"
+#include "TemporaryMachine.h"
+
+#include "host/Launcher.h"
+#include "host/Protocol.h"
+#include "host/RemoteKernel.h"
+#include "host/Server.h"
+#include "host/ServiceManager.h"
+
+#include <winternl.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+#include <cstring>
+#include <random>
+#include <thread>
+
+namespace {
+
+using namespace host;
+using host::testing::FakeKernel;
+using host::testing::Subprocess;
+using host::testing::TemporaryMachine;
+
+// A machine whose host runs in this process on a thread, so the test can look at its kernel.
+class RunningHost : public ::testing::Test {
+protected:
+    RunningHost()
+        : kernel(machine.layout(), machine.config()), services(kernel, true), server(kernel, services)
+    {
+        EXPECT_TRUE(server.listen(machine.layout().socket()));
+        thread = std::thread([this] { server.run(); });
+    }
+    ~RunningHost() override
+    {
+        server.stop();
+        thread.join();
+    }
+
+    RemoteKernel client()
+    {
+        UniqueFd socket = connect_to_host(machine.layout().root);
+        EXPECT_TRUE(socket);
+        return RemoteKernel(std::move(socket));
+    }
+
+    UniqueFd raw_connection() { return connect_to_host(machine.layout().root); }
+
+    Subprocess probe(const std::string &command, const std::string &operand)
+    {
+        return Subprocess({KORVANA_CLIENT_PROBE, machine.layout().root.string(), command, operand});
+    }
+
+    TemporaryMachine machine;
+    FakeKernel kernel;
+    ServiceManager services;
+    Server server;
+    std::thread thread;
+};
+
+TEST_F(RunningHost, SecondProcessSeesTheSameNamespace)
+{
+    RemoteKernel first = client();
+    ASSERT_EQ(first.define_dos_device(u"xyz7", u"\\Device\\Harddisk1\\Partition0"), STATUS_SUCCESS);
+    Subprocess child = probe("query-dos", "xyz7");
+    EXPECT_EQ(child.read_all(), "\\Device\\Harddisk1\\Partition0\n");
+    EXPECT_EQ(child.wait(), 0);
+}
+
+TEST_F(RunningHost, SecondProcessMeetsTheFirstOnesSharing)
+{
+    machine.write_file("locked.qvd", "data");
+    RemoteKernel first = client();
+    auto held = first.create_file({u"\\??\\C:\\locked.qvd", FILE_READ_DATA, 0, 0, FILE_OPEN, 0});
+    ASSERT_TRUE(held.ok());
+    Subprocess child = probe("open", "\\??\\C:\\locked.qvd");
+    EXPECT_EQ(child.read_line(), "status 0xC0000043");
+    EXPECT_EQ(child.wait(), 1);
+    ASSERT_EQ(first.close(held.value().handle), STATUS_SUCCESS);
+    Subprocess again = probe("open", "\\??\\C:\\locked.qvd");
+    EXPECT_EQ(again.read_line(), "opened");
+}
+
+TEST_F(RunningHost, ClientThatDiesReleasesItsHandles)
+{
+    machine.write_file("volume.qvd", "data");
+    Subprocess child = probe("hold", "\\??\\C:\\volume.qvd");
+    ASSERT_EQ(child.read_line(), "holding");
+    server.wait_for_clients(1);
+    EXPECT_EQ(server.client_pids(), std::vector<pid_t>{child.pid()});
+    EXPECT_EQ(kernel.open_count(), 1u);
+    child.kill_now();
+    child.wait();
+    server.wait_for_clients(0);
+    EXPECT_EQ(kernel.open_count(), 0u);
+    // What the dead process held exclusively is free for the next one.
+    Subprocess next = probe("open", "\\??\\C:\\volume.qvd");
+    EXPECT_EQ(next.read_line(), "opened");
+}
+
+TEST_F(RunningHost, HandlesOfOneClientMeanNothingToAnother)
+{
+    machine.write_file("mine.qvd", "data");
+    RemoteKernel owner = client();
+    RemoteKernel other = client();
+    auto opened = owner.create_file({u"\\??\\C:\\mine.qvd", FILE_READ_DATA, 0, FILE_SHARE_READ, FILE_OPEN, 0});
+    ASSERT_TRUE(opened.ok());
+    std::byte buffer[4];
+    auto stolen = other.read(opened.value().handle, 0, buffer);
+    ASSERT_FALSE(stolen.ok());
+    EXPECT_EQ(stolen.error(), STATUS_INVALID_HANDLE);
+    EXPECT_EQ(other.close(opened.value().handle), STATUS_INVALID_HANDLE);
+    EXPECT_TRUE(owner.read(opened.value().handle, 0, buffer).ok());
+}
+
+// Sends raw bytes and reads what comes back until the host answers or hangs up.
+std::vector<std::byte> exchange(int fd, const std::vector<std::byte> &bytes, bool close_after)
+{
+    write_fully(fd, bytes);
+    if (close_after)
+        ::shutdown(fd, SHUT_WR);
+    std::vector<std::byte> received;
+    wire::FrameHeader header{};
+    if (!read_fully(fd, std::as_writable_bytes(std::span(&header, 1))))
+        return received;
+    received.resize(header.body_length);
+    if (!read_fully(fd, received))
+        received.clear();
+    return received;
+}
+
+wire::ReplyHead head_of(const std::vector<std::byte> &body)
+{
+    wire::ReplyHead head{};
+    if (body.size() >= sizeof(head))
+        std::memcpy(&head, body.data(), sizeof(head));
+    return head;
+}
+
+std::vector<std::byte> header_bytes(std::uint32_t length, std::uint16_t version, std::uint16_t op)
+{
+    wire::FrameHeader header{length, version, op, 9};
+    std::vector<std::byte> bytes(sizeof(header));
+    std::memcpy(bytes.data(), &header, sizeof(header));
+    return bytes;
+}
+
+TEST_F(RunningHost, MalformedFramesGetAnErrorAndTheHostGoesOn)
+{
+    using wire::Op;
+    struct Case {
+        const char *what;
+        std::vector<std::byte> bytes;
+        NTSTATUS answer;
+    };
+    auto list_drives = static_cast<std::uint16_t>(Op::list_drives);
+    auto with_body = [](std::vector<std::byte> head, std::size_t extra) {
+        head.resize(head.size() + extra, std::byte{0x41});
+        return head;
+    };
+    const Case cases[] = {
+        {"wrong version", header_bytes(0, wire::protocol_version + 1, list_drives), STATUS_INVALID_PARAMETER},
+        {"unknown operation", with_body(header_bytes(3, wire::protocol_version, 999), 3), STATUS_NOT_IMPLEMENTED},
+        {"oversized body", header_bytes(wire::max_request_body + 1, wire::protocol_version, list_drives),
+         STATUS_INVALID_PARAMETER},
+        {"body that does not decode", with_body(header_bytes(5, wire::protocol_version, list_drives), 5),
+         STATUS_INVALID_PARAMETER},
+    };
+    for (const Case &c : cases) {
+        UniqueFd fd = raw_connection();
+        auto reply = exchange(fd.get(), c.bytes, false);
+        EXPECT_EQ(head_of(reply).status, c.answer) << c.what;
+    }
+    RemoteKernel healthy = client();
+    EXPECT_EQ(healthy.list_drives().size(), 1u);
+}
+
+TEST_F(RunningHost, TruncatedAndRandomStreamsNeverStopTheHost)
+{
+    std::mt19937 random(99);
+    for (int round = 0; round < 200; ++round) {
+        UniqueFd fd = raw_connection();
+        std::vector<std::byte> bytes;
+        if (round % 2 == 0) {
+            // A header promising more than is ever sent, then the end of the stream.
+            bytes = header_bytes(64, wire::protocol_version, static_cast<std::uint16_t>(1 + random() % wire::last_op));
+            bytes.resize(bytes.size() + random() % 64);
+        } else {
+            bytes.resize(random() % 300);
+            for (auto &b : bytes)
+                b = static_cast<std::byte>(random());
+        }
+        exchange(fd.get(), bytes, true);
+    }
+    server.wait_for_clients(0);
+    EXPECT_EQ(kernel.open_count(), 0u);
+    RemoteKernel healthy = client();
+    EXPECT_EQ(healthy.list_drives().size(), 1u);
+}
+
+TEST_F(RunningHost, ControlWarningsStillCarryTheirData)
+{
+    kernel.add_device(u"\\Device\\Echo", [](ULONG, std::span<const std::byte> input, ULONG output_length) {
+        ControlResult result;
+        result.output.assign(input.begin(), input.begin() + std::min<std::size_t>(input.size(), output_length));
+        result.status = input.size() > output_length ? STATUS_BUFFER_OVERFLOW : STATUS_SUCCESS;
+        return result;
+    });
+    RemoteKernel remote = client();
+    ASSERT_EQ(remote.define_dos_device(u"Echo", u"\\Device\\Echo"), STATUS_SUCCESS);
+    auto device = remote.create_file({u"\\??\\Echo", 0, 0, 0, FILE_OPEN, 0});
+    ASSERT_TRUE(device.ok());
+    const std::byte input[] = {std::byte{1}, std::byte{2}, std::byte{3}, std::byte{4}};
+    ControlResult partial = remote.device_control(device.value().handle, 0x222000, input, 2);
+    EXPECT_EQ(partial.status, STATUS_BUFFER_OVERFLOW);
+    EXPECT_EQ(partial.output, std::vector<std::byte>(input, input + 2));
+    ControlResult whole = remote.device_control(device.value().handle, 0x222000, input, 8);
+    EXPECT_EQ(whole.status, STATUS_SUCCESS);
+    EXPECT_EQ(whole.output.size(), 4u);
+}
+
+TEST_F(RunningHost, LargeReadsAreSplitAndComeBackWhole)
+{
+    std::string content(3 * wire::max_transfer + 123, '\0');
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7);
+    machine.write_file("big.bin", content);
+    RemoteKernel remote = client();
+    auto file = remote.create_file({u"\\??\\C:\\big.bin", FILE_READ_DATA, 0, FILE_SHARE_READ, FILE_OPEN, 0});
+    ASSERT_TRUE(file.ok());
+    std::vector<std::byte> buffer(content.size() + 100);
+    auto read = remote.read(file.value().handle, 0, buffer);
+    ASSERT_TRUE(read.ok());
+    ASSERT_EQ(read.value(), content.size());
+    EXPECT_EQ(std::memcmp(buffer.data(), content.data(), content.size()), 0);
+    auto past_end = remote.read(file.value().handle, static_cast<LONGLONG>(content.size()), buffer);
+    ASSERT_FALSE(past_end.ok());
+    EXPECT_EQ(past_end.error(), STATUS_END_OF_FILE);
+}
+
+TEST_F(RunningHost, ShutdownStopsTheHostAfterAnswering)
+{
+    RemoteKernel remote = client();
+    remote.shutdown();
+    EXPECT_TRUE(kernel.is_shut_down());
+    thread.join();
+    thread = std::thread([] {});
+    EXPECT_FALSE(std::filesystem::exists(machine.layout().socket()));
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+// A child process for tests: started with its standard input and output on pipes, so a test can
+// talk to it line by line, wait for it, or kill it.
+#pragma once
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace host::testing {
+
+class Subprocess {
+public:
+    explicit Subprocess(std::vector<std::string> argv)
+    {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<char *> args;
+        for (std::string &a : argv)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        stdin_ = in[1];
+        stdout_ = fdopen(out[0], "r");
+    }
+    ~Subprocess()
+    {
+        if (pid_ > 0 && !waited_) {
+            kill(pid_, SIGKILL);
+            wait();
+        }
+        if (stdout_)
+            fclose(stdout_);
+        if (stdin_ >= 0)
+            close(stdin_);
+    }
+    Subprocess(const Subprocess &) = delete;
+    Subprocess &operator=(const Subprocess &) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool started() const { return pid_ > 0; }
+
+    // One line of the child's output without its newline; empty at the end of its output.
+    std::string read_line()
+    {
+        std::string line;
+        int c;
+        while (stdout_ && (c = fgetc(stdout_)) != EOF && c != '\n')
+            line += static_cast<char>(c);
+        return line;
+    }
+    std::string read_all()
+    {
+        std::string text;
+        int c;
+        while (stdout_ && (c = fgetc(stdout_)) != EOF)
+            text += static_cast<char>(c);
+        return text;
+    }
+    void kill_now() { kill(pid_, SIGKILL); }
+    // The exit status, or 128 + the signal that ended it.
+    int wait()
+    {
+        int status = 0;
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        waited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int stdin_ = -1;
+    FILE *stdout_ = nullptr;
+    bool waited_ = false;
+};
+
+} // namespace host::testing

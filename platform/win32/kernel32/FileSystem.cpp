@@ -1,0 +1,219 @@
+// The name-based file calls: each opens what it names for just the access it needs, asks the
+// kernel, and closes again.
+#include "host/StatusMapping.h"
+#include "host/Utf16.h"
+#include "win32/ProcessEnvironment.h"
+#include "win32/kernel32/DosPath.h"
+#include "win32/kernel32/KernelFile.h"
+
+#include <windows.h>
+#include <winternl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+
+using namespace win32;
+
+namespace {
+
+constexpr ULONG share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD settable_attributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_TEMPORARY |
+                                      FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Opens a named object; the error is already the thread's last error when it fails.
+std::shared_ptr<KernelFile> open_named(LPCSTR name, ACCESS_MASK access, ULONG disposition, ULONG options,
+                                       NTSTATUS *status = nullptr)
+{
+    if (name == nullptr) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return nullptr;
+    }
+    auto path = nt_path_of(name, current_directory());
+    if (!path) {
+        SetLastError(path.error());
+        return nullptr;
+    }
+    host::CreateFileRequest request{std::move(path.value()), static_cast<ACCESS_MASK>(access | SYNCHRONIZE), 0, share_all, disposition,
+                                    options | FILE_SYNCHRONOUS_IO_NONALERT};
+    auto file = open_kernel_file(request, nullptr, status);
+    if (!file) {
+        SetLastError(file.error());
+        return nullptr;
+    }
+    return file.value();
+}
+
+FILETIME filetime_of(LONGLONG ticks)
+{
+    return {static_cast<DWORD>(ticks), static_cast<DWORD>(static_cast<ULONGLONG>(ticks) >> 32)};
+}
+
+void copy_name(char *into, size_t capacity, const std::u16string &name)
+{
+    std::string text = host::utf8_of(name);
+    size_t length = std::min(text.size(), capacity - 1);
+    std::memcpy(into, text.data(), length);
+    into[length] = '\0';
+}
+
+void fill_find_data(const host::DirectoryEntry &entry, LPWIN32_FIND_DATAA out)
+{
+    std::memset(out, 0, sizeof(*out));
+    out->dwFileAttributes = entry.file_attributes ? entry.file_attributes : FILE_ATTRIBUTE_NORMAL;
+    out->ftCreationTime = filetime_of(entry.creation_time);
+    out->ftLastAccessTime = filetime_of(entry.last_access_time);
+    out->ftLastWriteTime = filetime_of(entry.last_write_time);
+    out->nFileSizeHigh = static_cast<DWORD>(static_cast<ULONGLONG>(entry.end_of_file) >> 32);
+    out->nFileSizeLow = static_cast<DWORD>(entry.end_of_file);
+    copy_name(out->cFileName, sizeof(out->cFileName), entry.name);
+    copy_name(out->cAlternateFileName, sizeof(out->cAlternateFileName), entry.short_name);
+}
+
+// An open directory and the entries it has given but the program has not taken yet.
+class Search final : public HandleObject {
+public:
+    Search(std::shared_ptr<KernelFile> folder, std::u16string pattern)
+        : folder_(std::move(folder)), pattern_(std::move(pattern))
+    {
+    }
+
+    // The first query restarts the scan; the later ones go on where it stopped.
+    NTSTATUS fill(bool restart)
+    {
+        auto entries = folder_->kernel().query_directory(folder_->handle(), pattern_, restart);
+        if (!entries)
+            return entries.error();
+        pending_.insert(pending_.end(), entries.value().begin(), entries.value().end());
+        return pending_.empty() ? STATUS_NO_MORE_FILES : STATUS_SUCCESS;
+    }
+
+    NTSTATUS next(LPWIN32_FIND_DATAA out)
+    {
+        if (pending_.empty()) {
+            NTSTATUS status = fill(false);
+            if (!NT_SUCCESS(status))
+                return status;
+        }
+        fill_find_data(pending_.front(), out);
+        pending_.pop_front();
+        return STATUS_SUCCESS;
+    }
+
+private:
+    std::shared_ptr<KernelFile> folder_;
+    std::u16string pattern_;
+    std::deque<host::DirectoryEntry> pending_;
+};
+
+} // namespace
+
+DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName)
+{
+    auto file = open_named(lpFileName, FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_FOR_BACKUP_INTENT);
+    if (!file)
+        return INVALID_FILE_ATTRIBUTES;
+    auto basic = file->kernel().query_basic_information(file->handle());
+    if (!basic) {
+        report_status(basic.error());
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return basic.value().file_attributes ? basic.value().file_attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+BOOL WINAPI SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes)
+{
+    auto file = open_named(lpFileName, FILE_WRITE_ATTRIBUTES, FILE_OPEN, FILE_OPEN_FOR_BACKUP_INTENT);
+    if (!file)
+        return FALSE;
+    host::BasicInformation information;
+    // Zero would mean "leave the attributes alone" to the kernel; Windows takes it as normal.
+    DWORD attributes = dwFileAttributes & settable_attributes;
+    information.file_attributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+    return report_status(file->kernel().set_basic_information(file->handle(), information));
+}
+
+HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData)
+{
+    if (lpFileName == nullptr || lpFindFileData == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::string folder, pattern;
+    split_search_path(lpFileName, folder, pattern);
+    if (pattern.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    // "*.*" is every name, with an extension or without.
+    if (pattern == "*.*")
+        pattern = "*";
+    const std::string &base = folder.empty() ? current_directory() : folder;
+    NTSTATUS status = STATUS_SUCCESS;
+    auto directory = open_named(base.c_str(), FILE_LIST_DIRECTORY, FILE_OPEN,
+                                FILE_DIRECTORY_FILE | FILE_OPEN_FOR_BACKUP_INTENT, &status);
+    if (!directory) {
+        // The folder of a search is a path: a missing one is a missing path.
+        if (status == STATUS_OBJECT_NAME_NOT_FOUND)
+            SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    auto search = std::make_shared<Search>(std::move(directory), host::utf16_of(pattern));
+    status = search->fill(true);
+    if (!NT_SUCCESS(status) || !NT_SUCCESS(status = search->next(lpFindFileData))) {
+        SetLastError(status == STATUS_NO_MORE_FILES ? ERROR_FILE_NOT_FOUND : host::win32_error_of(status));
+        return INVALID_HANDLE_VALUE;
+    }
+    return insert_handle(std::move(search));
+}
+
+BOOL WINAPI FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData)
+{
+    auto search = std::dynamic_pointer_cast<Search>(find_handle(hFindFile));
+    if (!search) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return report_status(search->next(lpFindFileData));
+}
+
+BOOL WINAPI FindClose(HANDLE hFindFile)
+{
+    if (!std::dynamic_pointer_cast<Search>(find_handle(hFindFile)) || !remove_handle(hFindFile)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL WINAPI DeleteFileA(LPCSTR lpFileName)
+{
+    auto file = open_named(lpFileName, DELETE, FILE_OPEN, FILE_NON_DIRECTORY_FILE);
+    if (!file)
+        return FALSE;
+    return report_status(file->kernel().set_delete_on_close(file->handle(), true));
+}
+
+BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName)
+{
+    if (lpNewFileName == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto target = nt_path_of(lpNewFileName, current_directory());
+    if (!target) {
+        SetLastError(target.error());
+        return FALSE;
+    }
+    auto file = open_named(lpExistingFileName, DELETE, FILE_OPEN, FILE_OPEN_FOR_BACKUP_INTENT);
+    if (!file)
+        return FALSE;
+    return report_status(file->kernel().rename(file->handle(), target.value(), false));
+}
+
+BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES)
+{
+    auto folder = open_named(lpPathName, FILE_LIST_DIRECTORY, FILE_CREATE, FILE_DIRECTORY_FILE);
+    return folder ? TRUE : FALSE;
+}

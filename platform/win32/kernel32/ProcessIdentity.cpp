@@ -1,0 +1,80 @@
+// The process as Windows describes it to itself: its module, command line, folders and version.
+#include "host/MachineConfig.h"
+#include "win32/ProcessEnvironment.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+using namespace win32;
+
+namespace {
+
+constexpr const char *system_directory = "C:\\WINDOWS\\system32";
+
+// The GetCurrentDirectory convention: the length copied, or the size needed with the NUL.
+DWORD copy_or_measure(const std::string &text, LPSTR buffer, DWORD capacity)
+{
+    if (buffer == nullptr || text.size() + 1 > capacity)
+        return static_cast<DWORD>(text.size() + 1);
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return static_cast<DWORD>(text.size());
+}
+
+} // namespace
+
+DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize)
+{
+    // The program's own module is the only one a process of this machine has.
+    if (hModule != nullptr) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return 0;
+    }
+    if (lpFilename == nullptr || nSize == 0) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    const std::string &path = module_path();
+    if (path.size() + 1 > nSize) {
+        std::memcpy(lpFilename, path.data(), nSize - 1);
+        lpFilename[nSize - 1] = '\0';
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return nSize;
+    }
+    std::memcpy(lpFilename, path.c_str(), path.size() + 1);
+    return static_cast<DWORD>(path.size());
+}
+
+LPSTR WINAPI GetCommandLineA()
+{
+    return const_cast<LPSTR>(command_line().c_str());
+}
+
+DWORD WINAPI GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer)
+{
+    return copy_or_measure(current_directory(), lpBuffer, nBufferLength);
+}
+
+UINT WINAPI GetSystemDirectoryA(LPSTR lpBuffer, UINT uSize)
+{
+    return copy_or_measure(system_directory, lpBuffer, uSize);
+}
+
+BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA lpVersionInformation)
+{
+    if (lpVersionInformation == nullptr || lpVersionInformation->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    // A program that finds no machine.conf runs on the default machine.
+    auto loaded = host::load_machine_config(host::MachineLayout{program_machine()}.config());
+    host::MachineConfig config = loaded ? loaded.value() : host::MachineConfig{};
+    lpVersionInformation->dwMajorVersion = config.major_version;
+    lpVersionInformation->dwMinorVersion = config.minor_version;
+    lpVersionInformation->dwBuildNumber = config.build_number;
+    lpVersionInformation->dwPlatformId = VER_PLATFORM_WIN32_NT;
+    std::memset(lpVersionInformation->szCSDVersion, 0, sizeof(lpVersionInformation->szCSDVersion));
+    std::strncpy(lpVersionInformation->szCSDVersion, config.service_pack.c_str(),
+                 sizeof(lpVersionInformation->szCSDVersion) - 1);
+    return TRUE;
+}
