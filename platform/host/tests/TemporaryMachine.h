@@ -4,6 +4,8 @@
 
 #include "host/MachineConfig.h"
 
+#include <signal.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,11 @@ public:
     }
     ~TemporaryMachine()
     {
+        // A test that failed half-way may leave the host it started running; it goes with the machine.
+        std::ifstream pid_file(layout_.pid_file());
+        pid_t host = 0;
+        if (pid_file >> host && host > 0)
+            ::kill(host, SIGTERM);
         std::error_code ignored;
         std::filesystem::remove_all(layout_.root, ignored);
     }
