@@ -1,5 +1,7 @@
 #include "nt/Kernel.h"
 
+#include "nt/drivers/disk/DiskClass.h"
+#include "nt/drivers/mountmgr/MountManager.h"
 #include "nt/fs/raw/RawFileSystem.h"
 #include "nt/io/IoManager.h"
 #include "nt/ke/Clock.h"
@@ -54,9 +56,19 @@ Kernel::Kernel()
     if (!running_kernel.compare_exchange_strong(none, this))
         KeBugCheckEx(bug_no_kernel, 1, 0, 0, 0);
     ke::restart_clock();
-    auto raw = load_driver(u"\\FileSystem\\RAW", fs::raw::DriverEntry);
-    if (!raw)
-        KeBugCheckEx(bug_no_kernel, 2, static_cast<ULONG_PTR>(raw.status()), 0, 0);
+    // The mount manager comes before the disks that announce their volumes to it.
+    const std::pair<std::u16string_view, PDRIVER_INITIALIZE> built_in[] = {
+        {u"\\FileSystem\\RAW", fs::raw::DriverEntry},
+        {u"\\Driver\\MountMgr", drivers::mountmgr::DriverEntry},
+        {u"\\Driver\\Disk", drivers::disk::DriverEntry},
+    };
+    ULONG_PTR position = 0;
+    for (const auto &[name, entry] : built_in) {
+        auto loaded = load_driver(name, entry);
+        if (!loaded)
+            KeBugCheckEx(bug_no_kernel, 2, static_cast<ULONG_PTR>(loaded.status()), position, 0);
+        ++position;
+    }
 }
 
 Kernel::~Kernel()

@@ -64,6 +64,18 @@ bool attach_transfer_buffer(PIRP irp, PDEVICE_OBJECT device, PVOID buffer, ULONG
     return true;
 }
 
+bool attach_answer_buffer(PIRP irp, PVOID output, ULONG length)
+{
+    irp->UserBuffer = output;
+    if (length == 0)
+        return true;
+    if (!attach_system_buffer(irp, length, nullptr, 0))
+        return false;
+    irp->Flags |= IRP_INPUT_OPERATION;
+    prefix_of(irp).user_buffer_length = length;
+    return true;
+}
+
 bool attach_control_buffers(PIRP irp, ULONG code, PVOID input, ULONG input_length, PVOID output,
                             ULONG output_length)
 {

@@ -11,6 +11,10 @@ bool attach_transfer_buffer(PIRP irp, PDEVICE_OBJECT device, PVOID buffer, ULONG
 bool attach_control_buffers(PIRP irp, ULONG code, PVOID input, ULONG input_length, PVOID output,
                             ULONG output_length);
 
+// A query's answer: the driver fills a system buffer, which is copied back to the caller's buffer
+// for as many bytes as the request's information says.
+bool attach_answer_buffer(PIRP irp, PVOID output, ULONG length);
+
 // Frees a request that was built but never sent, with the buffers attached to it.
 void discard_unsent(PIRP irp);
 

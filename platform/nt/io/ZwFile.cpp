@@ -176,6 +176,79 @@ NTSTATUS information(HANDLE handle, PIO_STATUS_BLOCK status_block, PVOID data, U
     return issue(*request, irp, status_block);
 }
 
+NTSTATUS query_directory(HANDLE handle, PIO_STATUS_BLOCK status_block, PVOID data, ULONG length,
+                         FILE_INFORMATION_CLASS type, bool single_entry, PUNICODE_STRING pattern, bool restart)
+{
+    if (type != FileDirectoryInformation && type != FileFullDirectoryInformation &&
+        type != FileBothDirectoryInformation && type != FileNamesInformation)
+        return STATUS_INVALID_INFO_CLASS;
+    if (length == 0)
+        return STATUS_INFO_LENGTH_MISMATCH;
+    auto request = file_of(handle);
+    if (!request)
+        return request.status();
+    PIRP irp = new_request(*request, IRP_MJ_DIRECTORY_CONTROL);
+    if (!irp)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    if (!attach_answer_buffer(irp, data, length)) {
+        discard_unsent(irp);
+        return STATUS_INSUFFICIENT_RESOURCES;
+    }
+    PIO_STACK_LOCATION stack = IoGetNextIrpStackLocation(irp);
+    stack->MinorFunction = IRP_MN_QUERY_DIRECTORY;
+    stack->Flags = (restart ? SL_RESTART_SCAN : 0) | (single_entry ? SL_RETURN_SINGLE_ENTRY : 0);
+    stack->Parameters.QueryDirectory.Length = length;
+    stack->Parameters.QueryDirectory.FileName = pattern;
+    stack->Parameters.QueryDirectory.FileInformationClass = type;
+    return issue(*request, irp, status_block);
+}
+
+// A file system that is its own device, as the host folder is, stands for a disk.
+DEVICE_TYPE media_type_of(DEVICE_TYPE type)
+{
+    switch (type) {
+    case FILE_DEVICE_DISK_FILE_SYSTEM:
+        return FILE_DEVICE_DISK;
+    case FILE_DEVICE_CD_ROM_FILE_SYSTEM:
+        return FILE_DEVICE_CD_ROM;
+    case FILE_DEVICE_TAPE_FILE_SYSTEM:
+        return FILE_DEVICE_TAPE;
+    default:
+        return type;
+    }
+}
+
+NTSTATUS query_volume(HANDLE handle, PIO_STATUS_BLOCK status_block, PVOID data, ULONG length,
+                      FS_INFORMATION_CLASS type)
+{
+    if (type <= 0 || type >= FileFsMaximumInformation)
+        return STATUS_INVALID_INFO_CLASS;
+    auto request = file_of(handle);
+    if (!request)
+        return request.status();
+    // The device information is the I/O manager's own answer: what the file was opened on.
+    if (type == FileFsDeviceInformation) {
+        if (length < sizeof(FILE_FS_DEVICE_INFORMATION))
+            return STATUS_INFO_LENGTH_MISMATCH;
+        PDEVICE_OBJECT device = request->object->DeviceObject;
+        FILE_FS_DEVICE_INFORMATION answer{media_type_of(device->DeviceType), device->Characteristics};
+        std::memcpy(data, &answer, sizeof answer);
+        *status_block = IO_STATUS_BLOCK{{STATUS_SUCCESS}, sizeof answer};
+        return STATUS_SUCCESS;
+    }
+    PIRP irp = new_request(*request, IRP_MJ_QUERY_VOLUME_INFORMATION);
+    if (!irp)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    if (!attach_answer_buffer(irp, data, length)) {
+        discard_unsent(irp);
+        return STATUS_INSUFFICIENT_RESOURCES;
+    }
+    PIO_STACK_LOCATION stack = IoGetNextIrpStackLocation(irp);
+    stack->Parameters.QueryVolume.Length = length;
+    stack->Parameters.QueryVolume.FsInformationClass = type;
+    return issue(*request, irp, status_block);
+}
+
 NTSTATUS control(HANDLE handle, PIO_STATUS_BLOCK status_block, ULONG code, PVOID input, ULONG input_length,
                  PVOID output, ULONG output_length, bool file_system)
 {
@@ -280,6 +353,20 @@ NTSTATUS ZwSetInformationFile(HANDLE FileHandle, PIO_STATUS_BLOCK IoStatusBlock,
                               FILE_INFORMATION_CLASS FileInformationClass)
 {
     return information(FileHandle, IoStatusBlock, FileInformation, Length, FileInformationClass, false);
+}
+
+NTSTATUS ZwQueryDirectoryFile(HANDLE FileHandle, HANDLE, PIO_APC_ROUTINE, PVOID, PIO_STATUS_BLOCK IoStatusBlock,
+                              PVOID FileInformation, ULONG Length, FILE_INFORMATION_CLASS FileInformationClass,
+                              BOOLEAN ReturnSingleEntry, PUNICODE_STRING FileName, BOOLEAN RestartScan)
+{
+    return query_directory(FileHandle, IoStatusBlock, FileInformation, Length, FileInformationClass,
+                           ReturnSingleEntry, FileName, RestartScan);
+}
+
+NTSTATUS ZwQueryVolumeInformationFile(HANDLE FileHandle, PIO_STATUS_BLOCK IoStatusBlock, PVOID FsInformation,
+                                      ULONG Length, FS_INFORMATION_CLASS FsInformationClass)
+{
+    return query_volume(FileHandle, IoStatusBlock, FsInformation, Length, FsInformationClass);
 }
 
 NTSTATUS ZwDeviceIoControlFile(HANDLE FileHandle, HANDLE, PIO_APC_ROUTINE, PVOID, PIO_STATUS_BLOCK IoStatusBlock,

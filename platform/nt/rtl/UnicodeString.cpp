@@ -1,5 +1,6 @@
 #include "nt/mm/Pool.h"
 #include "nt/rtl/Upcase.h"
+#include "nt/rtl/Utf8.h"
 
 #include <cstring>
 #include <limits>
@@ -19,7 +20,10 @@ std::size_t length_of(PCWSTR text)
     return n;
 }
 
-// A UTF-8 byte sequence to code points and back: the ANSI code page of this machine is UTF-8.
+} // namespace
+
+namespace nt::rtl {
+
 std::u16string utf16_of(std::string_view text)
 {
     std::u16string out;
@@ -72,6 +76,13 @@ std::string utf8_of(std::u16string_view text)
     }
     return out;
 }
+
+} // namespace nt::rtl
+
+namespace {
+
+using nt::rtl::utf16_of;
+using nt::rtl::utf8_of;
 
 template <class String, class Char>
 NTSTATUS store(String *destination, const Char *data, std::size_t count, BOOLEAN allocate)
