@@ -5,6 +5,8 @@
 #include "crypto/VolumeHeader.h"
 #include "crypto/Words.h"
 #include "crypto/tests/program/SectorPattern.h"
+#include "common/DriverPoolTag.h"
+#include "nt/mm/Pool.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +199,25 @@ TEST(VolumeHeader, RefusalsGiveTheirResultAndNoContext)
         EXPECT_EQ(Open(c.header, c.password, &context), c.result) << c.what;
         EXPECT_EQ(context, nullptr) << c.what;
     }
+}
+
+TEST(VolumeHeader, NoPoolForTheContextGivesNoMemory)
+{
+    auto failure = nt::mm::PoolFailure::every_allocation_with_tag(VOLDRV_POOL_TAG);
+    PCRYPTO_CONTEXT context = reinterpret_cast<PCRYPTO_CONTEXT>(1);
+    EXPECT_EQ(Open(MakeHeader(HeaderOptions{}), "correct horse", &context), VOLDRV_ERR_NO_MEMORY);
+    EXPECT_EQ(context, nullptr);
+    EXPECT_EQ(failure.failures(), 1u);
+}
+
+TEST(VolumeHeader, ContextsLiveInTaggedPoolAndAreReturned)
+{
+    const auto before = nt::mm::pool_usage(VOLDRV_POOL_TAG);
+    PCRYPTO_CONTEXT context = nullptr;
+    ASSERT_EQ(Open(MakeHeader(HeaderOptions{}), "correct horse", &context), VOLDRV_OK);
+    EXPECT_EQ(nt::mm::pool_usage(VOLDRV_POOL_TAG).live_blocks, before.live_blocks + 1);
+    CloseCrypto(context);
+    EXPECT_EQ(nt::mm::pool_usage(VOLDRV_POOL_TAG).live_blocks, before.live_blocks);
 }
 
 TEST(VolumeHeader, VersionsThatStillOpen)
