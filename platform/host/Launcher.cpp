@@ -48,8 +48,15 @@ bool start_host(const std::filesystem::path &machine, std::string &error)
         if (dup2(ready[1], ready_fd_in_host) < 0)
             _exit(127);
         fcntl(ready_fd_in_host, F_SETFD, 0);
+        // The host keeps nothing of the program that started it: a pipe it held open would
+        // never see its end.
+        close_range(ready_fd_in_host + 1, ~0U, 0);
         int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        if (null > ready_fd_in_host)
+            close(null);
         execv(argv[0], argv.data());
         _exit(127);
     }

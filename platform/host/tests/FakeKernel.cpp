@@ -96,6 +96,35 @@ std::u16string disk_device_name(ULONG number)
     return u"\\Device\\Harddisk" + utf16_of(std::to_string(number)) + u"\\Partition0";
 }
 
+std::vector<std::u16string> components(std::u16string_view tail)
+{
+    std::vector<std::u16string> parts;
+    size_t start = 0;
+    while (start < tail.size()) {
+        size_t end = tail.find(u'\\', start);
+        if (end == std::u16string_view::npos)
+            end = tail.size();
+        if (end > start)
+            parts.emplace_back(tail.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+// Names match without case, as the host-folder file system matches them; a name that matches
+// nothing is taken as written, for a create.
+fs::path entry_named(const fs::path &folder, const std::string &name)
+{
+    std::error_code error;
+    if (fs::exists(folder / name, error))
+        return folder / name;
+    std::u16string wanted = upper(utf16_of(name));
+    for (const auto &entry : fs::directory_iterator(folder, error))
+        if (upper(utf16_of(entry.path().filename().string())) == wanted)
+            return entry.path();
+    return folder / name;
+}
+
 } // namespace
 
 // Where an NT path leads: a Linux file or folder, a drive's root as a volume, or a test device.
@@ -195,9 +224,9 @@ NtResult<FakeKernel::Target> FakeKernel::resolve(std::u16string path, int depth)
             // ".." is folded by user mode before a path reaches the kernel; here it is no name at all.
             if ((tail + u"\\").find(u"\\..\\") != std::u16string::npos)
                 return platform::fail(STATUS_OBJECT_NAME_INVALID);
-            std::string relative = utf8_of(tail.substr(1));
-            std::replace(relative.begin(), relative.end(), '\\', '/');
-            fs::path full = folder / relative;
+            fs::path full = folder;
+            for (const std::u16string &part : components(tail))
+                full = entry_named(full, utf8_of(part));
             Target target{Target::Kind::file, full.string(), {}, true};
             target.parent_exists = fs::is_directory(full.parent_path());
             return target;

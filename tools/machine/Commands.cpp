@@ -1,0 +1,285 @@
+#include "machine/Commands.h"
+
+#include "host/CommandLine.h"
+#include "host/Launcher.h"
+#include "host/MachineConfig.h"
+#include "host/RemoteKernel.h"
+#include "host/Utf16.h"
+#include "machine/WindowsPath.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <optional>
+
+namespace tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int exit_ok = 0;
+constexpr int exit_failed = 1;
+constexpr int exit_usage = 2;
+
+constexpr const char *usage =
+    "usage: machine [--machine DIR] COMMAND\n"
+    "  create [DIR] [--user NAME] [--not-administrator]   make a machine\n"
+    "  boot | shutdown                                     start or stop its kernel host\n"
+    "  plug IMAGE [--removable] | unplug IMAGE|N           attach or detach a disk image\n"
+    "  drives                                              list drive letters and disks\n"
+    "  run 'C:\\...\\Prog.exe' [ARGS...]                    run a program on the machine\n"
+    "The machine is --machine DIR, else $KORVANA_MACHINE, else $XDG_DATA_HOME/korvana/machine.\n";
+
+int fail(const std::string &message)
+{
+    std::cerr << "machine: " << message << "\n";
+    return exit_failed;
+}
+
+struct Invocation {
+    std::optional<std::string> machine;
+    std::string command;
+    std::vector<std::string> operands;
+};
+
+const char *drive_type_name(host::DriveType type)
+{
+    switch (type) {
+    case host::DriveType::removable:
+        return "removable";
+    case host::DriveType::fixed:
+        return "fixed";
+    case host::DriveType::remote:
+        return "remote";
+    case host::DriveType::cdrom:
+        return "cdrom";
+    case host::DriveType::ramdisk:
+        return "ramdisk";
+    case host::DriveType::no_root:
+    case host::DriveType::unknown:
+        break;
+    }
+    return "unknown";
+}
+
+int create(const Invocation &call)
+{
+    std::optional<std::string> folder = call.machine;
+    host::MachineConfig config;
+    for (size_t i = 0; i < call.operands.size(); ++i) {
+        const std::string &operand = call.operands[i];
+        if (operand == "--user" && i + 1 < call.operands.size())
+            config.user_name = call.operands[++i];
+        else if (operand == "--not-administrator")
+            config.administrator = false;
+        else if (!operand.empty() && operand[0] != '-' && !folder)
+            folder = operand;
+        else
+            return std::cerr << usage, exit_usage;
+    }
+    host::MachineLayout layout{host::locate_machine(folder)};
+    if (fs::exists(layout.config()))
+        return fail("a machine already exists at " + layout.root.string());
+    std::error_code error;
+    for (const fs::path &path : {layout.system_drive() / "WINDOWS" / "system32", layout.registry(), layout.disks(),
+                                 layout.run()})
+        if (fs::create_directories(path, error); error)
+            return fail("cannot create " + path.string() + ": " + error.message());
+    std::ofstream(layout.config()) << host::format_machine_config(config);
+    std::cout << "created " << layout.root.string() << "\n";
+    return exit_ok;
+}
+
+// The running host of the machine, booting it when `start` is set.
+std::optional<host::RemoteKernel> reach(const host::MachineLayout &layout, bool start, int &status)
+{
+    if (!start) {
+        host::UniqueFd socket = host::connect_to_host(layout.root);
+        if (!socket) {
+            status = fail("the machine at " + layout.root.string() + " is not running");
+            return std::nullopt;
+        }
+        return std::optional<host::RemoteKernel>(std::in_place, std::move(socket));
+    }
+    auto socket = host::connect_or_start_host(layout.root);
+    if (!socket) {
+        status = fail(socket.error());
+        return std::nullopt;
+    }
+    return std::optional<host::RemoteKernel>(std::in_place, std::move(socket.value()));
+}
+
+int boot(const host::MachineLayout &layout)
+{
+    int status = exit_ok;
+    if (!reach(layout, true, status))
+        return status;
+    std::ifstream pid(layout.pid_file());
+    std::string number;
+    pid >> number;
+    std::cout << "running, kernel host pid " << number << "\n";
+    return exit_ok;
+}
+
+int shutdown(const host::MachineLayout &layout)
+{
+    host::UniqueFd socket = host::connect_to_host(layout.root);
+    if (!socket) {
+        std::cout << "not running\n";
+        return exit_ok;
+    }
+    host::RemoteKernel kernel(std::move(socket));
+    kernel.shutdown();
+    // The host closes its connections only after its socket and pid file are gone.
+    kernel.wait_for_disconnect();
+    std::cout << "shut down\n";
+    return exit_ok;
+}
+
+int plug(const host::MachineLayout &layout, const std::vector<std::string> &operands)
+{
+    std::optional<std::string> image;
+    bool removable = false;
+    for (const std::string &operand : operands) {
+        if (operand == "--removable")
+            removable = true;
+        else if (!image)
+            image = operand;
+        else
+            return std::cerr << usage, exit_usage;
+    }
+    if (!image)
+        return std::cerr << usage, exit_usage;
+    int status = exit_ok;
+    auto kernel = reach(layout, true, status);
+    if (!kernel)
+        return status;
+    std::error_code error;
+    fs::path path = fs::absolute(*image, error);
+    auto number = kernel->attach_disk(path.string(), removable);
+    if (!number) {
+        char code[16];
+        std::snprintf(code, sizeof(code), "0x%08X", static_cast<unsigned>(number.error()));
+        return fail("cannot plug " + path.string() + ": status " + code);
+    }
+    std::cout << "disk " << number.value() << ": \\Device\\Harddisk" << number.value() << "\n";
+    return exit_ok;
+}
+
+int unplug(const host::MachineLayout &layout, const std::vector<std::string> &operands)
+{
+    if (operands.size() != 1)
+        return std::cerr << usage, exit_usage;
+    int status = exit_ok;
+    auto kernel = reach(layout, false, status);
+    if (!kernel)
+        return status;
+    const std::string &which = operands[0];
+    std::optional<ULONG> number;
+    if (!which.empty() && which.find_first_not_of("0123456789") == std::string::npos) {
+        number = static_cast<ULONG>(std::stoul(which));
+    } else {
+        std::error_code error;
+        fs::path wanted = fs::weakly_canonical(which, error);
+        for (const host::AttachedDisk &disk : kernel->list_disks())
+            if (fs::path(disk.image_path) == wanted)
+                number = disk.number;
+    }
+    if (!number || !NT_SUCCESS(kernel->detach_disk(*number)))
+        return fail("no disk " + which + " is plugged in");
+    std::cout << "unplugged disk " << *number << "\n";
+    return exit_ok;
+}
+
+int drives(const host::MachineLayout &layout)
+{
+    int status = exit_ok;
+    auto kernel = reach(layout, true, status);
+    if (!kernel)
+        return status;
+    for (const host::DriveLetter &drive : kernel->list_drives())
+        std::cout << static_cast<char>(drive.letter) << ": " << drive_type_name(drive.type) << "\n";
+    for (const host::AttachedDisk &disk : kernel->list_disks())
+        std::cout << "disk " << disk.number << ": " << disk.image_path << (disk.removable ? " (removable)" : "")
+                  << "\n";
+    return exit_ok;
+}
+
+// The program gets its Windows identity through the environment the user-mode layer reads
+// (win32/ProcessEnvironment.h): module path, command line and current directory.
+int run(const host::MachineLayout &layout, const std::vector<std::string> &operands)
+{
+    if (operands.empty())
+        return std::cerr << usage, exit_usage;
+    auto config = host::load_machine_config(layout.config());
+    if (!config)
+        return fail(config.error());
+    const std::string &module = operands[0];
+    auto program = linux_path_of(layout, config.value(), module);
+    if (!program || !fs::is_regular_file(*program))
+        return fail("no program at " + module);
+    int status = exit_ok;
+    if (!reach(layout, true, status))
+        return status;
+    std::vector<std::string> arguments(operands.begin() + 1, operands.end());
+    std::string folder = module.substr(0, module.find_last_of("\\/"));
+    if (folder.size() == 2)
+        folder += '\\';
+    setenv("KORVANA_MACHINE", fs::absolute(layout.root).c_str(), 1);
+    setenv("KORVANA_MODULE_PATH", module.c_str(), 1);
+    setenv("KORVANA_COMMAND_LINE", host::windows_command_line(module, arguments).c_str(), 1);
+    setenv("KORVANA_CURRENT_DIRECTORY", folder.c_str(), 1);
+    std::string executable = program->string();
+    std::vector<char *> argv{executable.data()};
+    for (std::string &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execv(executable.c_str(), argv.data());
+    return fail("cannot start " + executable);
+}
+
+} // namespace
+
+int run_machine_command(const std::vector<std::string> &arguments)
+{
+    Invocation call;
+    size_t i = 0;
+    for (; i < arguments.size(); ++i) {
+        if (arguments[i] == "--machine" && i + 1 < arguments.size()) {
+            call.machine = arguments[++i];
+        } else if (arguments[i] == "--help" || arguments[i] == "-h") {
+            std::cout << usage;
+            return exit_ok;
+        } else {
+            break;
+        }
+    }
+    if (i == arguments.size())
+        return std::cerr << usage, exit_usage;
+    call.command = arguments[i];
+    call.operands.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
+    if (call.command == "create")
+        return create(call);
+    host::MachineLayout layout{host::locate_machine(call.machine)};
+    if (!fs::exists(layout.config()))
+        return fail("no machine at " + layout.root.string() + " (machine create makes one)");
+    if (call.command == "boot" && call.operands.empty())
+        return boot(layout);
+    if (call.command == "shutdown" && call.operands.empty())
+        return shutdown(layout);
+    if (call.command == "plug")
+        return plug(layout, call.operands);
+    if (call.command == "unplug")
+        return unplug(layout, call.operands);
+    if (call.command == "drives" && call.operands.empty())
+        return drives(layout);
+    if (call.command == "run")
+        return run(layout, call.operands);
+    std::cerr << usage;
+    return exit_usage;
+}
+
+} // namespace tools
