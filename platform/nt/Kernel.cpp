@@ -1,6 +1,7 @@
 #include "nt/Kernel.h"
 
 #include "nt/drivers/disk/DiskClass.h"
+#include "nt/drivers/hostfs/HostFolder.h"
 #include "nt/drivers/mountmgr/MountManager.h"
 #include "nt/fs/raw/RawFileSystem.h"
 #include "nt/io/IoManager.h"
@@ -61,6 +62,7 @@ Kernel::Kernel()
         {u"\\FileSystem\\RAW", fs::raw::DriverEntry},
         {u"\\Driver\\MountMgr", drivers::mountmgr::DriverEntry},
         {u"\\Driver\\Disk", drivers::disk::DriverEntry},
+        {u"\\FileSystem\\HostFs", drivers::hostfs::DriverEntry},
     };
     ULONG_PTR position = 0;
     for (const auto &[name, entry] : built_in) {

@@ -5,6 +5,9 @@
 #include "nt/mm/Pool.h"
 #include "nt/rtl/Upcase.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace nt::io {
 namespace {
 
@@ -121,9 +124,54 @@ ULONG minimum_length(FILE_INFORMATION_CLASS type)
         return sizeof(FILE_POSITION_INFORMATION);
     case FileEndOfFileInformation:
         return sizeof(FILE_END_OF_FILE_INFORMATION);
+    case FileDispositionInformation:
+        return sizeof(FILE_DISPOSITION_INFORMATION);
+    case FileRenameInformation:
+        return offsetof(FILE_RENAME_INFORMATION, FileName);
     default:
         return 0;
     }
+}
+
+// The new name of a rename as the file system takes it: a path below the file's own device, or a
+// bare name for the file's directory. A full path or one relative to RootDirectory is resolved
+// here, and one on another device refused.
+Result<std::vector<unsigned char>> rename_target(PFILE_OBJECT file, const void *data, ULONG length)
+{
+    const auto *info = static_cast<const FILE_RENAME_INFORMATION *>(data);
+    if (info->FileNameLength == 0 || info->FileNameLength % sizeof(WCHAR) ||
+        offsetof(FILE_RENAME_INFORMATION, FileName) + static_cast<std::size_t>(info->FileNameLength) > length)
+        return fail(STATUS_INVALID_PARAMETER);
+    std::u16string name(info->FileNameLength / sizeof(WCHAR), u'\0');
+    std::memcpy(name.data(), info->FileName, info->FileNameLength);
+    std::u16string below;
+    if (info->RootDirectory) {
+        auto root = Kernel::current().handles().reference(info->RootDirectory, &ob::file_type);
+        if (!root)
+            return fail(root.status());
+        PFILE_OBJECT directory = &root->as<FileBody>()->object;
+        if (directory->DeviceObject != file->DeviceObject)
+            return fail(STATUS_NOT_SAME_DEVICE);
+        below = std::u16string(rtl::view_of(directory->FileName)) + u"\\" + name;
+    } else if (name.front() == u'\\') {
+        auto found = Kernel::current().names().lookup(name);
+        if (!found)
+            return fail(found.status() == STATUS_OBJECT_NAME_NOT_FOUND ? STATUS_OBJECT_PATH_NOT_FOUND : found.status());
+        if (found->object.get() != file->DeviceObject)
+            return fail(STATUS_NOT_SAME_DEVICE);
+        below = std::move(found->remaining);
+    } else {
+        below = std::move(name);
+    }
+    std::size_t bytes = below.size() * sizeof(WCHAR);
+    std::vector<unsigned char> rewritten(std::max(offsetof(FILE_RENAME_INFORMATION, FileName) + bytes,
+                                                  sizeof(FILE_RENAME_INFORMATION)));
+    auto *out = reinterpret_cast<PFILE_RENAME_INFORMATION>(rewritten.data());
+    out->ReplaceIfExists = info->ReplaceIfExists;
+    out->RootDirectory = nullptr;
+    out->FileNameLength = static_cast<ULONG>(bytes);
+    std::memcpy(out->FileName, below.data(), bytes);
+    return rewritten;
 }
 
 NTSTATUS information(HANDLE handle, PIO_STATUS_BLOCK status_block, PVOID data, ULONG length,
@@ -149,6 +197,15 @@ NTSTATUS information(HANDLE handle, PIO_STATUS_BLOCK status_block, PVOID data, U
         }
         *status_block = IO_STATUS_BLOCK{{STATUS_SUCCESS}, query ? sizeof(FILE_POSITION_INFORMATION) : 0u};
         return STATUS_SUCCESS;
+    }
+    std::vector<unsigned char> rewritten;
+    if (!query && type == FileRenameInformation) {
+        auto target = rename_target(file, data, length);
+        if (!target)
+            return target.status();
+        rewritten = std::move(*target);
+        data = rewritten.data();
+        length = static_cast<ULONG>(rewritten.size());
     }
     PIRP irp = new_request(*request, query ? IRP_MJ_QUERY_INFORMATION : IRP_MJ_SET_INFORMATION);
     if (!irp)

@@ -1,23 +1,12 @@
 #include "nt/drivers/disk/Disk.h"
 
+#include "nt/drivers/IrpBuffer.h"
 #include "nt/drivers/disk/PartitionTable.h"
 
 #include <mutex>
 #include <span>
 
 namespace nt::drivers::disk {
-namespace {
-
-void *buffer_of(PIRP irp)
-{
-    if (irp->MdlAddress)
-        return MmGetSystemAddressForMdlSafe(irp->MdlAddress, NormalPagePriority);
-    if (irp->Flags & IRP_BUFFERED_IO)
-        return irp->AssociatedIrp.SystemBuffer;
-    return irp->UserBuffer;
-}
-
-} // namespace
 
 NTSTATUS complete(PIRP irp, NTSTATUS status, ULONG_PTR information)
 {
@@ -47,7 +36,7 @@ NTSTATUS transfer(Unit &unit, PIRP irp)
         return complete(irp, STATUS_SUCCESS);
     if (!read && disk.image.read_only())
         return complete(irp, STATUS_MEDIA_WRITE_PROTECTED);
-    auto *data = static_cast<std::byte *>(buffer_of(irp));
+    auto *data = static_cast<std::byte *>(transfer_buffer_of(irp));
     if (!data)
         return complete(irp, STATUS_INSUFFICIENT_RESOURCES);
     std::uint64_t at = unit.offset + static_cast<std::uint64_t>(offset);

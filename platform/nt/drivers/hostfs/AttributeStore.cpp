@@ -1,0 +1,117 @@
+#include "nt/drivers/hostfs/AttributeStore.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+namespace nt::drivers::hostfs {
+namespace {
+
+constexpr const char *attribute_name = "user.korvana.attributes";
+constexpr const char *probe_name = ".korvana-probe";
+
+// The record: the attribute bits (4 bytes, little-endian), then the creation time (8) when set.
+constexpr std::size_t bits_size = 4;
+constexpr std::size_t with_time_size = 12;
+
+std::string sidecar_of(const std::string &path)
+{
+    std::size_t slash = path.rfind('/');
+    return path.substr(0, slash + 1) + std::string(sidecar_prefix) + path.substr(slash + 1);
+}
+
+WindowsMetadata decode(const unsigned char *record, std::size_t size)
+{
+    WindowsMetadata metadata;
+    if (size >= bits_size)
+        std::memcpy(&metadata.attributes, record, bits_size);
+    metadata.attributes &= kept_attributes;
+    if (size >= with_time_size) {
+        LONGLONG time = 0;
+        std::memcpy(&time, record + bits_size, sizeof time);
+        metadata.creation_time = time;
+    }
+    return metadata;
+}
+
+std::vector<unsigned char> encode(const WindowsMetadata &metadata)
+{
+    std::vector<unsigned char> record(metadata.creation_time ? with_time_size : bits_size);
+    ULONG bits = metadata.attributes & kept_attributes;
+    std::memcpy(record.data(), &bits, bits_size);
+    if (metadata.creation_time)
+        std::memcpy(record.data() + bits_size, &*metadata.creation_time, sizeof(LONGLONG));
+    return record;
+}
+
+} // namespace
+
+bool is_sidecar_name(std::string_view name)
+{
+    return name.substr(0, sidecar_prefix.size()) == sidecar_prefix || name == probe_name;
+}
+
+AttributeStore MetadataStore::probe(const std::string &folder)
+{
+    std::string probe = folder + "/" + probe_name;
+    int fd = ::open(probe.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return AttributeStore::sidecar_files;
+    unsigned char nothing[bits_size] = {};
+    bool takes = ::fsetxattr(fd, attribute_name, nothing, sizeof nothing, 0) == 0;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return takes ? AttributeStore::extended_attributes : AttributeStore::sidecar_files;
+}
+
+WindowsMetadata MetadataStore::read(const std::string &path) const
+{
+    unsigned char record[with_time_size] = {};
+    if (kind_ == AttributeStore::extended_attributes) {
+        ssize_t size = ::getxattr(path.c_str(), attribute_name, record, sizeof record);
+        return size > 0 ? decode(record, static_cast<std::size_t>(size)) : WindowsMetadata{};
+    }
+    int fd = ::open(sidecar_of(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    ssize_t size = ::read(fd, record, sizeof record);
+    ::close(fd);
+    return size > 0 ? decode(record, static_cast<std::size_t>(size)) : WindowsMetadata{};
+}
+
+Result<void> MetadataStore::write(const std::string &path, const WindowsMetadata &metadata) const
+{
+    std::vector<unsigned char> record = encode(metadata);
+    if (kind_ == AttributeStore::extended_attributes) {
+        if (::setxattr(path.c_str(), attribute_name, record.data(), record.size(), 0) != 0)
+            return fail(STATUS_ACCESS_DENIED);
+        return {};
+    }
+    int fd = ::open(sidecar_of(path).c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return fail(STATUS_ACCESS_DENIED);
+    bool written = ::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
+    ::close(fd);
+    if (!written)
+        return fail(STATUS_DISK_FULL);
+    return {};
+}
+
+void MetadataStore::moved(const std::string &from, const std::string &to) const
+{
+    if (kind_ != AttributeStore::sidecar_files)
+        return;
+    (void)::unlink(sidecar_of(to).c_str()); // a file replaced takes its attributes with it
+    (void)::rename(sidecar_of(from).c_str(), sidecar_of(to).c_str());
+}
+
+void MetadataStore::removed(const std::string &path) const
+{
+    if (kind_ == AttributeStore::sidecar_files)
+        (void)::unlink(sidecar_of(path).c_str());
+}
+
+} // namespace nt::drivers::hostfs

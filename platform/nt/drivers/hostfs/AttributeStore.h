@@ -1,0 +1,43 @@
+#pragma once
+
+#include "nt/drivers/hostfs/HostFolder.h"
+
+#include <ntdef.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nt::drivers::hostfs {
+
+// What Windows keeps of a file that the host does not: its attribute bits and, once set, its
+// creation time (the host cannot set a birth time).
+struct WindowsMetadata {
+    ULONG attributes = 0; // FILE_ATTRIBUTE_READONLY | _HIDDEN | _SYSTEM | _ARCHIVE
+    std::optional<LONGLONG> creation_time;
+};
+
+constexpr ULONG kept_attributes = 0x27; // read-only, hidden, system, archive
+constexpr std::string_view sidecar_prefix = ".korvana-attributes.";
+
+// A store never fails a request over its metadata: what cannot be read reads as nothing kept.
+class MetadataStore {
+public:
+    explicit MetadataStore(AttributeStore kind) : kind_(kind) {}
+    // Extended attributes when a probe file in the folder takes one, sidecar files otherwise.
+    static AttributeStore probe(const std::string &folder);
+
+    AttributeStore kind() const { return kind_; }
+    WindowsMetadata read(const std::string &path) const;
+    Result<void> write(const std::string &path, const WindowsMetadata &metadata) const;
+    // The file moved or went: its sidecar goes with it.
+    void moved(const std::string &from, const std::string &to) const;
+    void removed(const std::string &path) const;
+
+private:
+    AttributeStore kind_;
+};
+
+bool is_sidecar_name(std::string_view name);
+
+} // namespace nt::drivers::hostfs

@@ -1,0 +1,191 @@
+#include "nt/drivers/hostfs/FileTimes.h"
+#include "nt/drivers/hostfs/HostNames.h"
+#include "nt/drivers/hostfs/HostVolume.h"
+#include "nt/rtl/Upcase.h"
+#include "nt/rtl/Utf8.h"
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <sys/statvfs.h>
+
+namespace nt::drivers::hostfs {
+namespace {
+
+constexpr std::size_t entry_alignment = 8;
+constexpr ULONG bytes_per_sector = 512;
+constexpr ULONG sectors_per_cluster = 8;
+constexpr LONG max_component_length = 255;
+constexpr std::u16string_view file_system_name = u"NTFS";
+constexpr ULONG file_system_attributes = FILE_CASE_PRESERVED_NAMES | FILE_UNICODE_ON_DISK;
+
+std::size_t aligned(std::size_t bytes)
+{
+    return (bytes + entry_alignment - 1) & ~(entry_alignment - 1);
+}
+
+// The listing of a directory as NTFS orders it: "." and ".." first below the root, then the
+// names by their upcased form.
+std::vector<std::string> listing_of(const HostVolume &volume, const std::string &path)
+{
+    std::vector<std::string> names;
+    DIR *listing = ::opendir(path.c_str());
+    if (!listing)
+        return names;
+    while (dirent *entry = ::readdir(listing)) {
+        std::string_view name(entry->d_name);
+        if (name != "." && name != ".." && !is_sidecar_name(name))
+            names.emplace_back(name);
+    }
+    ::closedir(listing);
+    std::sort(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
+        return rtl::upcased(rtl::utf16_of(a)) < rtl::upcased(rtl::utf16_of(b));
+    });
+    if (path != volume.root)
+        names.insert(names.begin(), {".", ".."});
+    return names;
+}
+
+// Writes one entry at the given place; its size, or nothing when it does not fit.
+std::size_t write_entry(const HostVolume &volume, const std::string &directory, const std::string &host_name,
+                        FILE_INFORMATION_CLASS type, unsigned char *at, std::size_t room)
+{
+    std::string path = host_name == "." ? directory : host_name == ".." ? directory + "/.." : directory + "/" + host_name;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return 0;
+    std::u16string name = rtl::utf16_of(host_name);
+    std::size_t name_offset = type == FileBothDirectoryInformation ? offsetof(FILE_BOTH_DIR_INFORMATION, FileName)
+                                                                   : offsetof(FILE_DIRECTORY_INFORMATION, FileName);
+    std::size_t size = name_offset + name.size() * sizeof(char16_t);
+    if (size > room)
+        return 0;
+    std::memset(at, 0, name_offset);
+    // Both records begin alike, up to the name's length.
+    auto *entry = reinterpret_cast<FILE_DIRECTORY_INFORMATION *>(at);
+    entry->CreationTime.QuadPart = creation_time_of(volume, path, status);
+    entry->LastAccessTime.QuadPart = filetime_of(status.st_atim);
+    entry->LastWriteTime.QuadPart = filetime_of(status.st_mtim);
+    entry->ChangeTime.QuadPart = filetime_of(status.st_ctim);
+    bool is_directory = S_ISDIR(status.st_mode);
+    entry->EndOfFile.QuadPart = is_directory ? 0 : status.st_size;
+    entry->AllocationSize.QuadPart = is_directory ? 0 : static_cast<LONGLONG>(status.st_blocks) * bytes_per_sector;
+    entry->FileAttributes = attributes_of(volume, path, status);
+    entry->FileNameLength = static_cast<ULONG>(name.size() * sizeof(char16_t));
+    std::memcpy(at + name_offset, name.data(), entry->FileNameLength);
+    return size;
+}
+
+template <class Record>
+NTSTATUS answer_volume(PIRP irp, ULONG length, Record record, std::u16string_view text, std::size_t text_offset)
+{
+    if (length < text_offset)
+        return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
+    std::size_t whole = text_offset + text.size() * sizeof(char16_t);
+    std::size_t bytes = std::min<std::size_t>(length, whole);
+    std::vector<unsigned char> answer(std::max(whole, sizeof record));
+    std::memcpy(answer.data(), &record, sizeof record);
+    std::memcpy(answer.data() + text_offset, text.data(), text.size() * sizeof(char16_t));
+    std::memcpy(irp->AssociatedIrp.SystemBuffer, answer.data(), bytes);
+    return complete(irp, bytes < whole ? STATUS_BUFFER_OVERFLOW : STATUS_SUCCESS, bytes);
+}
+
+} // namespace
+
+NTSTATUS query_directory(HostVolume &volume, PIRP irp)
+{
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
+    if (stack->MinorFunction != IRP_MN_QUERY_DIRECTORY)
+        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
+    FILE_INFORMATION_CLASS type = stack->Parameters.QueryDirectory.FileInformationClass;
+    if (type != FileDirectoryInformation && type != FileBothDirectoryInformation)
+        return complete(irp, STATUS_INVALID_INFO_CLASS);
+    std::lock_guard guard(volume.lock);
+    auto found = volume.files.find(stack->FileObject);
+    if (found == volume.files.end() || !found->second->node || !found->second->directory)
+        return complete(irp, STATUS_INVALID_PARAMETER);
+    OpenFile &open = *found->second;
+    bool first = !open.listing_started || (stack->Flags & SL_RESTART_SCAN);
+    if (first) {
+        // The pattern of the first query holds for the handle's whole listing.
+        if (!open.listing_started) {
+            PUNICODE_STRING pattern = stack->Parameters.QueryDirectory.FileName;
+            open.pattern = pattern && pattern->Length ? std::u16string(rtl::view_of(*pattern)) : u"*";
+        }
+        open.entries.clear();
+        for (std::string &name : listing_of(volume, open.node->path))
+            if (wildcard_match(open.pattern, rtl::utf16_of(name)))
+                open.entries.push_back(std::move(name));
+        open.next_entry = 0;
+        open.listing_started = true;
+    }
+    if (open.next_entry >= open.entries.size())
+        return complete(irp, first ? STATUS_NO_SUCH_FILE : STATUS_NO_MORE_FILES);
+    auto *buffer = static_cast<unsigned char *>(irp->AssociatedIrp.SystemBuffer);
+    std::size_t length = stack->Parameters.QueryDirectory.Length;
+    std::size_t used = 0;
+    std::size_t last = 0;
+    bool single = stack->Flags & SL_RETURN_SINGLE_ENTRY;
+    while (open.next_entry < open.entries.size()) {
+        std::size_t at = aligned(used);
+        if (used && at >= length)
+            break;
+        std::size_t size = write_entry(volume, open.node->path, open.entries[open.next_entry], type, buffer + at,
+                                       length - at);
+        if (!size) {
+            if (!used)
+                return complete(irp, STATUS_BUFFER_TOO_SMALL);
+            break;
+        }
+        if (used)
+            reinterpret_cast<FILE_DIRECTORY_INFORMATION *>(buffer + last)->NextEntryOffset = static_cast<ULONG>(at - last);
+        last = at;
+        used = at + size;
+        ++open.next_entry;
+        if (single)
+            break;
+    }
+    return complete(irp, STATUS_SUCCESS, used);
+}
+
+NTSTATUS query_volume(HostVolume &volume, PIRP irp)
+{
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
+    ULONG length = stack->Parameters.QueryVolume.Length;
+    switch (stack->Parameters.QueryVolume.FsInformationClass) {
+    case FileFsVolumeInformation: {
+        struct stat status {};
+        FILE_FS_VOLUME_INFORMATION info{};
+        if (::stat(volume.root.c_str(), &status) == 0)
+            info.VolumeCreationTime.QuadPart = filetime_of(status.st_mtim);
+        info.VolumeSerialNumber = volume.serial;
+        return answer_volume(irp, length, info, u"", offsetof(FILE_FS_VOLUME_INFORMATION, VolumeLabel));
+    }
+    case FileFsSizeInformation: {
+        struct statvfs host {};
+        if (::statvfs(volume.root.c_str(), &host) != 0)
+            return complete(irp, STATUS_UNEXPECTED_IO_ERROR);
+        FILE_FS_SIZE_INFORMATION info{};
+        ULONGLONG cluster = static_cast<ULONGLONG>(bytes_per_sector) * sectors_per_cluster;
+        info.TotalAllocationUnits.QuadPart = static_cast<LONGLONG>(host.f_blocks * host.f_frsize / cluster);
+        info.AvailableAllocationUnits.QuadPart = static_cast<LONGLONG>(host.f_bavail * host.f_frsize / cluster);
+        info.SectorsPerAllocationUnit = sectors_per_cluster;
+        info.BytesPerSector = bytes_per_sector;
+        if (length < sizeof info)
+            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
+        std::memcpy(irp->AssociatedIrp.SystemBuffer, &info, sizeof info);
+        return complete(irp, STATUS_SUCCESS, sizeof info);
+    }
+    case FileFsAttributeInformation: {
+        FILE_FS_ATTRIBUTE_INFORMATION info{};
+        info.FileSystemAttributes = file_system_attributes;
+        info.MaximumComponentNameLength = max_component_length;
+        info.FileSystemNameLength = static_cast<ULONG>(file_system_name.size() * sizeof(char16_t));
+        return answer_volume(irp, length, info, file_system_name, offsetof(FILE_FS_ATTRIBUTE_INFORMATION, FileSystemName));
+    }
+    default:
+        return complete(irp, STATUS_INVALID_PARAMETER);
+    }
+}
+
+} // namespace nt::drivers::hostfs

@@ -1,0 +1,292 @@
+#include "nt/drivers/IrpBuffer.h"
+#include "nt/drivers/hostfs/FileTimes.h"
+#include "nt/drivers/hostfs/HostNames.h"
+#include "nt/drivers/hostfs/HostVolume.h"
+#include "nt/rtl/Utf8.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+
+namespace nt::drivers::hostfs {
+namespace {
+
+constexpr LONG current_position_high_part = -1;
+constexpr LONGLONG time_unchanged = 0;
+constexpr LONGLONG time_not_updated = -1;
+constexpr ULONG allocation_unit = 4096;
+
+struct Opened {
+    OpenFile *open;
+    Node *node;
+};
+
+// The open behind a request, looked up under the volume's lock.
+Opened opened(HostVolume &volume, PFILE_OBJECT file)
+{
+    auto found = volume.files.find(file);
+    if (found == volume.files.end())
+        return {nullptr, nullptr};
+    return {found->second.get(), found->second->node};
+}
+
+bool is_empty_directory(const std::string &path)
+{
+    DIR *listing = ::opendir(path.c_str());
+    if (!listing)
+        return false;
+    bool empty = true;
+    while (dirent *entry = ::readdir(listing)) {
+        std::string_view name(entry->d_name);
+        if (name != "." && name != ".." && !is_sidecar_name(name)) {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir(listing);
+    return empty;
+}
+
+NTSTATUS basic_information(HostVolume &volume, OpenFile &open, Node &node, PIRP irp, ULONG length)
+{
+    struct stat status {};
+    if (::fstat(open.fd, &status) != 0)
+        return complete(irp, STATUS_UNEXPECTED_IO_ERROR);
+    FILE_BASIC_INFORMATION info{};
+    info.CreationTime.QuadPart = creation_time_of(volume, node.path, status);
+    info.LastAccessTime.QuadPart = filetime_of(status.st_atim);
+    info.LastWriteTime.QuadPart = filetime_of(status.st_mtim);
+    info.ChangeTime.QuadPart = filetime_of(status.st_ctim);
+    info.FileAttributes = attributes_of(volume, node.path, status);
+    if (length < sizeof info)
+        return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
+    std::memcpy(irp->AssociatedIrp.SystemBuffer, &info, sizeof info);
+    return complete(irp, STATUS_SUCCESS, sizeof info);
+}
+
+NTSTATUS standard_information(OpenFile &open, Node &node, PIRP irp, ULONG length)
+{
+    struct stat status {};
+    if (::fstat(open.fd, &status) != 0)
+        return complete(irp, STATUS_UNEXPECTED_IO_ERROR);
+    FILE_STANDARD_INFORMATION info{};
+    bool directory = S_ISDIR(status.st_mode);
+    info.EndOfFile.QuadPart = directory ? 0 : status.st_size;
+    info.AllocationSize.QuadPart = (info.EndOfFile.QuadPart + allocation_unit - 1) / allocation_unit * allocation_unit;
+    info.NumberOfLinks = static_cast<ULONG>(status.st_nlink);
+    info.DeletePending = node.delete_pending || open.delete_on_close;
+    info.Directory = directory;
+    if (length < sizeof info)
+        return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
+    std::memcpy(irp->AssociatedIrp.SystemBuffer, &info, sizeof info);
+    return complete(irp, STATUS_SUCCESS, sizeof info);
+}
+
+// Zero leaves a time as it is, and so does -1 (which asks the system to stop updating it).
+timespec time_to_set(LONGLONG filetime)
+{
+    if (filetime == time_unchanged || filetime == time_not_updated)
+        return timespec{0, UTIME_OMIT};
+    return timespec_of(filetime);
+}
+
+NTSTATUS set_basic(HostVolume &volume, OpenFile &open, Node &node, PIRP irp, const FILE_BASIC_INFORMATION &info)
+{
+    if (!(open.access & FILE_WRITE_ATTRIBUTES))
+        return complete(irp, STATUS_ACCESS_DENIED);
+    timespec times[2] = {time_to_set(info.LastAccessTime.QuadPart), time_to_set(info.LastWriteTime.QuadPart)};
+    if (::futimens(open.fd, times) != 0)
+        return complete(irp, STATUS_ACCESS_DENIED);
+    WindowsMetadata metadata = volume.store.read(node.path);
+    bool changed = false;
+    if (info.CreationTime.QuadPart != time_unchanged && info.CreationTime.QuadPart != time_not_updated) {
+        metadata.creation_time = info.CreationTime.QuadPart;
+        changed = true;
+    }
+    // The host keeps its own change time; a change time given is not kept.
+    if (info.FileAttributes) {
+        metadata.attributes = info.FileAttributes & kept_attributes;
+        changed = true;
+    }
+    if (changed)
+        if (auto written = volume.store.write(node.path, metadata); !written)
+            return complete(irp, written.status());
+    return complete(irp, STATUS_SUCCESS);
+}
+
+NTSTATUS set_disposition(HostVolume &volume, OpenFile &open, Node &node, PIRP irp, bool remove)
+{
+    if (!(open.access & DELETE))
+        return complete(irp, STATUS_ACCESS_DENIED);
+    if (remove) {
+        if (volume.store.read(node.path).attributes & FILE_ATTRIBUTE_READONLY)
+            return complete(irp, STATUS_CANNOT_DELETE);
+        if (open.directory && !is_empty_directory(node.path))
+            return complete(irp, STATUS_DIRECTORY_NOT_EMPTY);
+    }
+    node.delete_pending = remove;
+    return complete(irp, STATUS_SUCCESS);
+}
+
+// The I/O manager has made the new name a path below this volume, or left it a bare name for
+// the file's own directory.
+NTSTATUS rename(HostVolume &volume, OpenFile &open, Node &node, PIRP irp, const FILE_RENAME_INFORMATION &info,
+                ULONG length)
+{
+    if (!(open.access & DELETE))
+        return complete(irp, STATUS_ACCESS_DENIED);
+    if (length < offsetof(FILE_RENAME_INFORMATION, FileName) + info.FileNameLength || info.FileNameLength == 0 ||
+        info.FileNameLength % sizeof(WCHAR))
+        return complete(irp, STATUS_INVALID_PARAMETER);
+    std::u16string name(info.FileNameLength / sizeof(WCHAR), u'\0');
+    std::memcpy(name.data(), info.FileName, info.FileNameLength);
+    std::u16string target_path = name;
+    if (name.front() != u'\\') {
+        std::size_t split = open.windows_path.rfind(u'\\');
+        target_path = open.windows_path.substr(0, split == std::u16string::npos ? 0 : split) + u"\\" + name;
+    }
+    auto target = resolve(volume.root, target_path);
+    if (!target)
+        return complete(irp, target.status());
+    bool same_file = target->exists && target->path == node.path;
+    if (target->exists && !same_file) {
+        if (!info.ReplaceIfExists)
+            return complete(irp, STATUS_OBJECT_NAME_COLLISION);
+        struct stat status {};
+        if (::stat(target->path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+            return complete(irp, STATUS_ACCESS_DENIED);
+        if (volume.nodes.count(target->path))
+            return complete(irp, STATUS_ACCESS_DENIED); // a file open elsewhere is not replaced
+    }
+    // A rename that changes only the case keeps the new case given.
+    std::string destination = same_file ? target->parent + "/" + rtl::utf8_of(split_path(target_path)->back()) : target->path;
+    if (::rename(node.path.c_str(), destination.c_str()) != 0)
+        return complete(irp, STATUS_ACCESS_DENIED);
+    volume.store.moved(node.path, destination);
+    auto entry = volume.nodes.extract(node.path);
+    node.path = destination;
+    entry.key() = destination;
+    volume.nodes.insert(std::move(entry));
+    open.windows_path = target_path;
+    return complete(irp, STATUS_SUCCESS);
+}
+
+NTSTATUS set_end_of_file(OpenFile &open, PIRP irp, LONGLONG end, bool allocation)
+{
+    if (!(open.access & FILE_WRITE_DATA) || open.directory)
+        return complete(irp, STATUS_ACCESS_DENIED);
+    if (end < 0)
+        return complete(irp, STATUS_INVALID_PARAMETER);
+    struct stat status {};
+    if (::fstat(open.fd, &status) != 0)
+        return complete(irp, STATUS_UNEXPECTED_IO_ERROR);
+    // An allocation only ever cuts a file short; the host allocates as it writes.
+    if (allocation && end >= status.st_size)
+        return complete(irp, STATUS_SUCCESS);
+    if (::ftruncate(open.fd, end) != 0)
+        return complete(irp, errno == ENOSPC || errno == EFBIG ? STATUS_DISK_FULL : STATUS_ACCESS_DENIED);
+    return complete(irp, STATUS_SUCCESS);
+}
+
+} // namespace
+
+NTSTATUS read_write(HostVolume &volume, PIRP irp)
+{
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
+    bool read = stack->MajorFunction == IRP_MJ_READ;
+    int fd = -1;
+    {
+        std::lock_guard guard(volume.lock);
+        Opened found = opened(volume, stack->FileObject);
+        if (!found.node || found.open->directory)
+            return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
+        PFILE_OBJECT file = stack->FileObject;
+        if (read ? !file->ReadAccess : !file->WriteAccess)
+            return complete(irp, STATUS_ACCESS_DENIED);
+        fd = found.open->fd;
+    }
+    ULONG length = stack->Parameters.Read.Length;
+    LARGE_INTEGER at = stack->Parameters.Read.ByteOffset;
+    if (length == 0)
+        return complete(irp, STATUS_SUCCESS);
+    auto *data = static_cast<char *>(transfer_buffer_of(irp));
+    if (!data)
+        return complete(irp, STATUS_INSUFFICIENT_RESOURCES);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return complete(irp, STATUS_UNEXPECTED_IO_ERROR);
+    LONGLONG offset = at.QuadPart;
+    if (!read && at.HighPart == current_position_high_part && at.LowPart == FILE_WRITE_TO_END_OF_FILE)
+        offset = status.st_size;
+    if (offset < 0)
+        return complete(irp, STATUS_INVALID_PARAMETER);
+    if (read && offset >= status.st_size)
+        return complete(irp, STATUS_END_OF_FILE);
+    std::size_t done = 0;
+    while (done < length) {
+        ssize_t n = read ? ::pread(fd, data + done, length - done, offset + static_cast<LONGLONG>(done))
+                         : ::pwrite(fd, data + done, length - done, offset + static_cast<LONGLONG>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return complete(irp, errno == ENOSPC ? STATUS_DISK_FULL : STATUS_UNEXPECTED_IO_ERROR);
+        if (n == 0)
+            break; // the end of the file
+        done += static_cast<std::size_t>(n);
+    }
+    return complete(irp, STATUS_SUCCESS, done);
+}
+
+NTSTATUS query_information(HostVolume &volume, PIRP irp)
+{
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
+    std::lock_guard guard(volume.lock);
+    Opened found = opened(volume, stack->FileObject);
+    if (!found.node)
+        return complete(irp, STATUS_INVALID_PARAMETER);
+    switch (stack->Parameters.QueryFile.FileInformationClass) {
+    case FileBasicInformation:
+        return basic_information(volume, *found.open, *found.node, irp, stack->Parameters.QueryFile.Length);
+    case FileStandardInformation:
+        return standard_information(*found.open, *found.node, irp, stack->Parameters.QueryFile.Length);
+    default:
+        return complete(irp, STATUS_INVALID_PARAMETER);
+    }
+}
+
+NTSTATUS set_information(HostVolume &volume, PIRP irp)
+{
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
+    std::lock_guard guard(volume.lock);
+    Opened found = opened(volume, stack->FileObject);
+    if (!found.node)
+        return complete(irp, STATUS_INVALID_PARAMETER);
+    const void *data = irp->AssociatedIrp.SystemBuffer;
+    ULONG length = stack->Parameters.SetFile.Length;
+    switch (stack->Parameters.SetFile.FileInformationClass) {
+    case FileBasicInformation:
+        return set_basic(volume, *found.open, *found.node, irp, *static_cast<const FILE_BASIC_INFORMATION *>(data));
+    case FileDispositionInformation:
+        if (length < sizeof(FILE_DISPOSITION_INFORMATION))
+            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
+        return set_disposition(volume, *found.open, *found.node, irp,
+                               static_cast<const FILE_DISPOSITION_INFORMATION *>(data)->DeleteFile);
+    case FileRenameInformation:
+        if (length < offsetof(FILE_RENAME_INFORMATION, FileName))
+            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
+        return rename(volume, *found.open, *found.node, irp, *static_cast<const FILE_RENAME_INFORMATION *>(data), length);
+    case FileEndOfFileInformation:
+        return set_end_of_file(*found.open, irp, static_cast<const FILE_END_OF_FILE_INFORMATION *>(data)->EndOfFile.QuadPart,
+                               false);
+    case FileAllocationInformation:
+        if (length < sizeof(LARGE_INTEGER))
+            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
+        return set_end_of_file(*found.open, irp, static_cast<const LARGE_INTEGER *>(data)->QuadPart, true);
+    default:
+        return complete(irp, STATUS_INVALID_PARAMETER);
+    }
+}
+
+} // namespace nt::drivers::hostfs

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "nt/Result.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nt::drivers::hostfs {
+
+// A path below the volume ("\Dir\File.QVD") as its components; names Windows cannot hold
+// (wildcards, reserved characters, "." and "..", stream names) fail with STATUS_OBJECT_NAME_INVALID.
+Result<std::vector<std::u16string>> split_path(std::u16string_view path);
+
+// The entry of a host directory that a Windows name means, whatever its case.
+std::optional<std::string> find_entry(const std::string &directory, std::u16string_view name);
+
+// Windows' wildcard match, without case: * and ?, and the DOS forms < > " that the system's
+// FindFirstFile makes of them.
+bool wildcard_match(std::u16string_view pattern, std::u16string_view name);
+
+struct Resolved {
+    std::string path;       // the host path, existing or to be created
+    std::string parent;     // the host directory it is in (the root for the root itself)
+    std::u16string name;    // the final component, in the case found on the host when it exists
+    bool exists;
+};
+
+// A path below the folder, case-insensitively, refusing what leaves it: a missing or non-directory
+// parent is STATUS_OBJECT_PATH_NOT_FOUND, a symbolic link out of the folder STATUS_ACCESS_DENIED.
+Result<Resolved> resolve(const std::string &root, std::u16string_view path);
+
+} // namespace nt::drivers::hostfs
