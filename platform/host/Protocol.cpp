@@ -338,6 +338,8 @@ platform::Result<Request, DecodeError> decode_request(Op op, std::span<const std
     case Op::list_drives:
     case Op::list_disks:
     case Op::shutdown:
+    case Op::open_channel:
+    case Op::channel_doorbell:
         return finish(reader, op, NoArguments{});
     case Op::load_driver:
     case Op::unload_driver:

@@ -57,8 +57,12 @@ enum class Op : std::uint16_t {
     sc_query_status,
     sc_delete_service,
     sc_close_handle,
+    // The shared-memory lane (Channel.h): opening it, and waking a host that sleeps on the socket
+    // while a request waits in the lane. A doorbell has no reply.
+    open_channel,
+    channel_doorbell,
 };
-constexpr std::uint16_t last_op = static_cast<std::uint16_t>(Op::sc_close_handle);
+constexpr std::uint16_t last_op = static_cast<std::uint16_t>(Op::channel_doorbell);
 
 #pragma pack(push, 1)
 struct FrameHeader {

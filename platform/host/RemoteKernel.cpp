@@ -4,7 +4,10 @@
 
 #include <winerror.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cstring>
 
 namespace host {
 namespace {
@@ -24,7 +27,41 @@ std::u16string owned(std::u16string_view text)
 
 } // namespace
 
-RemoteKernel::RemoteKernel(UniqueFd connection) : connection_(std::move(connection)) {}
+// How long a client sleeps on the lane before it looks whether the host is still there.
+constexpr std::chrono::milliseconds host_check_interval{50};
+
+RemoteKernel::RemoteKernel(UniqueFd connection) : connection_(std::move(connection))
+{
+    open_channel();
+}
+
+// Without a lane every request goes over the socket, which is only slower.
+void RemoteKernel::open_channel()
+{
+    std::lock_guard guard(lock_);
+    if (!connection_)
+        return;
+    std::uint32_t sequence = ++sequence_;
+    int fd = connection_.get();
+    FrameHeader header{};
+    ReplyHead head{};
+    std::byte reply[sizeof(FrameHeader) + sizeof(ReplyHead)];
+    UniqueFd file;
+    if (!write_fully(fd, encode_request({Op::open_channel, NoArguments{}}, sequence)) ||
+        !receive_with_descriptor(fd, reply, file)) {
+        connection_.reset();
+        return;
+    }
+    std::memcpy(&header, reply, sizeof(header));
+    std::memcpy(&head, reply + sizeof(header), sizeof(head));
+    if (header.body_length != sizeof(ReplyHead) || header.sequence != sequence || !NT_SUCCESS(head.status)) {
+        if (header.body_length != sizeof(ReplyHead) || header.sequence != sequence)
+            connection_.reset();
+        return;
+    }
+    if (file && head.value == channel_size)
+        channel_ = Channel::map(std::move(file));
+}
 
 RemoteKernel::Reply RemoteKernel::call(Request request)
 {
@@ -34,10 +71,68 @@ RemoteKernel::Reply RemoteKernel::call(Request request)
 RemoteKernel::Reply RemoteKernel::call_into(const Request &request, std::span<std::byte> data)
 {
     std::lock_guard guard(lock_);
-    Reply reply;
     if (!connection_)
-        return reply;
+        return {};
+    if (channel_ && uses_channel(request.op))
+        return call_on_channel(request, data);
+    return call_on_socket(request, data);
+}
+
+RemoteKernel::Reply RemoteKernel::call_on_channel(const Request &request, std::span<std::byte> data)
+{
+    Reply reply;
     std::uint32_t sequence = ++sequence_;
+    auto frame = encode_request(request, sequence);
+    if (frame.size() > channel_request_size)
+        return call_on_socket(request, data);
+    std::memcpy(channel_.request_area().data(), frame.data(), frame.size());
+    ChannelControl &control = channel_.control();
+    std::uint32_t previous = lane_sequence_++;
+    control.request_sequence.store(lane_sequence_, std::memory_order_seq_cst);
+    if (control.host_sleeping.load(std::memory_order_seq_cst) &&
+        !write_fully(connection_.get(), encode_request({Op::channel_doorbell, NoArguments{}}, 0))) {
+        connection_.reset();
+        return reply;
+    }
+    auto answered = [&] { return control.reply_sequence.load(std::memory_order_acquire) == lane_sequence_; };
+    while (!answered()) {
+        if (spin_until(answered))
+            break;
+        control.client_sleeping.store(1, std::memory_order_seq_cst);
+        if (control.reply_sequence.load(std::memory_order_seq_cst) == previous)
+            futex_wait(control.reply_sequence, previous, host_check_interval);
+        control.client_sleeping.store(0, std::memory_order_seq_cst);
+        // The host never writes to the socket unasked: anything there now is its end.
+        pollfd check{connection_.get(), POLLIN, 0};
+        if (control.reply_sequence.load(std::memory_order_acquire) == previous && poll(&check, 1, 0) > 0) {
+            connection_.reset();
+            return reply;
+        }
+    }
+    FrameHeader header{};
+    auto area = channel_.reply_area();
+    std::memcpy(&header, area.data(), sizeof(header));
+    if (header.sequence != sequence || header.op != static_cast<std::uint16_t>(request.op) ||
+        header.body_length < sizeof(ReplyHead) || header.body_length > area.size() - sizeof(FrameHeader)) {
+        connection_.reset();
+        return reply;
+    }
+    std::memcpy(&reply.head, area.data() + sizeof(FrameHeader), sizeof(reply.head));
+    auto payload = area.subspan(sizeof(FrameHeader) + sizeof(ReplyHead), header.body_length - sizeof(ReplyHead));
+    if (!data.empty() && payload.size() <= data.size())
+        std::memcpy(data.data(), payload.data(), payload.size());
+    else
+        reply.payload.assign(payload.begin(), payload.end());
+    reply.received = true;
+    return reply;
+}
+
+RemoteKernel::Reply RemoteKernel::call_on_socket(const Request &request, std::span<std::byte> data)
+{
+    Reply reply;
+    std::uint32_t sequence = ++sequence_;
+    if (channel_)
+        channel_.control().socket_frame_pending.store(1, std::memory_order_seq_cst);
     int fd = connection_.get();
     FrameHeader header{};
     if (!write_fully(fd, encode_request(request, sequence)) ||

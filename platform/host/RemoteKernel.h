@@ -1,8 +1,10 @@
 // The client end of the kernel host's protocol: the kernel and the service manager of a machine
 // as a program sees them through the host's socket. Calls from several threads take turns on the
-// one connection; once it breaks, every call fails with connection_lost_status.
+// one connection; once it breaks, every call fails with connection_lost_status. Reads and writes
+// go through the connection's shared-memory lane when the host offers one.
 #pragma once
 
+#include "host/Channel.h"
 #include "host/KernelServices.h"
 #include "host/Protocol.h"
 #include "host/ServiceControl.h"
@@ -68,7 +70,11 @@ private:
         std::vector<std::byte> payload;
     };
 
+    void open_channel();
     Reply call(wire::Request request);
+    // Both run with lock_ held.
+    Reply call_on_socket(const wire::Request &request, std::span<std::byte> data);
+    Reply call_on_channel(const wire::Request &request, std::span<std::byte> data);
     // A read lands in the caller's buffer without an intermediate copy.
     Reply call_into(const wire::Request &request, std::span<std::byte> data);
     ControlResult control(wire::Op op, KernelHandle handle, ULONG code, std::span<const std::byte> input,
@@ -79,7 +85,9 @@ private:
 
     std::mutex lock_;
     UniqueFd connection_;
+    Channel channel_;
     std::uint32_t sequence_ = 0;
+    std::uint32_t lane_sequence_ = 0;
 };
 
 } // namespace host

@@ -86,20 +86,24 @@ const Session::Entry *Session::find(std::uint32_t handle, Kind kind) const
     return it != handles_.end() && it->second.kind == kind ? &it->second : nullptr;
 }
 
-std::vector<std::byte> Session::refusal(std::uint16_t op, std::uint32_t sequence, NTSTATUS status)
+std::vector<std::byte> Session::status_reply(std::uint16_t op, std::uint32_t sequence, NTSTATUS status,
+                                             std::uint32_t value)
 {
     Writer out = start_reply();
-    put_head(out, status);
+    put_head(out, status, value);
     return finish_reply(out, op, sequence);
 }
 
 std::vector<std::byte> Session::answer(const Request &request, std::uint32_t sequence)
 {
     if (request.op == Op::read) {
-        return answer_read(shape<TransferArguments>(request), sequence);
+        const auto &read = shape<TransferArguments>(request);
+        std::vector<std::byte> frame(sizeof(FrameHeader) + sizeof(ReplyHead) + read.length);
+        frame.resize(answer_read(read, sequence, frame));
+        return frame;
     }
     Writer out = start_reply();
-    if (request.op >= Op::sc_open_manager)
+    if (request.op >= Op::sc_open_manager && request.op <= Op::sc_close_handle)
         answer_services(request, out);
     else
         answer_kernel(request, out);
@@ -107,22 +111,33 @@ std::vector<std::byte> Session::answer(const Request &request, std::uint32_t seq
 }
 
 // The data is read straight into the reply frame: a read moves its bytes once inside the host.
-std::vector<std::byte> Session::answer_read(const TransferArguments &read, std::uint32_t sequence)
+std::size_t Session::answer_read(const TransferArguments &read, std::uint32_t sequence, std::span<std::byte> frame)
 {
     constexpr size_t data_offset = sizeof(FrameHeader) + sizeof(ReplyHead);
-    std::vector<std::byte> frame(data_offset + read.length);
     ReplyHead head{STATUS_INVALID_HANDLE, 0};
-    if (const Entry *entry = find(read.handle, Kind::kernel)) {
-        auto result = kernel_.read(entry->target, read.offset, std::span(frame).subspan(data_offset, read.length));
+    if (frame.size() < data_offset + read.length)
+        head.status = STATUS_BUFFER_TOO_SMALL;
+    else if (const Entry *entry = find(read.handle, Kind::kernel)) {
+        auto result = kernel_.read(entry->target, read.offset, frame.subspan(data_offset, read.length));
         head = result ? ReplyHead{STATUS_SUCCESS, std::min(result.value(), read.length)}
                       : ReplyHead{result.error(), 0};
     }
-    frame.resize(data_offset + head.value);
-    FrameHeader header{static_cast<std::uint32_t>(frame.size() - sizeof(FrameHeader)), protocol_version,
+    FrameHeader header{static_cast<std::uint32_t>(sizeof(ReplyHead) + head.value), protocol_version,
                        static_cast<std::uint16_t>(Op::read), sequence};
     std::memcpy(frame.data(), &header, sizeof(header));
     std::memcpy(frame.data() + sizeof(FrameHeader), &head, sizeof(head));
-    return frame;
+    return data_offset + head.value;
+}
+
+std::size_t Session::answer_into(const Request &request, std::uint32_t sequence, std::span<std::byte> frame)
+{
+    if (request.op == Op::read)
+        return answer_read(shape<TransferArguments>(request), sequence, frame);
+    std::vector<std::byte> reply = answer(request, sequence);
+    if (reply.size() > frame.size())
+        reply = status_reply(static_cast<std::uint16_t>(request.op), sequence, STATUS_BUFFER_TOO_SMALL);
+    std::memcpy(frame.data(), reply.data(), reply.size());
+    return reply.size();
 }
 
 void Session::answer_kernel(const Request &request, Writer &out)

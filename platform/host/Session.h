@@ -28,8 +28,11 @@ public:
 
     // The reply frame to one decoded request.
     std::vector<std::byte> answer(const wire::Request &request, std::uint32_t sequence);
-    // The reply frame to a request that could not be decoded.
-    static std::vector<std::byte> refusal(std::uint16_t op, std::uint32_t sequence, NTSTATUS status);
+    // The same reply written into `frame`, as the shared-memory lane needs it; its length.
+    std::size_t answer_into(const wire::Request &request, std::uint32_t sequence, std::span<std::byte> frame);
+    // A reply frame of a status and a value alone: a refused request's, or one the listener answers itself.
+    static std::vector<std::byte> status_reply(std::uint16_t op, std::uint32_t sequence, NTSTATUS status,
+                                               std::uint32_t value = 0);
 
 private:
     enum class Kind { kernel, service };
@@ -42,7 +45,7 @@ private:
     const Entry *find(std::uint32_t handle, Kind kind) const;
     void answer_kernel(const wire::Request &request, wire::Writer &out);
     void answer_services(const wire::Request &request, wire::Writer &out);
-    std::vector<std::byte> answer_read(const wire::TransferArguments &read, std::uint32_t sequence);
+    std::size_t answer_read(const wire::TransferArguments &read, std::uint32_t sequence, std::span<std::byte> frame);
 
     KernelServices &kernel_;
     ServiceControl &services_;

@@ -59,6 +59,8 @@ std::vector<Request> sample_requests()
         {Op::sc_query_status, HandleArgument{8}},
         {Op::sc_delete_service, HandleArgument{8}},
         {Op::sc_close_handle, HandleArgument{8}},
+        {Op::open_channel, NoArguments{}},
+        {Op::channel_doorbell, NoArguments{}},
     };
 }
 

@@ -241,6 +241,27 @@ TEST_F(RunningHost, LargeReadsAreSplitAndComeBackWhole)
     EXPECT_EQ(past_end.error(), STATUS_END_OF_FILE);
 }
 
+// Reads and writes take the shared-memory lane, everything else the socket; taking turns, neither
+// may lose or mix up the other's answers.
+TEST_F(RunningHost, LaneAndSocketRequestsTakeTurns)
+{
+    RemoteKernel remote = client();
+    auto file = remote.create_file({u"\\??\\C:\\turns.bin", FILE_READ_DATA | FILE_WRITE_DATA, 0, 0, FILE_CREATE, 0});
+    ASSERT_TRUE(file.ok());
+    for (std::uint32_t i = 0; i < 300; ++i) {
+        std::uint32_t value = i * 2654435761u;
+        auto written = remote.write(file.value().handle, i * 4, std::as_bytes(std::span(&value, 1)));
+        ASSERT_TRUE(written.ok());
+        ASSERT_EQ(remote.list_drives().size(), 1u);
+        std::uint32_t back = 0;
+        auto read = remote.read(file.value().handle, i * 4, std::as_writable_bytes(std::span(&back, 1)));
+        ASSERT_TRUE(read.ok());
+        ASSERT_EQ(back, value);
+        ASSERT_TRUE(remote.query_standard_information(file.value().handle).ok());
+    }
+    EXPECT_EQ(std::filesystem::file_size(machine.c_drive("turns.bin")), 1200u);
+}
+
 TEST_F(RunningHost, ShutdownStopsTheHostAfterAnswering)
 {
     RemoteKernel remote = client();

@@ -1,0 +1,105 @@
+// Sequential reads of a 256 MiB file in 64 KiB requests: ReadFile from this process through the
+// machine's kernel host (another process), beside pread on the same Linux file. The host runs
+// the test-double kernel, which serves the drive folder's file with pread itself, so the
+// difference is what the trip through the host costs.
+#include "TemporaryMachine.h"
+
+#include "host/RemoteKernel.h"
+#include "win32/KernelPort.h"
+
+#include <windows.h>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t file_size = 256u << 20;
+constexpr DWORD request_size = 64u << 10;
+
+struct Machine {
+    host::testing::TemporaryMachine machine;
+    std::shared_ptr<win32::KernelPort> port;
+
+    Machine()
+    {
+        std::vector<char> block(1u << 20);
+        for (std::size_t i = 0; i < block.size(); ++i)
+            block[i] = static_cast<char>(i * 31);
+        std::ofstream out(machine.c_drive("big.bin"), std::ios::binary);
+        for (std::size_t written = 0; written < file_size; written += block.size())
+            out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        out.close();
+        auto connected = win32::connect_remote_port(machine.layout().root);
+        if (connected)
+            port = connected.value();
+        win32::install_kernel_port(port);
+    }
+    ~Machine()
+    {
+        win32::install_kernel_port(nullptr);
+        if (port) {
+            auto &remote = dynamic_cast<host::RemoteKernel &>(port->kernel());
+            remote.shutdown();
+            remote.wait_for_disconnect();
+        }
+    }
+};
+
+Machine &machine()
+{
+    static Machine instance;
+    return instance;
+}
+
+void PreadLinuxFile(benchmark::State &state)
+{
+    int fd = ::open(machine().machine.c_drive("big.bin").c_str(), O_RDONLY | O_CLOEXEC);
+    std::vector<char> buffer(request_size);
+    for (auto _ : state) {
+        std::size_t total = 0;
+        for (off_t offset = 0; offset < static_cast<off_t>(file_size); offset += request_size)
+            total += static_cast<std::size_t>(::pread(fd, buffer.data(), request_size, offset));
+        benchmark::DoNotOptimize(total);
+        if (total != file_size)
+            state.SkipWithError("short read");
+    }
+    ::close(fd);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file_size));
+}
+
+void ReadFileThroughHost(benchmark::State &state)
+{
+    if (!machine().port) {
+        state.SkipWithError("the kernel host did not start");
+        return;
+    }
+    HANDLE file = CreateFileA("C:\\big.bin", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    std::vector<char> buffer(request_size);
+    for (auto _ : state) {
+        LARGE_INTEGER start{};
+        SetFilePointerEx(file, start, nullptr, FILE_BEGIN);
+        std::size_t total = 0;
+        DWORD read = 0;
+        while (ReadFile(file, buffer.data(), request_size, &read, nullptr) && read > 0)
+            total += read;
+        benchmark::DoNotOptimize(total);
+        if (total != file_size)
+            state.SkipWithError("short read");
+    }
+    CloseHandle(file);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file_size));
+}
+
+BENCHMARK(PreadLinuxFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(ReadFileThroughHost)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,98 @@
+// A connection's shared-memory lane for reads and writes. A round trip over the socket costs two
+// sleeps and wake-ups; through shared memory the two sides hand a request and its reply over by
+// sequence numbers, each waiting a short while spinning before it sleeps (the host in poll on
+// the socket, the client on a futex). Frames in the lane are the protocol's own frames.
+//
+// Layout of the shared file: the control words, each on its own cache line, then the request
+// area, then the reply area.
+#pragma once
+
+#include "host/Protocol.h"
+#include "host/UniqueFd.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace host {
+
+struct ChannelControl {
+    alignas(64) std::atomic<std::uint32_t> request_sequence;
+    alignas(64) std::atomic<std::uint32_t> reply_sequence;
+    // Set by a side about to sleep; the other side then wakes it (doorbell frame or futex).
+    alignas(64) std::atomic<std::uint32_t> host_sleeping;
+    alignas(64) std::atomic<std::uint32_t> client_sleeping;
+    // Set by the client before it sends a frame on the socket, so that a host spinning on the lane
+    // turns to the socket at once.
+    alignas(64) std::atomic<std::uint32_t> socket_frame_pending;
+};
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
+
+constexpr std::size_t channel_control_size = 4096;
+constexpr std::size_t channel_request_size = sizeof(wire::FrameHeader) + sizeof(wire::TransferRecord) + wire::max_transfer;
+constexpr std::size_t channel_reply_size = sizeof(wire::FrameHeader) + sizeof(wire::ReplyHead) + wire::max_transfer;
+constexpr std::size_t channel_size = channel_control_size + channel_request_size + channel_reply_size;
+static_assert(sizeof(ChannelControl) <= channel_control_size);
+
+// How long a side spins for the other before it sleeps: longer than a read of max_transfer bytes
+// from memory takes, far shorter than a scheduler's time slice.
+constexpr auto channel_spin_time = std::chrono::microseconds(200);
+
+// Whether an operation goes through the lane when one is open.
+constexpr bool uses_channel(wire::Op op)
+{
+    return op == wire::Op::read || op == wire::Op::write;
+}
+
+class Channel {
+public:
+    // Makes the shared file (the host side); an empty channel when that fails.
+    static Channel create();
+    // Maps a shared file received from the host.
+    static Channel map(UniqueFd file);
+
+    Channel() = default;
+    Channel(Channel &&other) noexcept;
+    Channel &operator=(Channel &&other) noexcept;
+    ~Channel();
+
+    explicit operator bool() const { return base_ != nullptr; }
+    int file() const { return file_.get(); }
+    ChannelControl &control() { return *reinterpret_cast<ChannelControl *>(base_); }
+    std::span<std::byte> request_area() { return {base_ + channel_control_size, channel_request_size}; }
+    std::span<std::byte> reply_area() { return {base_ + channel_control_size + channel_request_size, channel_reply_size}; }
+
+private:
+    UniqueFd file_;
+    std::byte *base_ = nullptr;
+};
+
+void pause_briefly();
+
+// Spins until `ready()` or the spin time is over; whether it became ready.
+template <typename Ready>
+bool spin_until(Ready ready)
+{
+    constexpr int checks_per_clock_read = 64;
+    auto deadline = std::chrono::steady_clock::now() + channel_spin_time;
+    while (true) {
+        for (int i = 0; i < checks_per_clock_read; ++i) {
+            if (ready())
+                return true;
+            pause_briefly();
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return ready();
+    }
+}
+// Sleeps until `word` differs from `seen`, a wake, or `timeout`, whichever comes first.
+void futex_wait(std::atomic<std::uint32_t> &word, std::uint32_t seen, std::chrono::milliseconds timeout);
+void futex_wake(std::atomic<std::uint32_t> &word);
+
+// Sending and receiving a descriptor with the first byte of a frame.
+bool send_with_descriptor(int socket, std::span<const std::byte> bytes, int descriptor);
+bool receive_with_descriptor(int socket, std::span<std::byte> first_bytes, UniqueFd &descriptor);
+
+} // namespace host
