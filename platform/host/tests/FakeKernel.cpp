@@ -260,9 +260,16 @@ bool FakeKernel::shares_with(const std::string &key, ACCESS_MASK access, ULONG s
     return true;
 }
 
+std::u16string FakeKernel::last_create_path() const
+{
+    std::lock_guard guard(lock_);
+    return last_create_path_;
+}
+
 NtResult<OpenedFile> FakeKernel::create_file(const CreateFileRequest &request)
 {
     std::lock_guard guard(lock_);
+    last_create_path_ = request.path;
     auto resolved = resolve(request.path, 0);
     if (!resolved)
         return platform::fail(resolved.error());

@@ -26,6 +26,8 @@ public:
     std::size_t open_count() const;
     std::vector<std::u16string> loaded_drivers() const;
     bool is_shut_down() const;
+    // The NT path of the latest create, whether it succeeded or not.
+    std::u16string last_create_path() const;
 
     NtResult<OpenedFile> create_file(const CreateFileRequest &request) override;
     NTSTATUS close(KernelHandle handle) override;
@@ -72,6 +74,7 @@ private:
     std::map<KernelHandle, std::shared_ptr<Open>> opens_;
     std::map<std::u16string, std::unique_ptr<Loaded>> drivers_;
     std::vector<AttachedDisk> disks_;
+    std::u16string last_create_path_;
     KernelHandle next_handle_ = 1;
     ULONG next_disk_ = 1;
     bool shut_down_ = false;

@@ -102,6 +102,27 @@ TEST_F(Files, DispositionsAndTheErrorsTheyGive)
     }
 }
 
+TEST_F(Files, CreateFileHandsTheKernelNtPaths)
+{
+    struct Case {
+        const char *path;
+        const char16_t *nt;
+    };
+    const Case cases[] = {
+        {"C:\\dir\\f.qvd", u"\\??\\C:\\dir\\f.qvd"},
+        {"\\\\.\\X:", u"\\??\\X:"},
+        {"\\\\?\\X:", u"\\??\\X:"},
+        {"\\\\.\\Korvdrv", u"\\??\\Korvdrv"},
+        {"relative.qvd", u"\\??\\C:\\relative.qvd"},
+    };
+    for (const Case &c : cases) {
+        HANDLE file = CreateFileA(c.path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+        EXPECT_EQ(kernel.last_create_path(), c.nt) << c.path;
+    }
+}
+
 TEST_F(Files, SharingIsEnforcedBetweenHandles)
 {
     machine.write_file("volume.qvd", "data");
