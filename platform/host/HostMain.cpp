@@ -99,11 +99,14 @@ int main(int argc, char **argv)
     std::ofstream(layout.pid_file()) << getpid() << "\n";
 
     std::atomic<bool> done{false};
+    std::atomic<bool> signalled{false};
     std::thread signal_waiter([&] {
         int received = 0;
         sigwait(&signals, &received);
-        if (!done)
+        if (!done) {
+            signalled = true;
             server.stop();
+        }
     });
     if (options.ready_fd >= 0) {
         char ready = 1;
@@ -111,6 +114,9 @@ int main(int argc, char **argv)
         close(options.ready_fd);
     }
     server.run();
+    // A shutdown request has shut the kernel down already; a signal has not.
+    if (signalled)
+        kernel->shutdown();
     std::filesystem::remove(layout.pid_file(), ignored);
     done = true;
     pthread_kill(signal_waiter.native_handle(), SIGTERM);

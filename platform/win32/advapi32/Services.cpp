@@ -22,15 +22,13 @@ host::ServiceHandle as_service_handle(SC_HANDLE handle)
     return value > UINT32_MAX ? 0 : static_cast<host::ServiceHandle>(value);
 }
 
-host::ServiceControl *services()
+// The port stays alive for the call even if another thread replaces it meanwhile.
+std::shared_ptr<KernelPort> port_or_fail()
 {
-    // The port lives as long as the process's: the installed one or the connection made on demand.
     auto port = kernel_port();
-    if (!port) {
+    if (!port)
         SetLastError(ERROR_NOT_READY);
-        return nullptr;
-    }
-    return &port->services();
+    return port;
 }
 
 SC_HANDLE give_handle(const host::WinResult<host::ServiceHandle> &opened)
@@ -83,8 +81,8 @@ SC_HANDLE WINAPI OpenSCManagerA(LPCSTR lpMachineName, LPCSTR lpDatabaseName, DWO
         SetLastError(ERROR_DATABASE_DOES_NOT_EXIST);
         return nullptr;
     }
-    auto *manager = services();
-    return manager ? give_handle(manager->open_manager(dwDesiredAccess)) : nullptr;
+    auto port = port_or_fail();
+    return port ? give_handle(port->services().open_manager(dwDesiredAccess)) : nullptr;
 }
 
 SC_HANDLE WINAPI CreateServiceA(SC_HANDLE hSCManager, LPCSTR lpServiceName, LPCSTR lpDisplayName,
@@ -99,12 +97,12 @@ SC_HANDLE WINAPI CreateServiceA(SC_HANDLE hSCManager, LPCSTR lpServiceName, LPCS
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    auto *manager = services();
-    if (!manager)
+    auto port = port_or_fail();
+    if (!port)
         return nullptr;
     host::ServiceConfig config{lpServiceName, lpDisplayName ? lpDisplayName : "", dwServiceType, dwStartType,
                                dwErrorControl, lpBinaryPathName};
-    return give_handle(manager->create_service(as_service_handle(hSCManager), config, dwDesiredAccess));
+    return give_handle(port->services().create_service(as_service_handle(hSCManager), config, dwDesiredAccess));
 }
 
 SC_HANDLE WINAPI OpenServiceA(SC_HANDLE hSCManager, LPCSTR lpServiceName, DWORD dwDesiredAccess)
@@ -113,23 +111,25 @@ SC_HANDLE WINAPI OpenServiceA(SC_HANDLE hSCManager, LPCSTR lpServiceName, DWORD 
         SetLastError(ERROR_INVALID_NAME);
         return nullptr;
     }
-    auto *manager = services();
-    return manager ? give_handle(manager->open_service(as_service_handle(hSCManager), lpServiceName, dwDesiredAccess))
-                   : nullptr;
+    auto port = port_or_fail();
+    return port ? give_handle(
+                      port->services().open_service(as_service_handle(hSCManager), lpServiceName, dwDesiredAccess))
+                : nullptr;
 }
 
 // A driver takes no arguments; what a caller passes is ignored, as Windows does for drivers.
 BOOL WINAPI StartServiceA(SC_HANDLE hService, DWORD, LPCSTR *)
 {
-    auto *manager = services();
-    return manager ? give_status(manager->start_service(as_service_handle(hService)), nullptr) : FALSE;
+    auto port = port_or_fail();
+    return port ? give_status(port->services().start_service(as_service_handle(hService)), nullptr) : FALSE;
 }
 
 BOOL WINAPI ControlService(SC_HANDLE hService, DWORD dwControl, LPSERVICE_STATUS lpServiceStatus)
 {
-    auto *manager = services();
-    return manager ? give_status(manager->control_service(as_service_handle(hService), dwControl), lpServiceStatus)
-                   : FALSE;
+    auto port = port_or_fail();
+    return port ? give_status(port->services().control_service(as_service_handle(hService), dwControl),
+                              lpServiceStatus)
+                : FALSE;
 }
 
 BOOL WINAPI QueryServiceStatus(SC_HANDLE hService, LPSERVICE_STATUS lpServiceStatus)
@@ -138,18 +138,18 @@ BOOL WINAPI QueryServiceStatus(SC_HANDLE hService, LPSERVICE_STATUS lpServiceSta
         SetLastError(ERROR_INVALID_ADDRESS);
         return FALSE;
     }
-    auto *manager = services();
-    return manager ? give_status(manager->query_status(as_service_handle(hService)), lpServiceStatus) : FALSE;
+    auto port = port_or_fail();
+    return port ? give_status(port->services().query_status(as_service_handle(hService)), lpServiceStatus) : FALSE;
 }
 
 BOOL WINAPI DeleteService(SC_HANDLE hService)
 {
-    auto *manager = services();
-    return manager ? give_error(manager->delete_service(as_service_handle(hService))) : FALSE;
+    auto port = port_or_fail();
+    return port ? give_error(port->services().delete_service(as_service_handle(hService))) : FALSE;
 }
 
 BOOL WINAPI CloseServiceHandle(SC_HANDLE hSCObject)
 {
-    auto *manager = services();
-    return manager ? give_error(manager->close_handle(as_service_handle(hSCObject))) : FALSE;
+    auto port = port_or_fail();
+    return port ? give_error(port->services().close_handle(as_service_handle(hSCObject))) : FALSE;
 }
