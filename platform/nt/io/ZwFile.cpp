@@ -400,6 +400,17 @@ NTSTATUS ZwWriteFile(HANDLE FileHandle, HANDLE, PIO_APC_ROUTINE, PVOID, PIO_STAT
     return transfer(FileHandle, IoStatusBlock, Buffer, Length, ByteOffset, Key, false);
 }
 
+NTSTATUS ZwFlushBuffersFile(HANDLE FileHandle, PIO_STATUS_BLOCK IoStatusBlock)
+{
+    auto request = file_of(FileHandle);
+    if (!request)
+        return request.status();
+    PIRP irp = new_request(*request, IRP_MJ_FLUSH_BUFFERS);
+    if (!irp)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    return issue(*request, irp, IoStatusBlock);
+}
+
 NTSTATUS ZwQueryInformationFile(HANDLE FileHandle, PIO_STATUS_BLOCK IoStatusBlock, PVOID FileInformation, ULONG Length,
                                 FILE_INFORMATION_CLASS FileInformationClass)
 {

@@ -150,6 +150,20 @@ Result<ObjectRef> Namespace::create_directory(std::u16string_view path)
     return directory;
 }
 
+Result<std::vector<std::u16string>> Namespace::list(std::u16string_view directory_path)
+{
+    std::lock_guard guard(lock_);
+    auto found = lookup_locked(directory_path, false);
+    if (!found)
+        return fail(found.status());
+    if (found->object.type() != &directory_type || !found->remaining.empty())
+        return fail(STATUS_OBJECT_TYPE_MISMATCH);
+    std::vector<std::u16string> names;
+    for (const auto &[key, body] : found->object.as<Directory>()->entries)
+        names.push_back(header_of(body)->name);
+    return names;
+}
+
 Result<void> Namespace::create_link(std::u16string_view path, std::u16string_view target)
 {
     void *body = create(&symbolic_link_type, sizeof(SymbolicLink), link_tag);

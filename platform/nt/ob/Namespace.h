@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nt::ob {
 
@@ -45,6 +46,10 @@ public:
 
     Result<void> create_link(std::u16string_view path, std::u16string_view target);
     Result<ObjectRef> create_directory(std::u16string_view path);
+
+    // The names in a directory, in the case they were given, as an enumeration of the directory
+    // object answers them.
+    Result<std::vector<std::u16string>> list(std::u16string_view directory_path);
 
 private:
     Result<Lookup> lookup_locked(std::u16string_view path, bool open_final_link);

@@ -1,5 +1,7 @@
 #include "KernelFixture.h"
 
+#include <algorithm>
+
 namespace nt::test {
 namespace {
 
@@ -30,6 +32,15 @@ TEST_F(Namespace, SymbolicLinksResolveCaseInsensitively)
         OpenResult opened = open(path);
         EXPECT_EQ(opened.status, STATUS_SUCCESS) << std::string(path, path + std::char_traits<char16_t>::length(path));
     }
+}
+
+TEST_F(Namespace, ListingADirectoryGivesNamesAsTheyWereGiven)
+{
+    auto names = kernel->names().list(u"\\DosDevices");
+    ASSERT_TRUE(names.ok());
+    EXPECT_NE(std::find(names->begin(), names->end(), u"Korvtest"), names->end());
+    EXPECT_EQ(kernel->names().list(u"\\Device\\Korvtest").status(), STATUS_OBJECT_TYPE_MISMATCH);
+    EXPECT_EQ(kernel->names().list(u"\\NoSuchDirectory").status(), STATUS_OBJECT_NAME_NOT_FOUND);
 }
 
 struct MissingName {

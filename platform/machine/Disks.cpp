@@ -1,0 +1,58 @@
+// The machine's disks: image files plugged into the disk class driver.
+#include "machine/MachineKernel.h"
+
+#include "nt/drivers/disk/DiskClass.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace machine {
+namespace {
+
+namespace fs = std::filesystem;
+namespace disk = nt::drivers::disk;
+
+} // namespace
+
+void MachineKernel::plug_configured_disks()
+{
+    for (const host::DiskConfig &configured : config_.disks) {
+        fs::path image = fs::path(configured.image).is_absolute() ? fs::path(configured.image)
+                                                                  : layout_.root / configured.image;
+        auto plugged = disk::plug(image, disk::PlugOptions{configured.removable, false});
+        // A missing image leaves its disk out; the rest of the machine still boots.
+        if (!plugged)
+            std::fprintf(stderr, "machine kernel: disk %s not plugged (status 0x%08X)\n", image.c_str(),
+                         static_cast<unsigned>(plugged.status()));
+    }
+}
+
+host::NtResult<ULONG> MachineKernel::attach_disk(const std::string &image_path, bool removable)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(image_path, error))
+        return platform::fail(STATUS_OBJECT_NAME_NOT_FOUND);
+    auto plugged = disk::plug(fs::canonical(image_path, error), disk::PlugOptions{removable, false});
+    if (!plugged)
+        return platform::fail(plugged.status());
+    return plugged->number;
+}
+
+NTSTATUS MachineKernel::detach_disk(ULONG number)
+{
+    for (const disk::PluggedDisk &plugged : disk::plugged())
+        if (!plugged.floppy && plugged.number == number)
+            return disk::unplug(plugged.image).status();
+    return STATUS_NO_SUCH_DEVICE;
+}
+
+std::vector<host::AttachedDisk> MachineKernel::list_disks()
+{
+    std::vector<host::AttachedDisk> disks;
+    for (const disk::PluggedDisk &plugged : disk::plugged())
+        if (!plugged.floppy)
+            disks.push_back({plugged.number, plugged.image.string(), plugged.removable});
+    return disks;
+}
+
+} // namespace machine

@@ -1,0 +1,109 @@
+#include "machine/MachineKernel.h"
+
+#include "host/MachineKernel.h"
+#include "machine/NtName.h"
+#include "nt/drivers/hostfs/HostFolder.h"
+
+#include <cstdio>
+
+namespace machine {
+namespace {
+
+namespace fs = std::filesystem;
+namespace hostfs = nt::drivers::hostfs;
+
+// Programs open files for synchronous I/O unless they ask for overlapped I/O, which this
+// machine's kernel calls never need: every request names its offset and is waited for.
+constexpr ULONG synchronous_options = FILE_SYNCHRONOUS_IO_NONALERT;
+
+} // namespace
+
+MachineKernel::MachineKernel(host::MachineLayout layout, host::MachineConfig config)
+    : layout_(std::move(layout)), config_(std::move(config))
+{
+    attach_folder_drives();
+    plug_configured_disks();
+}
+
+MachineKernel::~MachineKernel()
+{
+    // The handles go before the kernel they belong to.
+    std::lock_guard guard(handles_lock_);
+    handles_.clear();
+}
+
+void MachineKernel::attach_folder_drives()
+{
+    std::error_code ignored;
+    fs::create_directories(layout_.system_drive(), ignored);
+    for (const host::DriveConfig &drive : config_.drives) {
+        fs::path folder = drive.letter == 'C' ? layout_.system_drive() : layout_.root / drive.folder;
+        auto attached = hostfs::attach_folder(static_cast<char16_t>(drive.letter), folder);
+        // A drive whose folder is missing is no drive; the machine still boots without it.
+        if (!attached)
+            std::fprintf(stderr, "machine kernel: no drive %c: for %s (status 0x%08X)\n", drive.letter,
+                         folder.c_str(), static_cast<unsigned>(attached.status()));
+    }
+}
+
+HANDLE MachineKernel::kernel_handle(host::KernelHandle handle)
+{
+    std::lock_guard guard(handles_lock_);
+    auto found = handles_.find(handle);
+    return found == handles_.end() ? nullptr : found->second.get();
+}
+
+host::NtResult<host::OpenedFile> MachineKernel::create_file(const host::CreateFileRequest &request)
+{
+    if (request.path.empty() || !NtName::fits(request.path))
+        return platform::fail(STATUS_OBJECT_NAME_INVALID);
+    NtName name(request.path);
+    nt::ob::UniqueHandle opened;
+    IO_STATUS_BLOCK status_block{};
+    NTSTATUS status = ZwCreateFile(opened.put(), request.desired_access | SYNCHRONIZE, name.attributes(), &status_block,
+                                   nullptr, request.file_attributes, request.share_access, request.disposition,
+                                   request.create_options | synchronous_options, nullptr, 0);
+    if (!NT_SUCCESS(status))
+        return platform::fail(status);
+    std::lock_guard guard(handles_lock_);
+    host::KernelHandle handle = next_handle_++;
+    handles_.emplace(handle, std::move(opened));
+    return host::OpenedFile{handle, static_cast<ULONG>(status_block.Information)};
+}
+
+NTSTATUS MachineKernel::close(host::KernelHandle handle)
+{
+    nt::ob::UniqueHandle closing;
+    {
+        std::lock_guard guard(handles_lock_);
+        auto found = handles_.find(handle);
+        if (found == handles_.end())
+            return STATUS_INVALID_HANDLE;
+        closing = std::move(found->second);
+        handles_.erase(found);
+    }
+    // Closed outside the lock: the last close may run a file system's cleanup, and a deletion.
+    closing.reset();
+    return STATUS_SUCCESS;
+}
+
+void MachineKernel::shutdown()
+{
+    kernel_.shutdown();
+    {
+        std::lock_guard guard(handles_lock_);
+        handles_.clear();
+    }
+    drivers_.unload_all(kernel_);
+}
+
+} // namespace machine
+
+namespace host {
+
+std::unique_ptr<KernelServices> make_machine_kernel(const MachineLayout &layout, const MachineConfig &config)
+{
+    return std::make_unique<machine::MachineKernel>(layout, config);
+}
+
+} // namespace host

@@ -1,0 +1,121 @@
+#include "OnARunningMachine.h"
+
+#include <windows.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace machine::testing {
+namespace {
+
+using Files = OnARunningMachine;
+
+std::string content_of(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(Files, AVolumeFileOpensByItsWindowsPathInAnyCase)
+{
+    machine.write_file("Users/Anna/Secret Volume.qvd", "KORV");
+    for (const char *path : {"C:\\Users\\Anna\\Secret Volume.qvd", "c:\\users\\anna\\secret volume.QVD",
+                             "C:\\USERS\\ANNA\\SECRET VOLUME.QVD", "c:/Users/ANNA/./x/../Secret Volume.qvd"}) {
+        HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << path << " " << GetLastError();
+        char data[8] = {};
+        DWORD read = 0;
+        EXPECT_TRUE(ReadFile(file, data, sizeof data, &read, nullptr));
+        EXPECT_EQ(std::string(data, read), "KORV") << path;
+        CloseHandle(file);
+    }
+    EXPECT_EQ(probe({"open", "C:\\users\\ANNA\\secret VOLUME.qvd"}), "opened");
+}
+
+TEST_F(Files, WritesAndReadsGoToTheirOffsets)
+{
+    HANDLE file = CreateFileA("C:\\data.bin", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD done = 0;
+    ASSERT_TRUE(WriteFile(file, "hello world", 11, &done, nullptr));
+    LARGE_INTEGER where{};
+    where.QuadPart = 6;
+    ASSERT_TRUE(SetFilePointerEx(file, where, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(WriteFile(file, "WORLD!", 6, &done, nullptr));
+    where.QuadPart = 3;
+    ASSERT_TRUE(SetFilePointerEx(file, where, nullptr, FILE_BEGIN));
+    char buffer[32] = {};
+    ASSERT_TRUE(ReadFile(file, buffer, sizeof buffer, &done, nullptr));
+    EXPECT_EQ(std::string(buffer, done), "lo WORLD!");
+    // At the end a read gives nothing, and succeeds.
+    ASSERT_TRUE(ReadFile(file, buffer, sizeof buffer, &done, nullptr));
+    EXPECT_EQ(done, 0u);
+    EXPECT_TRUE(FlushFileBuffers(file));
+    EXPECT_TRUE(CloseHandle(file));
+    EXPECT_EQ(content_of(machine.c_drive("data.bin")), "hello WORLD!");
+}
+
+TEST_F(Files, InformationDeletionRenameAndListings)
+{
+    machine.write_file("dir/a.qvd", "1");
+    machine.write_file("dir/b.qvd", "22");
+    machine.write_file("dir/c.txt", "333");
+    EXPECT_TRUE(SetFileAttributesA("C:\\dir\\c.txt", FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(GetFileAttributesA("C:\\DIR\\C.TXT") & FILE_ATTRIBUTE_HIDDEN, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(GetFileAttributesA("C:\\dir") & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+
+    std::set<std::string> found;
+    WIN32_FIND_DATAA entry{};
+    HANDLE search = FindFirstFileA("C:\\dir\\*.QVD", &entry);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do
+        found.insert(entry.cFileName);
+    while (FindNextFileA(search, &entry));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    FindClose(search);
+    EXPECT_EQ(found, (std::set<std::string>{"a.qvd", "b.qvd"}));
+    EXPECT_EQ(FindFirstFileA("C:\\dir\\*.none", &entry), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+    EXPECT_TRUE(MoveFileA("C:\\dir\\a.qvd", "C:\\dir\\renamed.qvd"));
+    EXPECT_TRUE(std::filesystem::exists(machine.c_drive("dir/renamed.qvd")));
+    EXPECT_FALSE(MoveFileA("C:\\dir\\b.qvd", "C:\\dir\\RENAMED.qvd"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_TRUE(DeleteFileA("C:\\dir\\B.QVD"));
+    EXPECT_FALSE(std::filesystem::exists(machine.c_drive("dir/b.qvd")));
+    EXPECT_FALSE(DeleteFileA("C:\\dir\\b.qvd"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(Files, KernelInformationRecordsAreThoseOfTheFile)
+{
+    machine.write_file("info.bin", std::string(5000, 'x'));
+    host::CreateFileRequest request{u"\\??\\C:\\INFO.bin", FILE_READ_DATA | FILE_WRITE_ATTRIBUTES | DELETE, 0,
+                                    FILE_SHARE_READ, FILE_OPEN, FILE_NON_DIRECTORY_FILE};
+    auto opened = kernel().create_file(request);
+    ASSERT_TRUE(opened.ok());
+    EXPECT_EQ(opened.value().information, static_cast<ULONG>(FILE_OPENED));
+    auto standard = kernel().query_standard_information(opened.value().handle);
+    ASSERT_TRUE(standard.ok());
+    EXPECT_EQ(standard.value().end_of_file, 5000);
+    EXPECT_FALSE(standard.value().directory);
+    host::BasicInformation times{};
+    times.last_write_time = 132'000'000'000'000'000;
+    EXPECT_EQ(kernel().set_basic_information(opened.value().handle, times), STATUS_SUCCESS);
+    auto basic = kernel().query_basic_information(opened.value().handle);
+    ASSERT_TRUE(basic.ok());
+    EXPECT_EQ(basic.value().last_write_time / 10'000'000, times.last_write_time / 10'000'000);
+    EXPECT_EQ(kernel().set_delete_on_close(opened.value().handle, true), STATUS_SUCCESS);
+    auto pending = kernel().query_standard_information(opened.value().handle);
+    ASSERT_TRUE(pending.ok());
+    EXPECT_TRUE(pending.value().delete_pending);
+    EXPECT_TRUE(std::filesystem::exists(machine.c_drive("info.bin")));
+    EXPECT_EQ(kernel().close(opened.value().handle), STATUS_SUCCESS);
+    EXPECT_FALSE(std::filesystem::exists(machine.c_drive("info.bin")));
+}
+
+} // namespace
+} // namespace machine::testing

@@ -1,0 +1,55 @@
+// A machine in a temporary folder with its kernel host running, reached through the user-mode
+// calls of this process; and second programs on the same machine.
+#pragma once
+
+#include "Subprocess.h"
+#include "TemporaryMachine.h"
+
+#include "host/RemoteKernel.h"
+#include "win32/KernelPort.h"
+
+#include <winternl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace machine::testing {
+
+class OnARunningMachine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto connected = win32::connect_remote_port(machine.layout().root);
+        ASSERT_TRUE(connected.ok()) << connected.error();
+        port = connected.value();
+        win32::install_kernel_port(port);
+    }
+    void TearDown() override
+    {
+        win32::install_kernel_port(nullptr);
+        if (!port)
+            return;
+        auto &remote = dynamic_cast<host::RemoteKernel &>(port->kernel());
+        remote.shutdown();
+        remote.wait_for_disconnect();
+    }
+
+    host::KernelServices &kernel() { return port->kernel(); }
+
+    // What the probe, run as another program on this machine, printed.
+    std::string probe(std::vector<std::string> arguments) const
+    {
+        arguments.insert(arguments.begin(), {KORVANA_MACHINE_PROBE, machine.layout().root.string()});
+        host::testing::Subprocess program(std::move(arguments));
+        std::string line = program.read_line();
+        program.wait();
+        return line;
+    }
+
+    host::testing::TemporaryMachine machine;
+    std::shared_ptr<win32::KernelPort> port;
+};
+
+} // namespace machine::testing
