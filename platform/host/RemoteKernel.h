@@ -65,8 +65,9 @@ public:
 
 private:
     struct Reply {
+        // The record is packed; aligned here its fields can be used as plain integers.
+        alignas(std::uint32_t) wire::ReplyHead head{};
         bool received = false;
-        wire::ReplyHead head{};
         std::vector<std::byte> payload;
     };
 

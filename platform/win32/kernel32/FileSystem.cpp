@@ -146,9 +146,6 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    // "*.*" is every name, with an extension or without.
-    if (pattern == "*.*")
-        pattern = "*";
     const std::string &base = folder.empty() ? current_directory() : folder;
     NTSTATUS status = STATUS_SUCCESS;
     auto directory = open_named(base.c_str(), FILE_LIST_DIRECTORY, FILE_OPEN,
@@ -159,7 +156,9 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
             SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    auto search = std::make_shared<Search>(std::move(directory), host::utf16_of(pattern));
+    // "*.*" is every name, with an extension or without.
+    std::u16string wanted = pattern == "*.*" ? std::u16string(u"*") : host::utf16_of(pattern);
+    auto search = std::make_shared<Search>(std::move(directory), std::move(wanted));
     status = search->fill(true);
     if (!NT_SUCCESS(status) || !NT_SUCCESS(status = search->next(lpFindFileData))) {
         SetLastError(status == STATUS_NO_MORE_FILES ? ERROR_FILE_NOT_FOUND : host::win32_error_of(status));
