@@ -110,7 +110,11 @@ TEST_F(MachineFolder, PlugListAndUnplugDisks)
     auto plugged = tool({"plug", image.string(), "--removable"});
     ASSERT_EQ(plugged.status, 0) << plugged.output;
     EXPECT_EQ(plugged.output, "disk 1: \\Device\\Harddisk1\n");
-    EXPECT_EQ(tool({"drives"}).output, "C: fixed\ndisk 1: " + fs::canonical(image).string() + " (removable)\n");
+    // The kernel may give the arriving disk a letter; if it does, the letter is a removable drive.
+    std::string drives = tool({"drives"}).output;
+    EXPECT_EQ(drives.rfind("C: fixed\n", 0), 0u) << drives;
+    EXPECT_NE(drives.find("disk 1: " + fs::canonical(image).string() + " (removable)\n"), std::string::npos) << drives;
+    EXPECT_EQ(drives.find("fixed", std::string("C: fixed").size()), std::string::npos) << drives;
     EXPECT_EQ(tool({"plug", image.string()}).status, 1) << "one image is one disk";
     EXPECT_EQ(tool({"unplug", "7"}).status, 1);
     EXPECT_EQ(tool({"unplug", image.string()}).output, "unplugged disk 1\n");
