@@ -1,11 +1,14 @@
 #include "TemporaryMachine.h"
 
+#include "host/Launcher.h"
 #include "host/RemoteKernel.h"
 #include "win32/KernelPort.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <fstream>
 #include <thread>
@@ -78,6 +81,32 @@ TEST(RemotePort, ProgramsStartingTogetherShareOneHost)
     ASSERT_TRUE(targets.ok());
     EXPECT_EQ(targets.value().size(), static_cast<size_t>(programs));
     shut_down(*ports[0]);
+}
+
+TEST(RemotePort, CallsFailOnceTheHostIsGone)
+{
+    host::testing::TemporaryMachine machine;
+    machine.write_file("data.bin", "0123456789");
+    auto port = win32::connect_remote_port(machine.layout().root);
+    ASSERT_TRUE(port.ok()) << port.error();
+    win32::install_kernel_port(port.value());
+    HANDLE file = CreateFileA("C:\\data.bin", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+
+    // A second connection tells when the host is gone: its end closes when the process ends.
+    host::RemoteKernel witness(host::connect_to_host(machine.layout().root));
+    pid_t host = std::stoi(host_pid(machine.layout()));
+    ASSERT_EQ(::kill(host, SIGKILL), 0);
+    witness.wait_for_disconnect();
+
+    char buffer[10];
+    DWORD done = 77;
+    EXPECT_FALSE(ReadFile(file, buffer, sizeof(buffer), &done, nullptr));
+    EXPECT_EQ(done, 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_READY));
+    EXPECT_EQ(GetLogicalDrives(), 0u);
+    CloseHandle(file);
+    win32::install_kernel_port(nullptr);
 }
 
 TEST(RemotePort, AFolderWithoutAMachineIsNoMachine)
