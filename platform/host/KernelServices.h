@@ -6,11 +6,13 @@
 #pragma once
 
 #include "base/Result.h"
+#include "host/DriveChanges.h"
 
 #include <ntdef.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -92,10 +94,17 @@ struct DriveLetter {
     DriveType type = DriveType::unknown;
 };
 
+// A floppy is always removable media; it is \Device\FloppyN and gets A: or B:.
+struct DiskOptions {
+    bool removable = false;
+    bool floppy = false;
+};
+
 struct AttachedDisk {
-    ULONG number = 0;       // \Device\HarddiskN
+    ULONG number = 0;       // \Device\HarddiskN, or \Device\FloppyN for a floppy
     std::string image_path; // the Linux file behind it
     bool removable = false;
+    bool floppy = false;
 };
 
 class KernelServices {
@@ -140,10 +149,15 @@ public:
     virtual NTSTATUS load_driver(std::u16string_view driver_name, std::u16string_view image_path) = 0;
     virtual NTSTATUS unload_driver(std::u16string_view driver_name) = 0;
 
-    // Disks: an image file becomes \Device\HarddiskN.
-    virtual NtResult<ULONG> attach_disk(const std::string &image_path, bool removable) = 0;
-    virtual NTSTATUS detach_disk(ULONG number) = 0;
+    // Disks: an image file becomes \Device\HarddiskN, or \Device\FloppyN; the number is N.
+    // Hard disks and floppies are numbered apart, so a number names a disk only with its kind.
+    virtual NtResult<ULONG> attach_disk(const std::string &image_path, const DiskOptions &options) = 0;
+    virtual NTSTATUS detach_disk(ULONG number, bool floppy) = 0;
     virtual std::vector<AttachedDisk> list_disks() = 0;
+
+    // Tells `listener` of every drive letter the mount manager gives or takes from now on, for as
+    // long as the watch lives.
+    virtual NtResult<std::unique_ptr<DriveWatch>> watch_drives(DriveChangeListener listener) = 0;
 
     // Sends the shutdown notification and unloads the drivers; the host exits after it.
     virtual void shutdown() = 0;

@@ -166,19 +166,22 @@ Decoded decode_attach(Reader &reader)
     AttachRecord record{};
     if (!reader.take(record))
         return bad(DecodeError::truncated);
-    if (!is_flag(record.removable) || record.path_bytes == 0 || record.path_bytes > max_path_bytes)
+    if ((record.flags & ~disk_flags) || record.path_bytes == 0 || record.path_bytes > max_path_bytes)
         return bad(DecodeError::bad_field);
-    AttachArguments arguments{{}, record.removable != 0};
+    AttachArguments arguments{{}, {(record.flags & disk_removable) != 0, (record.flags & disk_floppy) != 0}};
     if (!reader.take_text(arguments.image_path, record.path_bytes, max_path_bytes))
         return bad(reader.ok() ? DecodeError::bad_field : DecodeError::truncated);
     return finish(reader, Op::attach_disk, std::move(arguments));
 }
 
-Decoded decode_number(Op op, Reader &reader)
+Decoded decode_detach(Reader &reader)
 {
-    NumberRecord record{};
-    reader.take(record);
-    return finish(reader, op, NumberArgument{record.number});
+    DetachRecord record{};
+    if (!reader.take(record))
+        return bad(DecodeError::truncated);
+    if (!is_flag(record.floppy))
+        return bad(DecodeError::bad_field);
+    return finish(reader, Op::detach_disk, DetachArguments{record.number, record.floppy != 0});
 }
 
 Decoded decode_service(Op op, Reader &reader)
@@ -267,10 +270,11 @@ struct Encoder {
     }
     void operator()(const AttachArguments &a)
     {
-        out.put(AttachRecord{a.removable ? 1u : 0u, byte_size(a.image_path)});
+        out.put(AttachRecord{(a.options.removable ? disk_removable : 0u) | (a.options.floppy ? disk_floppy : 0u),
+                             byte_size(a.image_path)});
         out.put_text(a.image_path);
     }
-    void operator()(const NumberArgument &a) { out.put(NumberRecord{a.number}); }
+    void operator()(const DetachArguments &a) { out.put(DetachRecord{a.number, a.floppy ? 1u : 0u}); }
     void operator()(const ServiceArguments &a)
     {
         out.put(ServiceRequestRecord{a.handle, a.value, byte_size(a.name)});
@@ -340,6 +344,7 @@ platform::Result<Request, DecodeError> decode_request(Op op, std::span<const std
     case Op::shutdown:
     case Op::open_channel:
     case Op::channel_doorbell:
+    case Op::watch_drives:
         return finish(reader, op, NoArguments{});
     case Op::load_driver:
     case Op::unload_driver:
@@ -347,7 +352,7 @@ platform::Result<Request, DecodeError> decode_request(Op op, std::span<const std
     case Op::attach_disk:
         return decode_attach(reader);
     case Op::detach_disk:
-        return decode_number(op, reader);
+        return decode_detach(reader);
     case Op::sc_open_manager:
     case Op::sc_open_service:
     case Op::sc_control_service:
@@ -368,6 +373,39 @@ std::vector<std::byte> encode_request(const Request &request, std::uint32_t sequ
                        static_cast<std::uint16_t>(request.op), sequence};
     std::memcpy(buffer.data(), &header, sizeof(header));
     return std::move(buffer);
+}
+
+std::vector<std::byte> encode_drive_change(const DriveChange &change, std::uint32_t sequence)
+{
+    Writer out;
+    out.put(FrameHeader{sizeof(DriveChangeRecord), protocol_version, static_cast<std::uint16_t>(Event::drive_change),
+                        sequence});
+    out.put(DriveChangeRecord{static_cast<std::uint16_t>(change.letter), change.arrived ? std::uint16_t{1} : std::uint16_t{0}});
+    return std::move(out.buffer());
+}
+
+platform::Result<Event, DecodeError> check_event_header(const FrameHeader &header)
+{
+    if (header.version != protocol_version)
+        return platform::fail(DecodeError::bad_version);
+    if (header.op != static_cast<std::uint16_t>(Event::drive_change))
+        return platform::fail(DecodeError::unknown_operation);
+    if (header.body_length != sizeof(DriveChangeRecord))
+        return platform::fail(header.body_length > sizeof(DriveChangeRecord) ? DecodeError::oversized
+                                                                            : DecodeError::truncated);
+    return Event::drive_change;
+}
+
+platform::Result<DriveChange, DecodeError> decode_drive_change(std::span<const std::byte> body)
+{
+    Reader reader(body);
+    DriveChangeRecord record{};
+    reader.take(record);
+    if (!reader.at_end())
+        return platform::fail(DecodeError::truncated);
+    if (record.letter < u'A' || record.letter > u'Z' || !is_flag(record.arrived))
+        return platform::fail(DecodeError::bad_field);
+    return DriveChange{static_cast<char16_t>(record.letter), record.arrived != 0};
 }
 
 } // namespace host::wire

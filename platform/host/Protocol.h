@@ -2,6 +2,11 @@
 // bytes. A request body is the operation's packed record followed by the strings and data its
 // record counts; a reply body is a ReplyHead followed by the operation's payload. Requests of one
 // connection are answered in order, each reply carrying the request's sequence number.
+//
+// A watch_drives request is answered with a socket of its own (passed with the reply, as the
+// lane's file is): the host writes an event frame to it for every drive letter that arrives or
+// goes, unasked, until the client closes it or its session ends. Event frames have a header like
+// any other, an op of the event range and a sequence number that counts the events.
 #pragma once
 
 #include "base/Result.h"
@@ -15,7 +20,7 @@
 
 namespace host::wire {
 
-constexpr std::uint16_t protocol_version = 1;
+constexpr std::uint16_t protocol_version = 2;
 // The most data one read, write or control request moves; larger requests are split by the client.
 constexpr std::uint32_t max_transfer = 1u << 20;
 constexpr std::uint32_t max_path_bytes = 32767 * 2;
@@ -61,8 +66,16 @@ enum class Op : std::uint16_t {
     // while a request waits in the lane. A doorbell has no reply.
     open_channel,
     channel_doorbell,
+    watch_drives,
 };
-constexpr std::uint16_t last_op = static_cast<std::uint16_t>(Op::channel_doorbell);
+constexpr std::uint16_t last_op = static_cast<std::uint16_t>(Op::watch_drives);
+
+// Frames the host sends unasked on a watch socket; never a request.
+enum class Event : std::uint16_t {
+    drive_change = 0x8001,
+};
+// The most watch sockets one session may hold.
+constexpr std::size_t max_drive_watches = 16;
 
 #pragma pack(push, 1)
 struct FrameHeader {
@@ -165,11 +178,22 @@ struct DriverRecord {
 };
 static_assert(sizeof(DriverRecord) == 8);
 
+// Flags of an attached disk, in attach requests and in the disk list.
+constexpr std::uint32_t disk_removable = 1;
+constexpr std::uint32_t disk_floppy = 2;
+constexpr std::uint32_t disk_flags = disk_removable | disk_floppy;
+
 struct AttachRecord {
-    std::uint32_t removable;
+    std::uint32_t flags;
     std::uint32_t path_bytes; // UTF-8: the Linux path of the image
 };
 static_assert(sizeof(AttachRecord) == 8);
+
+struct DetachRecord {
+    std::uint32_t number;
+    std::uint32_t floppy;
+};
+static_assert(sizeof(DetachRecord) == 8);
 
 struct NumberRecord {
     std::uint32_t number;
@@ -208,7 +232,7 @@ static_assert(sizeof(DriveRecord) == 8);
 
 struct DiskRecord {
     std::uint32_t number;
-    std::uint32_t removable;
+    std::uint32_t flags;
     std::uint32_t path_bytes;
 };
 static_assert(sizeof(DiskRecord) == 12);
@@ -241,6 +265,12 @@ struct ServiceStateRecord {
     std::uint32_t win32_exit_code;
 };
 static_assert(sizeof(ServiceStateRecord) == 16);
+
+struct DriveChangeRecord {
+    std::uint16_t letter; // 'A'..'Z'
+    std::uint16_t arrived;
+};
+static_assert(sizeof(DriveChangeRecord) == 4);
 #pragma pack(pop)
 
 // Decoded requests. Handles are the client's own numbers; data and strings are copied out of the
@@ -288,10 +318,11 @@ struct DriverArguments {
 };
 struct AttachArguments {
     std::string image_path;
-    bool removable;
+    DiskOptions options;
 };
-struct NumberArgument {
+struct DetachArguments {
     std::uint32_t number;
+    bool floppy;
 };
 struct ServiceArguments {
     std::uint32_t handle;
@@ -306,7 +337,7 @@ struct CreateServiceArguments {
 
 using Arguments = std::variant<NoArguments, HandleArgument, CreateFileArguments, TransferArguments,
                                ControlArguments, SetBasicArguments, FlagArguments, HandleTextArguments,
-                               DosDeviceArguments, DriverArguments, AttachArguments, NumberArgument,
+                               DosDeviceArguments, DriverArguments, AttachArguments, DetachArguments,
                                ServiceArguments, CreateServiceArguments>;
 
 struct Request {
@@ -328,5 +359,11 @@ platform::Result<Op, DecodeError> check_request_header(const FrameHeader &header
 platform::Result<Request, DecodeError> decode_request(Op op, std::span<const std::byte> body);
 // The whole frame of a request, header included.
 std::vector<std::byte> encode_request(const Request &request, std::uint32_t sequence);
+
+// The whole frame of a drive change event.
+std::vector<std::byte> encode_drive_change(const DriveChange &change, std::uint32_t sequence);
+// Checks an event header before its body is read, then decodes the body.
+platform::Result<Event, DecodeError> check_event_header(const FrameHeader &header);
+platform::Result<DriveChange, DecodeError> decode_drive_change(std::span<const std::byte> body);
 
 } // namespace host::wire

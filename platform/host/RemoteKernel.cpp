@@ -1,5 +1,6 @@
 #include "host/RemoteKernel.h"
 
+#include "host/DriveWatchReceiver.h"
 #include "host/Wire.h"
 
 #include <winerror.h>
@@ -38,29 +39,51 @@ RemoteKernel::RemoteKernel(UniqueFd connection) : connection_(std::move(connecti
 // Without a lane every request goes over the socket, which is only slower.
 void RemoteKernel::open_channel()
 {
+    UniqueFd file;
+    Reply reply = call_for_descriptor({Op::open_channel, NoArguments{}}, file);
     std::lock_guard guard(lock_);
+    if (reply.received && NT_SUCCESS(reply.head.status) && file && reply.head.value == channel_size)
+        channel_ = Channel::map(std::move(file));
+}
+
+RemoteKernel::Reply RemoteKernel::call_for_descriptor(const Request &request, UniqueFd &descriptor)
+{
+    std::lock_guard guard(lock_);
+    Reply reply;
     if (!connection_)
-        return;
+        return reply;
     std::uint32_t sequence = ++sequence_;
+    if (channel_)
+        channel_.control().socket_frame_pending.store(1, std::memory_order_seq_cst);
     int fd = connection_.get();
     FrameHeader header{};
-    ReplyHead head{};
-    std::byte reply[sizeof(FrameHeader) + sizeof(ReplyHead)];
-    UniqueFd file;
-    if (!write_fully(fd, encode_request({Op::open_channel, NoArguments{}}, sequence)) ||
-        !receive_with_descriptor(fd, reply, file)) {
+    std::byte frame[sizeof(FrameHeader) + sizeof(ReplyHead)];
+    if (!write_fully(fd, encode_request(request, sequence)) || !receive_with_descriptor(fd, frame, descriptor)) {
         connection_.reset();
-        return;
+        return reply;
     }
-    std::memcpy(&header, reply, sizeof(header));
-    std::memcpy(&head, reply + sizeof(header), sizeof(head));
-    if (header.body_length != sizeof(ReplyHead) || header.sequence != sequence || !NT_SUCCESS(head.status)) {
-        if (header.body_length != sizeof(ReplyHead) || header.sequence != sequence)
-            connection_.reset();
-        return;
+    std::memcpy(&header, frame, sizeof(header));
+    std::memcpy(&reply.head, frame + sizeof(header), sizeof(reply.head));
+    if (header.version != protocol_version || header.body_length != sizeof(ReplyHead) || header.sequence != sequence ||
+        header.op != static_cast<std::uint16_t>(request.op)) {
+        connection_.reset();
+        return reply;
     }
-    if (file && head.value == channel_size)
-        channel_ = Channel::map(std::move(file));
+    reply.received = true;
+    return reply;
+}
+
+NtResult<std::unique_ptr<DriveWatch>> RemoteKernel::watch_drives(DriveChangeListener listener)
+{
+    UniqueFd socket;
+    Reply reply = call_for_descriptor({Op::watch_drives, NoArguments{}}, socket);
+    if (!reply.received)
+        return platform::fail(connection_lost_status);
+    if (!NT_SUCCESS(reply.head.status))
+        return platform::fail(reply.head.status);
+    if (!socket)
+        return platform::fail(STATUS_UNSUCCESSFUL);
+    return std::unique_ptr<DriveWatch>(std::make_unique<DriveWatchReceiver>(std::move(socket), std::move(listener)));
 }
 
 RemoteKernel::Reply RemoteKernel::call(Request request)
@@ -403,9 +426,9 @@ NTSTATUS RemoteKernel::unload_driver(std::u16string_view driver_name)
     return reply.received ? reply.head.status : connection_lost_status;
 }
 
-NtResult<ULONG> RemoteKernel::attach_disk(const std::string &image_path, bool removable)
+NtResult<ULONG> RemoteKernel::attach_disk(const std::string &image_path, const DiskOptions &options)
 {
-    Reply reply = call({Op::attach_disk, AttachArguments{image_path, removable}});
+    Reply reply = call({Op::attach_disk, AttachArguments{image_path, options}});
     if (!reply.received)
         return platform::fail(connection_lost_status);
     if (!NT_SUCCESS(reply.head.status))
@@ -413,9 +436,9 @@ NtResult<ULONG> RemoteKernel::attach_disk(const std::string &image_path, bool re
     return reply.head.value;
 }
 
-NTSTATUS RemoteKernel::detach_disk(ULONG number)
+NTSTATUS RemoteKernel::detach_disk(ULONG number, bool floppy)
 {
-    Reply reply = call({Op::detach_disk, NumberArgument{number}});
+    Reply reply = call({Op::detach_disk, DetachArguments{number, floppy}});
     return reply.received ? reply.head.status : connection_lost_status;
 }
 
@@ -433,7 +456,8 @@ std::vector<AttachedDisk> RemoteKernel::list_disks()
         AttachedDisk disk;
         if (reader.take(r) && reader.take_text(disk.image_path, r.path_bytes, max_path_bytes)) {
             disk.number = r.number;
-            disk.removable = r.removable != 0;
+            disk.removable = (r.flags & disk_removable) != 0;
+            disk.floppy = (r.flags & disk_floppy) != 0;
             disks.push_back(std::move(disk));
         }
     }

@@ -44,9 +44,11 @@ public:
     std::vector<DriveLetter> list_drives() override;
     NTSTATUS load_driver(std::u16string_view driver_name, std::u16string_view image_path) override;
     NTSTATUS unload_driver(std::u16string_view driver_name) override;
-    NtResult<ULONG> attach_disk(const std::string &image_path, bool removable) override;
-    NTSTATUS detach_disk(ULONG number) override;
+    NtResult<ULONG> attach_disk(const std::string &image_path, const DiskOptions &options) override;
+    NTSTATUS detach_disk(ULONG number, bool floppy) override;
     std::vector<AttachedDisk> list_disks() override;
+    // Drive changes come on a socket of their own, read by a thread of the watch.
+    NtResult<std::unique_ptr<DriveWatch>> watch_drives(DriveChangeListener listener) override;
     void shutdown() override;
 
     WinResult<ServiceHandle> open_manager(DWORD desired_access) override;
@@ -73,6 +75,8 @@ private:
 
     void open_channel();
     Reply call(wire::Request request);
+    // A request whose reply is a status and a value with a descriptor passed along.
+    Reply call_for_descriptor(const wire::Request &request, UniqueFd &descriptor);
     // Both run with lock_ held.
     Reply call_on_socket(const wire::Request &request, std::span<std::byte> data);
     Reply call_on_channel(const wire::Request &request, std::span<std::byte> data);

@@ -222,6 +222,15 @@ void Server::serve(Connection &connection)
             auto request = decode_request(op.value(), body);
             if (request && request.value().op == Op::channel_doorbell)
                 continue;
+            if (request && request.value().op == Op::watch_drives) {
+                auto receiver = session.watch_drives();
+                bool sent = receiver ? send_with_descriptor(fd, Session::status_reply(header.op, header.sequence, STATUS_SUCCESS),
+                                                            receiver.value().get())
+                                     : write_fully(fd, Session::status_reply(header.op, header.sequence, receiver.error()));
+                if (!sent)
+                    break;
+                continue;
+            }
             if (request && request.value().op == Op::open_channel) {
                 if (!channel)
                     channel = Channel::create();

@@ -71,6 +71,17 @@ Session::~Session()
     }
 }
 
+NtResult<UniqueFd> Session::watch_drives()
+{
+    if (drive_watches_.size() >= max_drive_watches)
+        return platform::fail(STATUS_INSUFFICIENT_RESOURCES);
+    auto broadcast = open_drive_broadcast(kernel_);
+    if (!broadcast)
+        return platform::fail(broadcast.error());
+    drive_watches_.push_back(std::move(broadcast.value().watch));
+    return std::move(broadcast.value().receiver);
+}
+
 std::uint32_t Session::insert(Kind kind, std::uint64_t target)
 {
     // Multiples of four, as Windows numbers handles; wrapping would take a billion opens.
@@ -315,7 +326,7 @@ void Session::answer_kernel(const Request &request, Writer &out)
         break;
     case Op::attach_disk: {
         const auto &attach = shape<AttachArguments>(request);
-        auto number = kernel_.attach_disk(attach.image_path, attach.removable);
+        auto number = kernel_.attach_disk(attach.image_path, attach.options);
         if (number)
             put_head(out, STATUS_SUCCESS, number.value());
         else
@@ -323,14 +334,15 @@ void Session::answer_kernel(const Request &request, Writer &out)
         break;
     }
     case Op::detach_disk:
-        status_only(kernel_.detach_disk(shape<NumberArgument>(request).number));
+        status_only(kernel_.detach_disk(shape<DetachArguments>(request).number, shape<DetachArguments>(request).floppy));
         break;
     case Op::list_disks: {
         auto disks = kernel_.list_disks();
         status_only(STATUS_SUCCESS);
         out.put(CountRecord{static_cast<std::uint32_t>(disks.size())});
         for (const AttachedDisk &disk : disks) {
-            out.put(DiskRecord{disk.number, disk.removable ? 1u : 0u, byte_size(disk.image_path)});
+            out.put(DiskRecord{disk.number, (disk.removable ? disk_removable : 0u) | (disk.floppy ? disk_floppy : 0u),
+                               byte_size(disk.image_path)});
             out.put_text(disk.image_path);
         }
         break;

@@ -3,6 +3,7 @@
 // manager's behind them are released when the session ends, however the client ended.
 #pragma once
 
+#include "host/DriveBroadcast.h"
 #include "host/KernelServices.h"
 #include "host/Protocol.h"
 #include "host/ServiceControl.h"
@@ -11,6 +12,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -31,6 +33,8 @@ public:
     // The same reply written into `frame`, as the shared-memory lane needs it; its length.
     std::size_t answer_into(const wire::Request &request, std::uint32_t sequence, std::span<std::byte> frame);
     // A reply frame of a status and a value alone: a refused request's, or one the listener answers itself.
+    // A new watch socket for drive changes, held for as long as the session; the client's end.
+    NtResult<UniqueFd> watch_drives();
     static std::vector<std::byte> status_reply(std::uint16_t op, std::uint32_t sequence, NTSTATUS status,
                                                std::uint32_t value = 0);
 
@@ -52,6 +56,7 @@ private:
     pid_t pid_;
     std::unordered_map<std::uint32_t, Entry> handles_;
     std::uint32_t next_handle_ = 4;
+    std::vector<std::unique_ptr<DriveWatch>> drive_watches_;
 };
 
 } // namespace host

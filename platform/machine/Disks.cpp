@@ -27,21 +27,21 @@ void MachineKernel::plug_configured_disks()
     }
 }
 
-host::NtResult<ULONG> MachineKernel::attach_disk(const std::string &image_path, bool removable)
+host::NtResult<ULONG> MachineKernel::attach_disk(const std::string &image_path, const host::DiskOptions &options)
 {
     std::error_code error;
     if (!fs::is_regular_file(image_path, error))
         return platform::fail(STATUS_OBJECT_NAME_NOT_FOUND);
-    auto plugged = disk::plug(fs::canonical(image_path, error), disk::PlugOptions{removable, false});
+    auto plugged = disk::plug(fs::canonical(image_path, error), disk::PlugOptions{options.removable, options.floppy});
     if (!plugged)
         return platform::fail(plugged.status());
     return plugged->number;
 }
 
-NTSTATUS MachineKernel::detach_disk(ULONG number)
+NTSTATUS MachineKernel::detach_disk(ULONG number, bool floppy)
 {
     for (const disk::PluggedDisk &plugged : disk::plugged())
-        if (!plugged.floppy && plugged.number == number)
+        if (plugged.floppy == floppy && plugged.number == number)
             return disk::unplug(plugged.image).status();
     return STATUS_NO_SUCH_DEVICE;
 }
@@ -50,8 +50,7 @@ std::vector<host::AttachedDisk> MachineKernel::list_disks()
 {
     std::vector<host::AttachedDisk> disks;
     for (const disk::PluggedDisk &plugged : disk::plugged())
-        if (!plugged.floppy)
-            disks.push_back({plugged.number, plugged.image.string(), plugged.removable});
+        disks.push_back({plugged.number, plugged.image.string(), plugged.removable, plugged.floppy});
     return disks;
 }
 

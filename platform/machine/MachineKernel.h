@@ -45,9 +45,10 @@ public:
     std::vector<host::DriveLetter> list_drives() override;
     NTSTATUS load_driver(std::u16string_view driver_name, std::u16string_view image_path) override;
     NTSTATUS unload_driver(std::u16string_view driver_name) override;
-    host::NtResult<ULONG> attach_disk(const std::string &image_path, bool removable) override;
-    NTSTATUS detach_disk(ULONG number) override;
+    host::NtResult<ULONG> attach_disk(const std::string &image_path, const host::DiskOptions &options) override;
+    NTSTATUS detach_disk(ULONG number, bool floppy) override;
     std::vector<host::AttachedDisk> list_disks() override;
+    host::NtResult<std::unique_ptr<host::DriveWatch>> watch_drives(host::DriveChangeListener listener) override;
     void shutdown() override;
 
 private:

@@ -28,7 +28,7 @@ constexpr const char *usage =
     "usage: machine [--machine DIR] COMMAND\n"
     "  create [DIR] [--user NAME] [--not-administrator]   make a machine\n"
     "  boot | shutdown                                     start or stop its kernel host\n"
-    "  plug IMAGE [--removable] | unplug IMAGE|N           attach or detach a disk image\n"
+    "  plug IMAGE [--removable|--floppy] | unplug IMAGE|N  attach or detach a disk image\n"
     "  drives                                              list drive letters and disks\n"
     "  run 'C:\\...\\Prog.exe' [ARGS...]                    run a program on the machine\n"
     "The machine is --machine DIR, else $KORVANA_MACHINE, else $XDG_DATA_HOME/korvana/machine.\n";
@@ -142,10 +142,12 @@ int shutdown(const host::MachineLayout &layout)
 int plug(const host::MachineLayout &layout, const std::vector<std::string> &operands)
 {
     std::optional<std::string> image;
-    bool removable = false;
+    host::DiskOptions options;
     for (const std::string &operand : operands) {
         if (operand == "--removable")
-            removable = true;
+            options.removable = true;
+        else if (operand == "--floppy")
+            options.floppy = true;
         else if (!image)
             image = operand;
         else
@@ -159,13 +161,16 @@ int plug(const host::MachineLayout &layout, const std::vector<std::string> &oper
         return status;
     std::error_code error;
     fs::path path = fs::absolute(*image, error);
-    auto number = kernel->attach_disk(path.string(), removable);
+    auto number = kernel->attach_disk(path.string(), options);
     if (!number) {
         char code[16];
         std::snprintf(code, sizeof(code), "0x%08X", static_cast<unsigned>(number.error()));
         return fail("cannot plug " + path.string() + ": status " + code);
     }
-    std::cout << "disk " << number.value() << ": \\Device\\Harddisk" << number.value() << "\n";
+    if (options.floppy)
+        std::cout << "floppy " << number.value() << ": \\Device\\Floppy" << number.value() << "\n";
+    else
+        std::cout << "disk " << number.value() << ": \\Device\\Harddisk" << number.value() << "\n";
     return exit_ok;
 }
 
@@ -178,19 +183,23 @@ int unplug(const host::MachineLayout &layout, const std::vector<std::string> &op
     if (!kernel)
         return status;
     const std::string &which = operands[0];
+    // A bare number names a hard disk; a floppy is unplugged by its image.
     std::optional<ULONG> number;
+    bool floppy = false;
     if (!which.empty() && which.find_first_not_of("0123456789") == std::string::npos) {
         number = static_cast<ULONG>(std::stoul(which));
     } else {
         std::error_code error;
         fs::path wanted = fs::weakly_canonical(which, error);
         for (const host::AttachedDisk &disk : kernel->list_disks())
-            if (fs::path(disk.image_path) == wanted)
+            if (fs::path(disk.image_path) == wanted) {
                 number = disk.number;
+                floppy = disk.floppy;
+            }
     }
-    if (!number || !NT_SUCCESS(kernel->detach_disk(*number)))
+    if (!number || !NT_SUCCESS(kernel->detach_disk(*number, floppy)))
         return fail("no disk " + which + " is plugged in");
-    std::cout << "unplugged disk " << *number << "\n";
+    std::cout << "unplugged " << (floppy ? "floppy " : "disk ") << *number << "\n";
     return exit_ok;
 }
 
@@ -203,8 +212,8 @@ int drives(const host::MachineLayout &layout)
     for (const host::DriveLetter &drive : kernel->list_drives())
         std::cout << static_cast<char>(drive.letter) << ": " << drive_type_name(drive.type) << "\n";
     for (const host::AttachedDisk &disk : kernel->list_disks())
-        std::cout << "disk " << disk.number << ": " << disk.image_path << (disk.removable ? " (removable)" : "")
-                  << "\n";
+        std::cout << (disk.floppy ? "floppy " : "disk ") << disk.number << ": " << disk.image_path
+                  << (disk.removable && !disk.floppy ? " (removable)" : "") << "\n";
     return exit_ok;
 }
 

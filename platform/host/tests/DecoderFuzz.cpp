@@ -13,6 +13,16 @@ void fuzz_decoder(const std::uint8_t *data, std::size_t size)
     FrameHeader header{};
     std::memcpy(&header, data, std::min(size, sizeof(header)));
     auto body = std::as_bytes(std::span(data, size)).subspan(std::min(size, sizeof(header)));
+    auto event = check_event_header(header);
+    if (event) {
+        auto change = decode_drive_change(body);
+        // A drive change has one encoding only: what decodes is, byte for byte, what was sent.
+        if (change && encode_drive_change(change.value(), header.sequence) !=
+                          std::vector<std::byte>(reinterpret_cast<const std::byte *>(data),
+                                                 reinterpret_cast<const std::byte *>(data) + size))
+            std::abort();
+        return;
+    }
     auto op = check_request_header(header);
     if (!op)
         return;

@@ -28,10 +28,15 @@ std::vector<std::vector<std::byte>> seeds()
         {Op::load_driver, DriverArguments{u"\\Driver\\Svc", u"\\??\\C:\\a.sys"}},
         {Op::attach_disk, AttachArguments{"/tmp/x.img", false}},
         {Op::sc_create_service, CreateServiceArguments{4, 0xF01FF, service}},
+        {Op::attach_disk, AttachArguments{"/tmp/f.img", {.removable = true, .floppy = true}}},
+        {Op::detach_disk, DetachArguments{0, true}},
+        {Op::watch_drives, NoArguments{}},
     };
     std::vector<std::vector<std::byte>> frames;
     for (const Request &request : requests)
         frames.push_back(encode_request(request, 1));
+    frames.push_back(encode_drive_change({u'E', true}, 1));
+    frames.push_back(encode_drive_change({u'Z', false}, 2));
     return frames;
 }
 
@@ -47,8 +52,12 @@ TEST(DecoderFuzz, RandomBytesWithAValidHeader)
         std::vector<std::uint8_t> input(sizeof(FrameHeader) + random() % 200);
         for (auto &byte : input)
             byte = static_cast<std::uint8_t>(random());
-        FrameHeader header{static_cast<std::uint32_t>(input.size() - sizeof(FrameHeader)), protocol_version,
-                           static_cast<std::uint16_t>(1 + random() % last_op), 1};
+        // Now and then an event's op, as a watch socket carries them.
+        bool event = random() % 8 == 0;
+        auto op = event ? static_cast<std::uint16_t>(Event::drive_change) : static_cast<std::uint16_t>(1 + random() % last_op);
+        if (event)
+            input.resize(sizeof(FrameHeader) + random() % 6);
+        FrameHeader header{static_cast<std::uint32_t>(input.size() - sizeof(FrameHeader)), protocol_version, op, 1};
         std::memcpy(input.data(), &header, sizeof(header));
         run(input);
     }

@@ -91,9 +91,10 @@ bool matches(std::u16string_view name, std::u16string_view pattern)
 }
 
 // The whole disk: partitions are the disk class driver's business, not this double's.
-std::u16string disk_device_name(ULONG number)
+std::u16string disk_device_name(const AttachedDisk &disk)
 {
-    return u"\\Device\\Harddisk" + utf16_of(std::to_string(number)) + u"\\Partition0";
+    std::u16string number = utf16_of(std::to_string(disk.number));
+    return disk.floppy ? u"\\Device\\Floppy" + number : u"\\Device\\Harddisk" + number + u"\\Partition0";
 }
 
 std::vector<std::u16string> components(std::u16string_view tail)
@@ -234,7 +235,7 @@ NtResult<FakeKernel::Target> FakeKernel::resolve(std::u16string path, int depth)
         return platform::fail(STATUS_OBJECT_NAME_NOT_FOUND);
     }
     for (const AttachedDisk &disk : disks_) {
-        if (upper(path) == upper(disk_device_name(disk.number)))
+        if (upper(path) == upper(disk_device_name(disk)))
             return Target{Target::Kind::file, disk.image_path, {}, true};
     }
     if (devices_.count(upper(path)))
@@ -634,7 +635,7 @@ std::vector<DriveLetter> FakeKernel::list_drives()
             continue;
         bool removable = std::any_of(disks_.begin(), disks_.end(), [&](const AttachedDisk &disk) {
             return upper(targets.back()) ==
-                   upper(disk_device_name(disk.number)) &&
+                   upper(disk_device_name(disk)) &&
                    disk.removable;
         });
         drives.push_back({name[0], removable ? DriveType::removable : DriveType::fixed});
@@ -670,7 +671,7 @@ NTSTATUS FakeKernel::unload_driver(std::u16string_view driver_name)
     return drivers_.erase(upper(driver_name)) ? STATUS_SUCCESS : STATUS_OBJECT_NAME_NOT_FOUND;
 }
 
-NtResult<ULONG> FakeKernel::attach_disk(const std::string &image_path, bool removable)
+NtResult<ULONG> FakeKernel::attach_disk(const std::string &image_path, const DiskOptions &options)
 {
     std::lock_guard guard(lock_);
     if (!fs::is_regular_file(image_path))
@@ -679,14 +680,17 @@ NtResult<ULONG> FakeKernel::attach_disk(const std::string &image_path, bool remo
     for (const AttachedDisk &disk : disks_)
         if (disk.image_path == canonical)
             return platform::fail(STATUS_OBJECT_NAME_COLLISION);
-    disks_.push_back({next_disk_, canonical, removable});
-    return next_disk_++;
+    // Floppies are numbered from 0 apart from hard disks, as the disk class numbers them.
+    ULONG number = options.floppy ? next_floppy_++ : next_disk_++;
+    disks_.push_back({number, canonical, options.removable || options.floppy, options.floppy});
+    return number;
 }
 
-NTSTATUS FakeKernel::detach_disk(ULONG number)
+NTSTATUS FakeKernel::detach_disk(ULONG number, bool floppy)
 {
     std::lock_guard guard(lock_);
-    auto it = std::find_if(disks_.begin(), disks_.end(), [&](const AttachedDisk &d) { return d.number == number; });
+    auto it = std::find_if(disks_.begin(), disks_.end(),
+                           [&](const AttachedDisk &d) { return d.number == number && d.floppy == floppy; });
     if (it == disks_.end())
         return STATUS_NO_SUCH_DEVICE;
     disks_.erase(it);
@@ -697,6 +701,43 @@ std::vector<AttachedDisk> FakeKernel::list_disks()
 {
     std::lock_guard guard(lock_);
     return disks_;
+}
+
+class FakeKernel::Watch final : public DriveWatch {
+public:
+    Watch(FakeKernel &kernel, unsigned id, GuardedDriveListener guard) : kernel_(kernel), id_(id), guard_(std::move(guard)) {}
+    ~Watch() override
+    {
+        guard_.close();
+        std::lock_guard guard(kernel_.watchers_lock_);
+        kernel_.watchers_.erase(id_);
+    }
+
+private:
+    FakeKernel &kernel_;
+    unsigned id_;
+    GuardedDriveListener guard_;
+};
+
+NtResult<std::unique_ptr<DriveWatch>> FakeKernel::watch_drives(DriveChangeListener listener)
+{
+    GuardedDriveListener guard(std::move(listener));
+    std::lock_guard lock(watchers_lock_);
+    unsigned id = next_watcher_++;
+    watchers_.emplace(id, guard.forwarder());
+    return std::unique_ptr<DriveWatch>(std::make_unique<Watch>(*this, id, std::move(guard)));
+}
+
+void FakeKernel::announce_drive(const DriveChange &change)
+{
+    std::vector<DriveChangeListener> listeners;
+    {
+        std::lock_guard guard(watchers_lock_);
+        for (const auto &[id, listener] : watchers_)
+            listeners.push_back(listener);
+    }
+    for (const DriveChangeListener &listener : listeners)
+        listener(change);
 }
 
 void FakeKernel::shutdown()

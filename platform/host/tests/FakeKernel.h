@@ -28,6 +28,8 @@ public:
     bool is_shut_down() const;
     // The NT path of the latest create, whether it succeeded or not.
     std::u16string last_create_path() const;
+    // Tells the drive watchers of a letter arriving or going, as the mount manager would.
+    void announce_drive(const DriveChange &change);
 
     NtResult<OpenedFile> create_file(const CreateFileRequest &request) override;
     NTSTATUS close(KernelHandle handle) override;
@@ -52,15 +54,17 @@ public:
     std::vector<DriveLetter> list_drives() override;
     NTSTATUS load_driver(std::u16string_view driver_name, std::u16string_view image_path) override;
     NTSTATUS unload_driver(std::u16string_view driver_name) override;
-    NtResult<ULONG> attach_disk(const std::string &image_path, bool removable) override;
-    NTSTATUS detach_disk(ULONG number) override;
+    NtResult<ULONG> attach_disk(const std::string &image_path, const DiskOptions &options) override;
+    NTSTATUS detach_disk(ULONG number, bool floppy) override;
     std::vector<AttachedDisk> list_disks() override;
+    NtResult<std::unique_ptr<DriveWatch>> watch_drives(DriveChangeListener listener) override;
     void shutdown() override;
 
 private:
     struct Target;
     struct Open;
     struct Loaded;
+    class Watch;
 
     NtResult<Target> resolve(std::u16string path, int depth) const;
     NtResult<std::shared_ptr<Open>> find(KernelHandle handle) const;
@@ -74,9 +78,14 @@ private:
     std::map<KernelHandle, std::shared_ptr<Open>> opens_;
     std::map<std::u16string, std::unique_ptr<Loaded>> drivers_;
     std::vector<AttachedDisk> disks_;
+    // The watchers' forwarders, kept apart from lock_ so that a listener may call the kernel.
+    std::mutex watchers_lock_;
+    std::map<unsigned, DriveChangeListener> watchers_;
+    unsigned next_watcher_ = 1;
     std::u16string last_create_path_;
     KernelHandle next_handle_ = 1;
     ULONG next_disk_ = 1;
+    ULONG next_floppy_ = 0;
     bool shut_down_ = false;
 };
 

@@ -47,10 +47,12 @@ std::vector<Request> sample_requests()
         {Op::list_drives, NoArguments{}},
         {Op::load_driver, DriverArguments{u"\\Driver\\Korvdrv", u"\\??\\C:\\Korvdrv.sys"}},
         {Op::unload_driver, DriverArguments{u"\\Driver\\Korvdrv", u""}},
-        {Op::attach_disk, AttachArguments{"/tmp/disk.img", true}},
-        {Op::detach_disk, NumberArgument{1}},
+        {Op::attach_disk, AttachArguments{"/tmp/disk.img", {.removable = true}}},
+        {Op::attach_disk, AttachArguments{"/tmp/floppy.img", {.removable = true, .floppy = true}}},
+        {Op::detach_disk, DetachArguments{1, true}},
         {Op::list_disks, NoArguments{}},
         {Op::shutdown, NoArguments{}},
+        {Op::watch_drives, NoArguments{}},
         {Op::sc_open_manager, ServiceArguments{0, 0xF003F, ""}},
         {Op::sc_create_service, CreateServiceArguments{4, 0xF01FF, service}},
         {Op::sc_open_service, ServiceArguments{4, 0xF01FF, "Korvdrv"}},
@@ -121,6 +123,49 @@ TEST(Protocol, HeadersAreCheckedBeforeTheirBodies)
     }
 }
 
+TEST(Protocol, DriveChangeEventsComeBackAsSentAndAreChecked)
+{
+    for (host::DriveChange sent : {host::DriveChange{u'A', true}, host::DriveChange{u'Z', false}}) {
+        auto frame = encode_drive_change(sent, 3);
+        auto event = check_event_header(header_of(frame));
+        ASSERT_TRUE(event.ok());
+        auto received = decode_drive_change(body_of(frame));
+        ASSERT_TRUE(received.ok());
+        EXPECT_EQ(received.value().letter, sent.letter);
+        EXPECT_EQ(received.value().arrived, sent.arrived);
+    }
+    // No request decoder takes an event, nor the other way round.
+    FrameHeader event_header = header_of(encode_drive_change({u'E', true}, 1));
+    EXPECT_EQ(check_request_header(event_header).error(), DecodeError::unknown_operation);
+    EXPECT_EQ(check_event_header(header_of(encode_request({Op::list_drives, NoArguments{}}, 1))).error(),
+              DecodeError::unknown_operation);
+
+    auto version = event_header;
+    ++version.version;
+    auto longer = event_header;
+    ++longer.body_length;
+    auto shorter = event_header;
+    --shorter.body_length;
+    for (const FrameHeader &header : {version, longer, shorter})
+        EXPECT_FALSE(check_event_header(header).ok()) << header.version << " " << header.body_length;
+
+    struct Case {
+        const char *what;
+        DriveChangeRecord record;
+    };
+    const Case cases[] = {
+        {"letter before A", {u'A' - 1, 1}},
+        {"letter after Z", {u'Z' + 1, 0}},
+        {"lower-case letter", {u'e', 1}},
+        {"arrival neither 0 nor 1", {u'E', 2}},
+    };
+    for (const Case &c : cases) {
+        std::byte body[sizeof(DriveChangeRecord)];
+        std::memcpy(body, &c.record, sizeof(body));
+        EXPECT_EQ(decode_drive_change(body).error(), DecodeError::bad_field) << c.what;
+    }
+}
+
 // Bodies whose every byte is present but one field is out of range.
 TEST(Protocol, FieldsOutOfRangeAreRefused)
 {
@@ -156,7 +201,9 @@ TEST(Protocol, FieldsOutOfRangeAreRefused)
         {"exact match without a target", Op::remove_dos_device, with(DosDeviceRecord{2, 0, 1}, path)},
         {"query with a target", Op::query_dos_device, with(DosDeviceRecord{2, 2, 0}, {path[0], path[1], path[0], path[1]})},
         {"load without an image", Op::load_driver, with(DriverRecord{2, 0}, path)},
-        {"removable neither 0 nor 1", Op::attach_disk, with(AttachRecord{5, 1}, {std::byte{'x'}})},
+        {"unknown disk flag", Op::attach_disk, with(AttachRecord{5, 1}, {std::byte{'x'}})},
+        {"floppy neither 0 nor 1", Op::detach_disk, with(DetachRecord{0, 2})},
+        {"watch with a body", Op::watch_drives, with(NumberRecord{1})},
         {"manager open naming a handle", Op::sc_open_manager, with(ServiceRequestRecord{4, 0, 0})},
         {"service open without a name", Op::sc_open_service, with(ServiceRequestRecord{4, 0, 0})},
         {"service name too long", Op::sc_open_service, with(ServiceRequestRecord{4, 0, max_name_bytes + 1})},

@@ -2,6 +2,7 @@
 #include "Subprocess.h"
 #include "TemporaryMachine.h"
 
+#include "host/Channel.h"
 #include "host/Launcher.h"
 #include "host/Protocol.h"
 #include "host/RemoteKernel.h"
@@ -14,7 +15,9 @@
 
 #include <sys/socket.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -273,3 +276,92 @@ TEST_F(RunningHost, ShutdownStopsTheHostAfterAnswering)
 }
 
 } // namespace
+
+namespace host {
+namespace {
+
+// Drive changes as a listener saw them, for a test to wait on.
+class SeenChanges {
+public:
+    DriveChangeListener listener()
+    {
+        return [this](const DriveChange &change) {
+            std::lock_guard guard(lock_);
+            seen_.push_back(change);
+            changed_.notify_all();
+        };
+    }
+    std::vector<DriveChange> wait_for(std::size_t count)
+    {
+        std::unique_lock guard(lock_);
+        changed_.wait(guard, [&] { return seen_.size() >= count; });
+        return seen_;
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::vector<DriveChange> seen_;
+};
+
+TEST_F(RunningHost, DriveChangesReachWatchersAndAStalledOneIsCutOff)
+{
+    // A watcher that never reads: the host must not wait for it, and its stream ends.
+    UniqueFd stalled_connection = raw_connection();
+    ASSERT_TRUE(write_fully(stalled_connection.get(), wire::encode_request({wire::Op::watch_drives, wire::NoArguments{}}, 1)));
+    std::byte reply[sizeof(wire::FrameHeader) + sizeof(wire::ReplyHead)];
+    UniqueFd stalled;
+    ASSERT_TRUE(receive_with_descriptor(stalled_connection.get(), reply, stalled));
+    ASSERT_TRUE(stalled);
+    // A watcher that went away while its session stays.
+    RemoteKernel gone = client();
+    auto gone_watch = gone.watch_drives([](const DriveChange &) {});
+    ASSERT_TRUE(gone_watch.ok());
+    gone_watch.value().reset();
+
+    constexpr int more_than_a_socket_holds = 50000;
+    for (int i = 0; i < more_than_a_socket_holds; ++i)
+        kernel.announce_drive({u'E', i % 2 == 0});
+    std::size_t frames = 0;
+    wire::FrameHeader header{};
+    std::byte body[sizeof(wire::DriveChangeRecord)];
+    while (read_fully(stalled.get(), std::as_writable_bytes(std::span(&header, 1)))) {
+        ASSERT_TRUE(check_event_header(header).ok());
+        ASSERT_TRUE(read_fully(stalled.get(), body));
+        ASSERT_TRUE(wire::decode_drive_change(body).ok());
+        EXPECT_EQ(header.sequence, ++frames);
+    }
+    EXPECT_GT(frames, 0u);
+    EXPECT_LT(frames, static_cast<std::size_t>(more_than_a_socket_holds));
+
+    RemoteKernel watcher = client();
+    SeenChanges seen;
+    auto watch = watcher.watch_drives(seen.listener());
+    ASSERT_TRUE(watch.ok());
+    kernel.announce_drive({u'F', true});
+    kernel.announce_drive({u'F', false});
+    auto changes = seen.wait_for(2);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].letter, u'F');
+    EXPECT_TRUE(changes[0].arrived);
+    EXPECT_FALSE(changes[1].arrived);
+    EXPECT_EQ(gone.list_drives().size(), watcher.list_drives().size()) << "the host still answers everyone";
+}
+
+TEST_F(RunningHost, OneSessionHoldsABoundedNumberOfWatches)
+{
+    RemoteKernel watcher = client();
+    std::vector<std::unique_ptr<DriveWatch>> watches;
+    for (std::size_t i = 0; i < wire::max_drive_watches; ++i) {
+        auto watch = watcher.watch_drives([](const DriveChange &) {});
+        ASSERT_TRUE(watch.ok());
+        watches.push_back(std::move(watch.value()));
+    }
+    auto refused = watcher.watch_drives([](const DriveChange &) {});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), STATUS_INSUFFICIENT_RESOURCES);
+    EXPECT_FALSE(watcher.list_drives().empty()) << "a refused watch leaves the connection usable";
+}
+
+} // namespace
+} // namespace host

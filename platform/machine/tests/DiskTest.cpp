@@ -2,9 +2,14 @@
 
 #include <windows.h>
 
+#include "win32/user32/DeviceChangeReceiver.h"
+
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
 
 namespace machine::testing {
 namespace {
@@ -100,6 +105,98 @@ TEST_F(PluggedDisk, PartitionsGetDevicesAndLettersUntilUnplugged)
     EXPECT_TRUE(kernel().list_disks().empty());
 }
 
+// The volume broadcasts one receiver heard: the letters of each event, bit by bit.
+class HeardBroadcasts {
+public:
+    win32::broadcast::DeviceChangeCallback callback()
+    {
+        return [this](WPARAM event, const DEV_BROADCAST_VOLUME &volume) {
+            std::lock_guard guard(lock_);
+            EXPECT_EQ(volume.dbcv_size, sizeof(DEV_BROADCAST_VOLUME));
+            EXPECT_EQ(volume.dbcv_devicetype, static_cast<DWORD>(DBT_DEVTYP_VOLUME));
+            EXPECT_EQ(volume.dbcv_flags, 0);
+            EXPECT_EQ(volume.dbcv_unitmask & (volume.dbcv_unitmask - 1), 0u) << "one letter a broadcast";
+            units_[event] |= volume.dbcv_unitmask;
+            changed_.notify_all();
+        };
+    }
+    void wait_for(WPARAM event, DWORD units)
+    {
+        std::unique_lock guard(lock_);
+        changed_.wait(guard, [&] { return (units_[event] & units) == units; });
+    }
+    DWORD units(WPARAM event)
+    {
+        std::lock_guard guard(lock_);
+        return units_[event];
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::map<WPARAM, DWORD> units_;
+};
+
+DWORD unit_mask(const std::vector<host::DriveLetter> &letters)
+{
+    DWORD mask = 0;
+    for (const host::DriveLetter &drive : letters)
+        mask |= 1u << (drive.letter - u'A');
+    return mask;
+}
+
+TEST_F(PluggedDisk, PlugAndUnplugAreBroadcastToEveryReceiver)
+{
+    HeardBroadcasts heard;
+    auto receiver = win32::broadcast::DeviceChangeReceiver::listen(heard.callback());
+    ASSERT_TRUE(receiver.ok()) << receiver.error();
+    {
+        // Another program registers and is killed: the broadcasts that follow must not trip on it.
+        host::testing::Subprocess watcher(
+            {KORVANA_MACHINE_PROBE, machine.layout().root.string(), "watch-drives", "-"});
+        ASSERT_EQ(watcher.read_line(), "watching");
+        watcher.kill_now();
+        watcher.wait();
+    }
+
+    ASSERT_EQ(machine_command({"plug", image.string()}), "disk 1: \\Device\\Harddisk1");
+    auto letters = letters_besides_c();
+    ASSERT_EQ(letters.size(), 2u);
+    DWORD both = unit_mask(letters);
+    heard.wait_for(DBT_DEVICEARRIVAL, both);
+    EXPECT_EQ(heard.units(DBT_DEVICEARRIVAL), both);
+    EXPECT_EQ(heard.units(DBT_DEVICEREMOVECOMPLETE), 0u);
+
+    ASSERT_EQ(machine_command({"unplug", image.string()}), "unplugged disk 1");
+    heard.wait_for(DBT_DEVICEREMOVECOMPLETE, both);
+    EXPECT_EQ(heard.units(DBT_DEVICEREMOVECOMPLETE), both);
+}
+
+TEST_F(PluggedDisk, FloppyImagesAreFloppyDrives)
+{
+    constexpr std::uintmax_t high_density_bytes = 1474560;
+    std::filesystem::path floppy = machine.layout().disks() / "boot.img";
+    std::ofstream(floppy, std::ios::binary).put('\0');
+    std::filesystem::resize_file(floppy, high_density_bytes);
+    EXPECT_EQ(machine_command({"plug", floppy.string(), "--floppy"}), "floppy 0: \\Device\\Floppy0");
+    EXPECT_TRUE(opens(u"\\Device\\Floppy0"));
+    auto letters = letters_besides_c();
+    ASSERT_EQ(letters.size(), 1u);
+    EXPECT_EQ(letters[0].letter, u'A');
+    EXPECT_EQ(letters[0].type, host::DriveType::removable);
+    auto disks = kernel().list_disks();
+    ASSERT_EQ(disks.size(), 1u);
+    EXPECT_TRUE(disks[0].floppy);
+    EXPECT_EQ(disks[0].number, 0u);
+    // Floppy 0 and hard disk 0 are different disks, and there is no hard disk 0.
+    EXPECT_EQ(kernel().detach_disk(0, false), STATUS_NO_SUCH_DEVICE);
+    EXPECT_EQ(machine_command({"unplug", floppy.string()}), "unplugged floppy 0");
+    EXPECT_FALSE(opens(u"\\Device\\Floppy0"));
+    EXPECT_TRUE(letters_besides_c().empty());
+    // A file of no floppy size is refused as a floppy.
+    EXPECT_EQ(kernel().attach_disk(image.string(), {.floppy = true}).error(), STATUS_UNRECOGNIZED_MEDIA);
+}
+
 TEST_F(PluggedDisk, RemovableDiskLettersAreRemovable)
 {
     EXPECT_EQ(machine_command({"plug", image.string(), "--removable"}), "disk 1: \\Device\\Harddisk1");
@@ -109,13 +206,13 @@ TEST_F(PluggedDisk, RemovableDiskLettersAreRemovable)
         EXPECT_EQ(drive.type, host::DriveType::removable);
     ASSERT_EQ(kernel().list_disks().size(), 1u);
     EXPECT_TRUE(kernel().list_disks()[0].removable);
-    EXPECT_EQ(kernel().attach_disk(image.string(), false).error(), STATUS_OBJECT_NAME_COLLISION);
-    EXPECT_EQ(kernel().detach_disk(7), STATUS_NO_SUCH_DEVICE);
+    EXPECT_EQ(kernel().attach_disk(image.string(), {}).error(), STATUS_OBJECT_NAME_COLLISION);
+    EXPECT_EQ(kernel().detach_disk(7, false), STATUS_NO_SUCH_DEVICE);
 }
 
 TEST_F(PluggedDisk, LockNeedsTheOnlyHandleAndDismountEndsTheOthers)
 {
-    ASSERT_TRUE(kernel().attach_disk(image.string(), false).ok());
+    ASSERT_TRUE(kernel().attach_disk(image.string(), {}).ok());
     auto letters = letters_besides_c();
     ASSERT_FALSE(letters.empty());
     std::string volume = std::string("\\\\.\\") + static_cast<char>(letters[0].letter) + ":";

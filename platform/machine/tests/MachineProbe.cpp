@@ -3,9 +3,12 @@
 //   machine_probe MACHINE transform VALUE TEXT   the KorvTest device's answer, or "error N"
 //   machine_probe MACHINE open PATH              "opened" or "error N" (CreateFileA)
 //   machine_probe MACHINE read-handle N          the status of a read on kernel handle N of the host
+//   machine_probe MACHINE watch-drives -         "watching" once registered for device broadcasts,
+//                                                then waits for its input to end
 #include "KorvTestRecords.h"
 
 #include "win32/KernelPort.h"
+#include "win32/user32/DeviceChangeReceiver.h"
 
 #include <windows.h>
 
@@ -65,6 +68,20 @@ int read_handle(win32::KernelPort &port, const char *number)
     return 0;
 }
 
+int watch_drives()
+{
+    auto receiver = win32::broadcast::DeviceChangeReceiver::listen([](WPARAM, const DEV_BROADCAST_VOLUME &) {});
+    if (!receiver) {
+        std::printf("error %lu\n", static_cast<unsigned long>(receiver.error()));
+        return 1;
+    }
+    std::printf("watching\n");
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -83,6 +100,8 @@ int main(int argc, char **argv)
         status = open(argv[3]);
     else if (command == "read-handle")
         status = read_handle(*port.value(), argv[3]);
+    else if (command == "watch-drives")
+        status = watch_drives();
     std::fflush(stdout);
     win32::install_kernel_port(nullptr);
     return status;

@@ -14,6 +14,9 @@
 #define QS_INPUT (QS_MOUSEMOVE | QS_MOUSEBUTTON | QS_KEY)
 #define QS_ALLEVENTS (QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY)
 
+// Sent to every top-level window when a device or the media in it arrives or goes (dbt.h).
+#define WM_DEVICECHANGE 0x0219
+
 #define MB_OK 0x00000000L
 #define MB_OKCANCEL 0x00000001L
 #define MB_YESNO 0x00000004L

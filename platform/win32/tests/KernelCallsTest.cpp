@@ -199,7 +199,7 @@ TEST_F(DosDevices, ADosTargetIsTranslatedUnlessRaw)
 TEST_F(DosDevices, DrivesAreListedWithTheirTypes)
 {
     std::ofstream(machine.layout().disks() / "stick.img") << std::string(4096, '\0');
-    auto disk = kernel.attach_disk((machine.layout().disks() / "stick.img").string(), true);
+    auto disk = kernel.attach_disk((machine.layout().disks() / "stick.img").string(), {.removable = true});
     ASSERT_TRUE(disk.ok());
     ASSERT_TRUE(DefineDosDeviceA(DDD_RAW_TARGET_PATH, "F:", "\\Device\\Harddisk1\\Partition0"));
     EXPECT_EQ(GetLogicalDrives(), (1u << 2) | (1u << 5));
@@ -223,7 +223,7 @@ TEST_F(DosDevices, DrivesAreListedWithTheirTypes)
 TEST_F(DosDevices, ARawDeviceNameOpensTheDiskBehindIt)
 {
     std::ofstream(machine.layout().disks() / "disk.img") << "SECTOR-ZERO";
-    ASSERT_TRUE(kernel.attach_disk((machine.layout().disks() / "disk.img").string(), false).ok());
+    ASSERT_TRUE(kernel.attach_disk((machine.layout().disks() / "disk.img").string(), {}).ok());
     ASSERT_TRUE(DefineDosDeviceA(DDD_RAW_TARGET_PATH, "xyz9", "\\Device\\Harddisk1\\Partition0"));
     HANDLE disk = open_existing("\\\\.\\xyz9", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
     ASSERT_NE(disk, INVALID_HANDLE_VALUE);

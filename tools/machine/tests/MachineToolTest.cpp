@@ -119,6 +119,15 @@ TEST_F(MachineFolder, PlugListAndUnplugDisks)
     EXPECT_EQ(tool({"unplug", "7"}).status, 1);
     EXPECT_EQ(tool({"unplug", image.string()}).output, "unplugged disk 1\n");
     EXPECT_EQ(tool({"drives"}).output, "C: fixed\n");
+
+    constexpr std::uintmax_t high_density_bytes = 1474560;
+    fs::path floppy = root / "disks" / "floppy.img";
+    std::ofstream(floppy) << '\0';
+    fs::resize_file(floppy, high_density_bytes);
+    EXPECT_EQ(tool({"plug", floppy.string(), "--floppy"}).output, "floppy 0: \\Device\\Floppy0\n");
+    EXPECT_EQ(tool({"drives"}).output, "A: removable\nC: fixed\nfloppy 0: " + fs::canonical(floppy).string() + "\n");
+    EXPECT_EQ(tool({"unplug", floppy.string()}).output, "unplugged floppy 0\n");
+    EXPECT_EQ(tool({"drives"}).output, "C: fixed\n");
 }
 
 TEST_F(MachineFolder, MistakesAreReported)

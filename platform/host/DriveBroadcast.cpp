@@ -1,0 +1,53 @@
+#include "host/DriveBroadcast.h"
+
+#include "host/Protocol.h"
+
+#include <sys/socket.h>
+
+#include <mutex>
+
+namespace host {
+namespace {
+
+class WatchSocket {
+public:
+    explicit WatchSocket(UniqueFd socket) : socket_(std::move(socket)) {}
+
+    void send(const DriveChange &change)
+    {
+        std::lock_guard guard(lock_);
+        if (broken_)
+            return;
+        auto frame = wire::encode_drive_change(change, ++sequence_);
+        // A frame written in part would leave the receiver's stream unreadable, so a short write
+        // ends the broadcasts as surely as a failed one.
+        ssize_t sent = ::send(socket_.get(), frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (sent != static_cast<ssize_t>(frame.size())) {
+            broken_ = true;
+            ::shutdown(socket_.get(), SHUT_RDWR);
+        }
+    }
+
+private:
+    std::mutex lock_;
+    UniqueFd socket_;
+    std::uint32_t sequence_ = 0;
+    bool broken_ = false;
+};
+
+} // namespace
+
+NtResult<DriveBroadcast> open_drive_broadcast(KernelServices &kernel)
+{
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return platform::fail(STATUS_INSUFFICIENT_RESOURCES);
+    UniqueFd receiver(ends[1]);
+    auto socket = std::make_shared<WatchSocket>(UniqueFd(ends[0]));
+    auto watch = kernel.watch_drives([socket](const DriveChange &change) { socket->send(change); });
+    if (!watch)
+        return platform::fail(watch.error());
+    return DriveBroadcast{std::move(watch.value()), std::move(receiver)};
+}
+
+} // namespace host
