@@ -3,6 +3,7 @@
 #include "nt/drivers/disk/DiskClass.h"
 #include "nt/drivers/hostfs/HostFolder.h"
 #include "nt/drivers/mountmgr/MountManager.h"
+#include "nt/fs/fat/FatFileSystem.h"
 #include "nt/fs/raw/RawFileSystem.h"
 #include "nt/io/IoManager.h"
 #include "nt/ke/Clock.h"
@@ -60,6 +61,7 @@ Kernel::Kernel()
     // The mount manager comes before the disks that announce their volumes to it.
     const std::pair<std::u16string_view, PDRIVER_INITIALIZE> built_in[] = {
         {u"\\FileSystem\\RAW", fs::raw::DriverEntry},
+        {u"\\FileSystem\\Fastfat", fs::fat::DriverEntry},
         {u"\\Driver\\MountMgr", drivers::mountmgr::DriverEntry},
         {u"\\Driver\\Disk", drivers::disk::DriverEntry},
         {u"\\FileSystem\\HostFs", drivers::hostfs::DriverEntry},

@@ -1,0 +1,663 @@
+#include "nt/fs/fat/FatFileSystem.h"
+
+#include "nt/drivers/SendControl.h"
+#include "nt/fs/fat/FileTimes.h"
+#include "nt/fs/fat/Requests.h"
+#include "nt/io/IoManager.h"
+#include "nt/rtl/Upcase.h"
+
+#include <ntdddisk.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace nt::fs::fat {
+namespace {
+
+constexpr const WCHAR control_device_name[] = u"\\Fat";
+constexpr ULONG default_sector_size = 512;
+constexpr ACCESS_MASK data_write_rights = FILE_WRITE_DATA | FILE_APPEND_DATA;
+constexpr char dot_name[short_name_length + 1] = ".          ";
+constexpr char dot_dot_name[short_name_length + 1] = "..         ";
+
+Volume *volume_of(PDEVICE_OBJECT device)
+{
+    return static_cast<Volume *>(device->DeviceExtension);
+}
+
+void delete_volume(PDEVICE_OBJECT device)
+{
+    volume_of(device)->~Volume();
+    IoDeleteDevice(device);
+}
+
+Result<u64> device_length(PDEVICE_OBJECT target)
+{
+    GET_LENGTH_INFORMATION length{};
+    NTSTATUS status = drivers::send_control(target, nullptr, IOCTL_DISK_GET_LENGTH_INFO, nullptr, 0, &length, sizeof length);
+    if (!NT_SUCCESS(status))
+        return fail(status);
+    return static_cast<u64>(length.Length.QuadPart);
+}
+
+Result<Geometry> recognise(PDEVICE_OBJECT target)
+{
+    ULONG sector_size = target->SectorSize ? target->SectorSize : default_sector_size;
+    auto length = device_length(target);
+    if (!length || *length < sector_size)
+        return fail(STATUS_UNRECOGNIZED_VOLUME);
+    std::vector<u8> sector(sector_size);
+    LARGE_INTEGER offset{};
+    IO_STATUS_BLOCK status_block{};
+    PIRP irp = IoBuildSynchronousFsdRequest(IRP_MJ_READ, target, sector.data(), sector_size, &offset, nullptr, &status_block);
+    if (!irp)
+        return fail(STATUS_INSUFFICIENT_RESOURCES);
+    if (!NT_SUCCESS(io::call_and_wait(target, irp)))
+        return fail(STATUS_UNRECOGNIZED_VOLUME);
+    return read_boot_sector(sector, sector_size, *length / sector_size);
+}
+
+NTSTATUS mount(PDEVICE_OBJECT control, PIRP irp)
+{
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
+    PVPB vpb = stack->Parameters.MountVolume.Vpb;
+    PDEVICE_OBJECT target = stack->Parameters.MountVolume.DeviceObject;
+    auto geometry = recognise(target);
+    if (!geometry)
+        return complete(irp, geometry.status());
+    PDEVICE_OBJECT device = nullptr;
+    NTSTATUS status = IoCreateDevice(control->DriverObject, sizeof(Volume), nullptr, FILE_DEVICE_DISK_FILE_SYSTEM, 0,
+                                     FALSE, &device);
+    if (!NT_SUCCESS(status))
+        return complete(irp, status);
+    auto *volume = new (device->DeviceExtension) Volume;
+    volume->vpb = vpb;
+    volume->target = target;
+    volume->geometry = std::move(*geometry);
+    if (!volume->load_fat()) {
+        delete_volume(device);
+        return complete(irp, STATUS_UNRECOGNIZED_VOLUME);
+    }
+    // The root's label entry is what Windows shows; the boot sector's copy stands in without one.
+    volume->label = volume->geometry.boot_label;
+    if (auto root = Directory::read(*volume, volume->root_directory()); root && root->label())
+        volume->label = displayed_short_name(root->label()->short_name(), 0);
+    // Requests of the volume itself pass down as they came, with the buffers the device expects.
+    device->Flags |= target->Flags & (DO_BUFFERED_IO | DO_DIRECT_IO);
+    device->StackSize = static_cast<CCHAR>(target->StackSize + 1);
+    device->AlignmentRequirement = target->AlignmentRequirement;
+    device->SectorSize = static_cast<USHORT>(volume->geometry.bytes_per_sector);
+    device->Vpb = nullptr;
+    device->Flags &= ~DO_DEVICE_INITIALIZING;
+    vpb->SerialNumber = volume->geometry.serial;
+    std::size_t label_characters = std::min<std::size_t>(volume->label.size(), MAXIMUM_VOLUME_LABEL_LENGTH / sizeof(WCHAR));
+    std::memcpy(vpb->VolumeLabel, volume->label.data(), label_characters * sizeof(WCHAR));
+    vpb->VolumeLabelLength = static_cast<USHORT>(label_characters * sizeof(WCHAR));
+    vpb->DeviceObject = device;
+    return complete(irp, STATUS_SUCCESS);
+}
+
+struct CreateRequest {
+    ACCESS_MASK access;
+    ULONG share;
+    ULONG disposition;
+    ULONG options;
+    ULONG attributes;
+};
+
+ShortEntry new_entry(u8 attributes)
+{
+    ShortEntry entry{};
+    FatTime time = fat_time_of(now());
+    entry.attributes = attributes;
+    entry.creation_tenths = time.tenths;
+    entry.creation_time = time.time;
+    entry.creation_date = time.date;
+    entry.access_date = time.date;
+    entry.write_time = time.time;
+    entry.write_date = time.date;
+    return entry;
+}
+
+// A new directory's cluster holds "." and "..", the latter 0 for a directory in the root.
+Result<u32> make_directory_cluster(Volume &volume, u32 parent, const ShortEntry &entry)
+{
+    std::vector<u32> chain;
+    if (auto extended = volume.extend(chain, 1); !extended)
+        return fail(extended.status());
+    std::vector<u8> cluster(volume.geometry.cluster_bytes(), 0);
+    ShortEntry dot = entry;
+    std::memcpy(dot.name, dot_name, short_name_length);
+    set_first_cluster(dot, chain.front());
+    ShortEntry dot_dot = entry;
+    std::memcpy(dot_dot.name, dot_dot_name, short_name_length);
+    set_first_cluster(dot_dot, parent == volume.root_directory() ? 0 : parent);
+    std::memcpy(cluster.data(), &dot, sizeof dot);
+    std::memcpy(cluster.data() + entry_size, &dot_dot, sizeof dot_dot);
+    if (auto written = volume.write_sectors(volume.geometry.sector_of_cluster(chain.front()),
+                                            volume.geometry.sectors_per_cluster, cluster.data());
+        !written) {
+        volume.truncate(chain, 0);
+        return fail(written.status());
+    }
+    return chain.front();
+}
+
+Result<DirectoryItem> create_item(Volume &volume, const Lookup &found, const CreateRequest &request)
+{
+    if (!valid_long_name(found.name))
+        return fail(STATUS_OBJECT_NAME_INVALID);
+    bool directory = request.options & FILE_DIRECTORY_FILE;
+    u8 attributes = static_cast<u8>((request.attributes & attributes_kept) | (directory ? attribute_directory : attribute_archive));
+    if (directory)
+        attributes &= static_cast<u8>(~attribute_archive);
+    ShortEntry entry = new_entry(attributes);
+    auto parent = Directory::read(volume, found.parent);
+    if (!parent)
+        return fail(parent.status());
+    if (directory) {
+        auto cluster = make_directory_cluster(volume, found.parent, entry);
+        if (!cluster)
+            return fail(cluster.status());
+        set_first_cluster(entry, *cluster);
+    }
+    auto added = parent->add(volume, found.name, entry);
+    if (!added && directory) {
+        std::vector<u32> chain{first_cluster_of(entry, volume.geometry.type)};
+        volume.truncate(chain, 0);
+    }
+    return added;
+}
+
+// Opens the node of an item, reading its chain: a chain that does not hold the file's size, or
+// an entry that points at no data cluster, is corrupt.
+Result<std::unique_ptr<Node>> node_of(Volume &volume, u32 parent, const DirectoryItem &item)
+{
+    auto node = std::make_unique<Node>();
+    node->key = {parent, item.offset};
+    node->parent = parent;
+    node->entry_offset = item.offset;
+    node->first_offset = item.first_offset;
+    node->entry = item.entry;
+    u32 first = first_cluster_of(item.entry, volume.geometry.type);
+    if (item.is_directory()) {
+        auto cluster = directory_cluster_of(volume, item.entry);
+        if (!cluster)
+            return fail(cluster.status());
+        first = *cluster;
+    } else if (first == 0 && item.entry.file_size != 0) {
+        return fail(STATUS_FILE_CORRUPT_ERROR);
+    }
+    auto chain = volume.chain_of(first);
+    if (!chain)
+        return fail(chain.status());
+    if (!item.is_directory() &&
+        static_cast<u64>(chain->size()) * volume.geometry.cluster_bytes() < item.entry.file_size)
+        return fail(STATUS_FILE_CORRUPT_ERROR);
+    node->clusters = std::move(*chain);
+    return node;
+}
+
+Result<std::unique_ptr<Node>> root_node(Volume &volume)
+{
+    auto node = std::make_unique<Node>();
+    node->key = root_key;
+    node->is_root = true;
+    node->entry.attributes = attribute_directory;
+    if (volume.geometry.type == FatType::fat32) {
+        auto chain = volume.chain_of(volume.geometry.root_cluster);
+        if (!chain)
+            return fail(chain.status());
+        node->clusters = std::move(*chain);
+    }
+    return node;
+}
+
+std::u16string path_of(Volume &volume, PFILE_OBJECT file)
+{
+    std::u16string name(rtl::view_of(file->FileName));
+    if (!file->RelatedFileObject)
+        return name;
+    auto related = volume.opens.find(file->RelatedFileObject);
+    std::u16string base = related == volume.opens.end() ? u"" : related->second->path;
+    if (name.empty())
+        return base;
+    return base + u"\\" + name;
+}
+
+NTSTATUS open_volume(Volume &volume, PIRP irp, const CreateRequest &request)
+{
+    PFILE_OBJECT file = IoGetCurrentIrpStackLocation(irp)->FileObject;
+    if (request.disposition != FILE_OPEN && request.disposition != FILE_OPEN_IF)
+        return complete(irp, STATUS_ACCESS_DENIED);
+    NTSTATUS status = IoCheckShareAccess(request.access, request.share, file, &volume.volume_share, TRUE);
+    if (!NT_SUCCESS(status))
+        return complete(irp, status);
+    auto open = std::make_unique<OpenFile>();
+    open->access = request.access;
+    file->FsContext = &volume;
+    file->FsContext2 = open.get();
+    volume.opens.emplace(file, std::move(open));
+    ++volume.handles;
+    ++volume.files;
+    return complete(irp, STATUS_SUCCESS, FILE_OPENED);
+}
+
+// What the disposition does to a name that is there; gives the create's information value.
+Result<ULONG_PTR> open_existing(Volume &volume, Node &node, const CreateRequest &request)
+{
+    bool directory = node.is_directory();
+    if (request.disposition == FILE_CREATE)
+        return fail(STATUS_OBJECT_NAME_COLLISION);
+    if ((request.options & FILE_DIRECTORY_FILE) && !directory)
+        return fail(STATUS_NOT_A_DIRECTORY);
+    if ((request.options & FILE_NON_DIRECTORY_FILE) && directory)
+        return fail(STATUS_FILE_IS_A_DIRECTORY);
+    bool replaces = request.disposition == FILE_OVERWRITE || request.disposition == FILE_OVERWRITE_IF ||
+                    request.disposition == FILE_SUPERSEDE;
+    if (replaces && directory)
+        return fail(STATUS_FILE_IS_A_DIRECTORY);
+    bool read_only = !directory && (node.entry.attributes & attribute_read_only);
+    if (read_only && ((request.access & data_write_rights) || replaces || (request.options & FILE_DELETE_ON_CLOSE)))
+        return fail(STATUS_ACCESS_DENIED);
+    if (node.is_root && (request.options & FILE_DELETE_ON_CLOSE))
+        return fail(STATUS_CANNOT_DELETE);
+    if (!replaces)
+        return ULONG_PTR{FILE_OPENED};
+    volume.truncate(node.clusters, 0);
+    set_first_cluster(node.entry, 0);
+    node.entry.file_size = 0;
+    node.entry.attributes = static_cast<u8>((request.attributes & attributes_kept) | attribute_archive);
+    FatTime time = fat_time_of(now());
+    node.entry.write_date = time.date;
+    node.entry.write_time = time.time;
+    if (auto saved = save_entry(volume, node); !saved)
+        return fail(saved.status());
+    return ULONG_PTR{request.disposition == FILE_SUPERSEDE ? ULONG_PTR{FILE_SUPERSEDED} : ULONG_PTR{FILE_OVERWRITTEN}};
+}
+
+NTSTATUS open_path(Volume &volume, PIRP irp, const CreateRequest &request, std::u16string path)
+{
+    PFILE_OBJECT file = IoGetCurrentIrpStackLocation(irp)->FileObject;
+    auto components = split_path(path);
+    if (!components)
+        return complete(irp, components.status());
+    auto found = look_up(volume, *components);
+    if (!found)
+        return complete(irp, found.status());
+    ULONG_PTR information = FILE_OPENED;
+    NodeKey key = root_key;
+    if (!found->root) {
+        if (!found->item) {
+            if (request.disposition == FILE_OPEN || request.disposition == FILE_OVERWRITE)
+                return complete(irp, STATUS_OBJECT_NAME_NOT_FOUND);
+            auto created = create_item(volume, *found, request);
+            if (!created)
+                return complete(irp, created.status());
+            found->item = std::move(*created);
+            information = FILE_CREATED;
+        }
+        key = {found->parent, found->item->offset};
+    }
+    auto existing = volume.nodes.find(key);
+    bool fresh = existing == volume.nodes.end();
+    if (!fresh && existing->second->delete_pending)
+        return complete(irp, STATUS_DELETE_PENDING);
+    if (fresh) {
+        auto node = found->root ? root_node(volume) : node_of(volume, found->parent, *found->item);
+        if (!node)
+            return complete(irp, node.status());
+        existing = volume.nodes.emplace(key, std::move(*node)).first;
+    }
+    Node &node = *existing->second;
+    auto forget = [&] {
+        if (node.opens == 0)
+            volume.nodes.erase(key);
+    };
+    if (information == FILE_OPENED) {
+        // Sharing is decided before anything of the file changes.
+        NTSTATUS shared = IoCheckShareAccess(request.access, request.share, file, &node.share, FALSE);
+        if (!NT_SUCCESS(shared)) {
+            forget();
+            return complete(irp, shared);
+        }
+        auto opened = open_existing(volume, node, request);
+        if (!opened) {
+            forget();
+            return complete(irp, opened.status());
+        }
+        information = *opened;
+    }
+    IoSetShareAccess(request.access, request.share, file, &node.share);
+    ++node.opens;
+    auto open = std::make_unique<OpenFile>();
+    open->node = &node;
+    open->access = request.access;
+    open->delete_on_close = request.options & FILE_DELETE_ON_CLOSE;
+    open->path = std::move(path);
+    file->FsContext = &node;
+    file->FsContext2 = open.get();
+    volume.opens.emplace(file, std::move(open));
+    ++volume.handles;
+    ++volume.files;
+    return complete(irp, STATUS_SUCCESS, information);
+}
+
+NTSTATUS create(Volume &volume, PIRP irp)
+{
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
+    PFILE_OBJECT file = stack->FileObject;
+    CreateRequest request{stack->Parameters.Create.SecurityContext->DesiredAccess, stack->Parameters.Create.ShareAccess,
+                          stack->Parameters.Create.Options >> 24, stack->Parameters.Create.Options & FILE_VALID_OPTION_FLAGS,
+                          stack->Parameters.Create.FileAttributes};
+    std::lock_guard guard(volume.lock);
+    if (volume.dismounted)
+        return complete(irp, STATUS_VOLUME_DISMOUNTED);
+    if (volume.locked_by)
+        return complete(irp, STATUS_ACCESS_DENIED);
+    if (file->FileName.Length == 0 && !file->RelatedFileObject)
+        return open_volume(volume, irp, request);
+    NTSTATUS status = open_path(volume, irp, request, path_of(volume, file));
+    (void)volume.flush(); // what stays dirty goes with the next request that flushes
+    return status;
+}
+
+// The last handle of a node to be deleted is gone: its entries are marked deleted and its
+// clusters given back in every copy of the FAT.
+Result<void> delete_node(Volume &volume, Node &node)
+{
+    auto directory = Directory::read(volume, node.parent);
+    if (!directory)
+        return fail(directory.status());
+    DirectoryItem item;
+    item.entry = node.entry;
+    item.offset = node.entry_offset;
+    item.first_offset = node.first_offset;
+    if (auto removed = directory->remove(volume, item); !removed)
+        return removed;
+    volume.truncate(node.clusters, 0);
+    return volume.flush();
+}
+
+NTSTATUS cleanup(Volume &volume, PIRP irp)
+{
+    PFILE_OBJECT file = IoGetCurrentIrpStackLocation(irp)->FileObject;
+    std::lock_guard guard(volume.lock);
+    --volume.handles;
+    if (volume.locked_by == file) {
+        volume.locked_by = nullptr;
+        volume.vpb->Flags &= ~VPB_LOCKED;
+    }
+    auto found = volume.opens.find(file);
+    if (found == volume.opens.end())
+        return complete(irp, STATUS_SUCCESS);
+    OpenFile &open = *found->second;
+    if (!open.node) {
+        IoRemoveShareAccess(file, &volume.volume_share);
+        return complete(irp, STATUS_SUCCESS);
+    }
+    Node &node = *open.node;
+    open.node = nullptr;
+    IoRemoveShareAccess(file, &node.share);
+    if (open.delete_on_close && !node.is_root)
+        node.delete_pending = true;
+    if (--node.opens == 0) {
+        NodeKey key = node.key;
+        if (node.delete_pending && !volume.dismounted && (!node.is_directory() || is_empty_directory(volume, node)))
+            (void)delete_node(volume, node); // a device that refuses the writes leaves the file as it was
+        volume.nodes.erase(key);
+    }
+    return complete(irp, STATUS_SUCCESS);
+}
+
+NTSTATUS close(PDEVICE_OBJECT device, Volume &volume, PIRP irp)
+{
+    bool last_of_dismounted = false;
+    {
+        std::lock_guard guard(volume.lock);
+        volume.opens.erase(IoGetCurrentIrpStackLocation(irp)->FileObject);
+        last_of_dismounted = --volume.files == 0 && volume.dismounted;
+    }
+    complete(irp, STATUS_SUCCESS);
+    if (last_of_dismounted)
+        delete_volume(device);
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS user_request(Volume &volume, PIRP irp)
+{
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
+    PFILE_OBJECT file = stack->FileObject;
+    std::unique_lock guard(volume.lock);
+    if (volume.dismounted)
+        return complete(irp, STATUS_VOLUME_DISMOUNTED);
+    switch (stack->Parameters.FileSystemControl.FsControlCode) {
+    case FSCTL_LOCK_VOLUME:
+        if (volume.locked_by || volume.handles > 1)
+            return complete(irp, STATUS_ACCESS_DENIED);
+        if (auto flushed = volume.flush(); !flushed)
+            return complete(irp, flushed.status());
+        volume.locked_by = file;
+        volume.vpb->Flags |= VPB_LOCKED;
+        return complete(irp, STATUS_SUCCESS);
+    case FSCTL_UNLOCK_VOLUME:
+        if (volume.locked_by != file)
+            return complete(irp, STATUS_NOT_LOCKED);
+        volume.locked_by = nullptr;
+        volume.vpb->Flags &= ~VPB_LOCKED;
+        return complete(irp, STATUS_SUCCESS);
+    case FSCTL_DISMOUNT_VOLUME:
+        (void)volume.flush(); // the volume goes whether or not its device still takes writes
+        volume.dismounted = true;
+        volume.locked_by = nullptr;
+        guard.unlock();
+        io::detach_vpb(volume.vpb);
+        return complete(irp, STATUS_SUCCESS);
+    case FSCTL_IS_VOLUME_MOUNTED:
+        return complete(irp, STATUS_SUCCESS);
+    default:
+        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
+    }
+}
+
+bool is_volume_open(Volume &volume, PFILE_OBJECT file)
+{
+    auto found = volume.opens.find(file);
+    return found != volume.opens.end() && !found->second->node;
+}
+
+// Requests of the volume itself and device controls reach the device below.
+NTSTATUS pass_down(Volume &volume, PIRP irp)
+{
+    IoSkipCurrentIrpStackLocation(irp);
+    return IoCallDriver(volume.target, irp);
+}
+
+NTSTATUS file_request(Volume &volume, PIRP irp)
+{
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
+    std::unique_lock guard(volume.lock);
+    if (volume.dismounted)
+        return complete(irp, STATUS_VOLUME_DISMOUNTED);
+    if (volume.locked_by && volume.locked_by != stack->FileObject)
+        return complete(irp, STATUS_ACCESS_DENIED);
+    bool whole_volume = is_volume_open(volume, stack->FileObject);
+    NTSTATUS status = STATUS_INVALID_DEVICE_REQUEST;
+    switch (stack->MajorFunction) {
+    case IRP_MJ_READ:
+    case IRP_MJ_WRITE:
+        if (whole_volume) {
+            guard.unlock();
+            return pass_down(volume, irp);
+        }
+        status = read_write(volume, irp);
+        break;
+    case IRP_MJ_DEVICE_CONTROL:
+        guard.unlock();
+        return pass_down(volume, irp);
+    case IRP_MJ_QUERY_INFORMATION:
+        status = query_information(volume, irp);
+        break;
+    case IRP_MJ_SET_INFORMATION:
+        status = set_information(volume, irp);
+        break;
+    case IRP_MJ_DIRECTORY_CONTROL:
+        status = query_directory(volume, irp);
+        break;
+    case IRP_MJ_QUERY_VOLUME_INFORMATION:
+        status = query_volume(volume, irp);
+        break;
+    case IRP_MJ_FLUSH_BUFFERS: {
+        auto flushed = volume.flush();
+        return complete(irp, flushed.status());
+    }
+    default:
+        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
+    }
+    (void)volume.flush(); // a failing device fails the next request that needs it too
+    return status;
+}
+
+NTSTATUS dispatch(PDEVICE_OBJECT device, PIRP irp)
+{
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
+    if (!device->DeviceExtension) {
+        // The control device: mount requests, and opens of the file system itself.
+        if (stack->MajorFunction == IRP_MJ_FILE_SYSTEM_CONTROL && stack->MinorFunction == IRP_MN_MOUNT_VOLUME)
+            return mount(device, irp);
+        if (stack->MajorFunction == IRP_MJ_CREATE || stack->MajorFunction == IRP_MJ_CLEANUP ||
+            stack->MajorFunction == IRP_MJ_CLOSE)
+            return complete(irp, STATUS_SUCCESS);
+        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
+    }
+    Volume &volume = *volume_of(device);
+    switch (stack->MajorFunction) {
+    case IRP_MJ_CREATE:
+        return create(volume, irp);
+    case IRP_MJ_CLEANUP:
+        return cleanup(volume, irp);
+    case IRP_MJ_CLOSE:
+        return close(device, volume, irp);
+    case IRP_MJ_FILE_SYSTEM_CONTROL:
+        if (stack->MinorFunction == IRP_MN_USER_FS_REQUEST)
+            return user_request(volume, irp);
+        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
+    default:
+        return file_request(volume, irp);
+    }
+}
+
+void unload(PDRIVER_OBJECT driver)
+{
+    while (PDEVICE_OBJECT device = driver->DeviceObject) {
+        if (device->DeviceExtension) {
+            delete_volume(device);
+        } else {
+            IoUnregisterFileSystem(device);
+            IoDeleteDevice(device);
+        }
+    }
+}
+
+} // namespace
+
+NTSTATUS complete(PIRP irp, NTSTATUS status, ULONG_PTR information)
+{
+    irp->IoStatus.Status = status;
+    irp->IoStatus.Information = information;
+    IoCompleteRequest(irp, IO_NO_INCREMENT);
+    return status;
+}
+
+bool is_empty_directory(Volume &volume, const Node &node)
+{
+    auto directory = Directory::read(volume, node.is_root ? volume.root_directory() : node.first_cluster());
+    if (!directory)
+        return false;
+    return std::all_of(directory->items().begin(), directory->items().end(),
+                       [](const DirectoryItem &item) { return item.is_dot(); });
+}
+
+Result<void> save_entry(Volume &volume, Node &node)
+{
+    if (node.is_root)
+        return {};
+    auto directory = Directory::read(volume, node.parent);
+    if (!directory)
+        return fail(directory.status());
+    return directory->update(volume, node.entry_offset, node.entry);
+}
+
+Result<std::vector<std::u16string>> split_path(std::u16string_view path)
+{
+    std::vector<std::u16string> components;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = std::min(path.find(u'\\', start), path.size());
+        std::u16string_view part = path.substr(start, end - start);
+        if (!part.empty()) {
+            if (!valid_long_name(part))
+                return fail(STATUS_OBJECT_NAME_INVALID);
+            components.emplace_back(part);
+        }
+        start = end + 1;
+    }
+    return components;
+}
+
+Result<u32> directory_cluster_of(const Volume &volume, const ShortEntry &entry)
+{
+    u32 cluster = first_cluster_of(entry, volume.geometry.type);
+    if (!volume.geometry.is_data_cluster(cluster))
+        return fail(STATUS_FILE_CORRUPT_ERROR);
+    return cluster;
+}
+
+Result<Lookup> look_up(Volume &volume, const std::vector<std::u16string> &components)
+{
+    Lookup found;
+    found.parent = volume.root_directory();
+    if (components.empty()) {
+        found.root = true;
+        return found;
+    }
+    for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+        auto directory = Directory::read(volume, found.parent);
+        if (!directory)
+            return fail(directory.status());
+        auto item = directory->find(components[i]);
+        if (!item || !item->is_directory())
+            return fail(STATUS_OBJECT_PATH_NOT_FOUND);
+        auto cluster = directory_cluster_of(volume, item->entry);
+        if (!cluster)
+            return fail(cluster.status());
+        found.parent = *cluster;
+    }
+    auto directory = Directory::read(volume, found.parent);
+    if (!directory)
+        return fail(directory.status());
+    found.name = components.back();
+    found.item = directory->find(found.name);
+    return found;
+}
+
+NTSTATUS DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING)
+{
+    for (UCHAR major : {IRP_MJ_CREATE, IRP_MJ_CLEANUP, IRP_MJ_CLOSE, IRP_MJ_READ, IRP_MJ_WRITE, IRP_MJ_QUERY_INFORMATION,
+                        IRP_MJ_SET_INFORMATION, IRP_MJ_DIRECTORY_CONTROL, IRP_MJ_QUERY_VOLUME_INFORMATION,
+                        IRP_MJ_DEVICE_CONTROL, IRP_MJ_FLUSH_BUFFERS, IRP_MJ_FILE_SYSTEM_CONTROL})
+        driver->MajorFunction[major] = dispatch;
+    driver->DriverUnload = unload;
+    UNICODE_STRING name;
+    RtlInitUnicodeString(&name, control_device_name);
+    PDEVICE_OBJECT control = nullptr;
+    NTSTATUS status = IoCreateDevice(driver, 0, &name, FILE_DEVICE_DISK_FILE_SYSTEM, 0, FALSE, &control);
+    if (!NT_SUCCESS(status))
+        return status;
+    control->Flags &= ~DO_DEVICE_INITIALIZING;
+    IoRegisterFileSystem(control);
+    return STATUS_SUCCESS;
+}
+
+} // namespace nt::fs::fat

@@ -1,0 +1,417 @@
+#include "nt/drivers/IrpBuffer.h"
+#include "nt/fs/fat/FileTimes.h"
+#include "nt/fs/fat/Requests.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace nt::fs::fat {
+namespace {
+
+constexpr LONG current_position_high_part = -1;
+constexpr LONGLONG time_unchanged = 0;
+constexpr LONGLONG time_not_updated = -1;
+constexpr u64 max_file_size = 0xFFFFFFFFull;
+
+struct Opened {
+    OpenFile *open = nullptr;
+    Node *node = nullptr;
+};
+
+Opened opened(Volume &volume, PFILE_OBJECT file)
+{
+    auto found = volume.opens.find(file);
+    if (found == volume.opens.end())
+        return {};
+    return {found->second.get(), found->second->node};
+}
+
+u64 clusters_for(const Volume &volume, u64 bytes)
+{
+    u64 cluster = volume.geometry.cluster_bytes();
+    return (bytes + cluster - 1) / cluster;
+}
+
+// Reads or writes whole sectors of the file's clusters; a part of a sector is read, changed and
+// written back.
+Result<void> transfer(Volume &volume, Node &node, u64 offset, u8 *data, u32 length, bool write)
+{
+    const Geometry &g = volume.geometry;
+    u32 sector_bytes = g.bytes_per_sector;
+    std::vector<u8> sector(sector_bytes);
+    u64 done = 0;
+    while (done < length) {
+        u64 at = offset + done;
+        u64 cluster_index = at / g.cluster_bytes();
+        if (cluster_index >= node.clusters.size())
+            return fail(STATUS_FILE_CORRUPT_ERROR);
+        u64 in_cluster = at % g.cluster_bytes();
+        u64 first_sector = g.sector_of_cluster(node.clusters[cluster_index]) + in_cluster / sector_bytes;
+        u32 in_sector = static_cast<u32>(in_cluster % sector_bytes);
+        u64 left = length - done;
+        if (in_sector == 0 && left >= sector_bytes) {
+            // Whole sectors up to the cluster's end go in one request.
+            u64 sectors_left_in_cluster = (g.cluster_bytes() - in_cluster) / sector_bytes;
+            u32 count = static_cast<u32>(std::min<u64>(left / sector_bytes, sectors_left_in_cluster));
+            auto moved = write ? volume.write_sectors(first_sector, count, data + done)
+                               : volume.read_sectors(first_sector, count, data + done);
+            if (!moved)
+                return moved;
+            done += static_cast<u64>(count) * sector_bytes;
+            continue;
+        }
+        u32 piece = static_cast<u32>(std::min<u64>(left, sector_bytes - in_sector));
+        if (auto read = volume.read_sectors(first_sector, 1, sector.data()); !read)
+            return read;
+        if (write) {
+            std::memcpy(sector.data() + in_sector, data + done, piece);
+            if (auto written = volume.write_sectors(first_sector, 1, sector.data()); !written)
+                return written;
+        } else {
+            std::memcpy(data + done, sector.data() + in_sector, piece);
+        }
+        done += piece;
+    }
+    return {};
+}
+
+// Bytes from old_size to new_size read as zeros, as Windows gives a file that grew.
+Result<void> zero_range(Volume &volume, Node &node, u64 from, u64 to)
+{
+    constexpr u32 chunk = 64 * 1024;
+    std::vector<u8> zeros(chunk, 0);
+    for (u64 at = from; at < to; at += chunk)
+        if (auto written = transfer(volume, node, at, zeros.data(), static_cast<u32>(std::min<u64>(chunk, to - at)), true);
+            !written)
+            return written;
+    return {};
+}
+
+// A file that grows reads zeros in what it gains, unless the caller writes it at once.
+Result<void> set_size(Volume &volume, Node &node, u64 size, bool zero_fill = true)
+{
+    if (size > max_file_size)
+        return fail(STATUS_DISK_FULL);
+    u64 old_size = node.entry.file_size;
+    u64 needed = clusters_for(volume, size);
+    if (needed > node.clusters.size()) {
+        if (auto extended = volume.extend(node.clusters, static_cast<u32>(needed - node.clusters.size())); !extended)
+            return extended;
+    } else {
+        volume.truncate(node.clusters, needed);
+    }
+    set_first_cluster(node.entry, node.first_cluster());
+    node.entry.file_size = static_cast<u32>(size);
+    if (zero_fill && size > old_size)
+        if (auto zeroed = zero_range(volume, node, old_size, size); !zeroed)
+            return zeroed;
+    return save_entry(volume, node);
+}
+
+void touch_written(Node &node)
+{
+    FatTime time = fat_time_of(now());
+    node.entry.write_date = time.date;
+    node.entry.write_time = time.time;
+    node.entry.access_date = time.date;
+    node.entry.attributes |= attribute_archive;
+}
+
+template <class Record>
+NTSTATUS answer(PIRP irp, ULONG length, const Record &record)
+{
+    if (length < sizeof record)
+        return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
+    std::memcpy(irp->AssociatedIrp.SystemBuffer, &record, sizeof record);
+    return complete(irp, STATUS_SUCCESS, sizeof record);
+}
+
+NTSTATUS set_basic(Volume &volume, OpenFile &open, Node &node, PIRP irp, const FILE_BASIC_INFORMATION &info)
+{
+    if (!(open.access & FILE_WRITE_ATTRIBUTES))
+        return complete(irp, STATUS_ACCESS_DENIED);
+    if (node.is_root)
+        return complete(irp, STATUS_SUCCESS);
+    auto settable = [](LONGLONG time) { return time != time_unchanged && time != time_not_updated; };
+    if (settable(info.CreationTime.QuadPart)) {
+        FatTime time = fat_time_of(info.CreationTime.QuadPart);
+        node.entry.creation_date = time.date;
+        node.entry.creation_time = time.time;
+        node.entry.creation_tenths = time.tenths;
+    }
+    if (settable(info.LastWriteTime.QuadPart)) {
+        FatTime time = fat_time_of(info.LastWriteTime.QuadPart);
+        node.entry.write_date = time.date;
+        node.entry.write_time = time.time;
+    }
+    if (settable(info.LastAccessTime.QuadPart))
+        node.entry.access_date = fat_time_of(info.LastAccessTime.QuadPart).date;
+    if (info.FileAttributes) {
+        if ((info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !node.is_directory())
+            return complete(irp, STATUS_INVALID_PARAMETER);
+        u8 kept = static_cast<u8>(info.FileAttributes & attributes_kept);
+        node.entry.attributes = static_cast<u8>((node.entry.attributes & attribute_directory) | kept);
+    }
+    auto saved = save_entry(volume, node);
+    return complete(irp, saved.status());
+}
+
+NTSTATUS set_disposition(Volume &volume, OpenFile &open, Node &node, PIRP irp, bool remove)
+{
+    if (!(open.access & DELETE))
+        return complete(irp, STATUS_ACCESS_DENIED);
+    if (remove) {
+        if (node.is_root)
+            return complete(irp, STATUS_CANNOT_DELETE);
+        if (!node.is_directory() && (node.entry.attributes & attribute_read_only))
+            return complete(irp, STATUS_CANNOT_DELETE);
+        if (node.is_directory() && !is_empty_directory(volume, node))
+            return complete(irp, STATUS_DIRECTORY_NOT_EMPTY);
+    }
+    node.delete_pending = remove;
+    return complete(irp, STATUS_SUCCESS);
+}
+
+// The I/O manager gives the new name as a path below the volume, or a bare name for the file's
+// own directory.
+NTSTATUS rename(Volume &volume, OpenFile &open, Node &node, PIRP irp, const FILE_RENAME_INFORMATION &info, ULONG length)
+{
+    if (!(open.access & DELETE))
+        return complete(irp, STATUS_ACCESS_DENIED);
+    if (node.is_root)
+        return complete(irp, STATUS_ACCESS_DENIED);
+    if (length < offsetof(FILE_RENAME_INFORMATION, FileName) + info.FileNameLength || info.FileNameLength == 0 ||
+        info.FileNameLength % sizeof(WCHAR))
+        return complete(irp, STATUS_INVALID_PARAMETER);
+    std::u16string name(info.FileNameLength / sizeof(WCHAR), u'\0');
+    std::memcpy(name.data(), info.FileName, info.FileNameLength);
+    std::u16string target_path = name;
+    if (name.front() != u'\\') {
+        std::size_t split = open.path.rfind(u'\\');
+        target_path = open.path.substr(0, split == std::u16string::npos ? 0 : split) + u"\\" + name;
+    }
+    auto components = split_path(target_path);
+    if (!components)
+        return complete(irp, components.status());
+    if (components->empty())
+        return complete(irp, STATUS_OBJECT_NAME_INVALID);
+    auto found = look_up(volume, *components);
+    if (!found)
+        return complete(irp, found.status());
+    bool same_entry = found->item && found->parent == node.parent && found->item->offset == node.entry_offset;
+    if (found->item && !same_entry) {
+        if (!info.ReplaceIfExists)
+            return complete(irp, STATUS_OBJECT_NAME_COLLISION);
+        if (found->item->is_directory() || volume.nodes.count({found->parent, found->item->offset}))
+            return complete(irp, STATUS_ACCESS_DENIED); // a directory, or a file open elsewhere, is not replaced
+    }
+    // A directory does not move below itself.
+    if (node.is_directory())
+        for (u32 parent = found->parent; parent != volume.root_directory();) {
+            if (parent == node.first_cluster())
+                return complete(irp, STATUS_INVALID_PARAMETER);
+            auto directory = Directory::read(volume, parent);
+            if (!directory)
+                return complete(irp, directory.status());
+            auto up = std::find_if(directory->items().begin(), directory->items().end(), [](const DirectoryItem &item) {
+                return item.is_dot() && item.entry.name[1] == '.';
+            });
+            if (up == directory->items().end())
+                break;
+            u32 next = first_cluster_of(up->entry, volume.geometry.type);
+            parent = next == 0 ? volume.root_directory() : next;
+        }
+    if (found->item && !same_entry) {
+        auto target_directory = Directory::read(volume, found->parent);
+        if (!target_directory)
+            return complete(irp, target_directory.status());
+        if (auto removed = target_directory->remove(volume, *found->item); !removed)
+            return complete(irp, removed.status());
+        auto chain = volume.chain_of(first_cluster_of(found->item->entry, volume.geometry.type));
+        if (chain)
+            volume.truncate(*chain, 0);
+    }
+    // The old entries go first, so that a rename within one directory may reuse their place.
+    auto source = Directory::read(volume, node.parent);
+    if (!source)
+        return complete(irp, source.status());
+    DirectoryItem old_item;
+    old_item.entry = node.entry;
+    old_item.offset = node.entry_offset;
+    old_item.first_offset = node.first_offset;
+    if (auto removed = source->remove(volume, old_item); !removed)
+        return complete(irp, removed.status());
+    auto destination = Directory::read(volume, found->parent);
+    if (!destination)
+        return complete(irp, destination.status());
+    auto added = destination->add(volume, found->name, node.entry);
+    if (!added)
+        return complete(irp, added.status());
+    if (node.is_directory() && found->parent != node.parent) {
+        auto own = Directory::read(volume, node.first_cluster());
+        if (own) {
+            auto up = std::find_if(own->items().begin(), own->items().end(), [](const DirectoryItem &item) {
+                return item.is_dot() && item.entry.name[1] == '.';
+            });
+            if (up != own->items().end()) {
+                ShortEntry entry = up->entry;
+                set_first_cluster(entry, found->parent == volume.root_directory() ? 0 : found->parent);
+                (void)own->update(volume, up->offset, entry);
+            }
+        }
+    }
+    auto slot = volume.nodes.extract(node.key);
+    node.key = {found->parent, added->offset};
+    node.parent = found->parent;
+    node.entry_offset = added->offset;
+    node.first_offset = added->first_offset;
+    node.entry = added->entry;
+    slot.key() = node.key;
+    volume.nodes.insert(std::move(slot));
+    open.path = target_path;
+    return complete(irp, STATUS_SUCCESS);
+}
+
+NTSTATUS set_end_of_file(Volume &volume, OpenFile &open, Node &node, PIRP irp, LONGLONG end, bool allocation)
+{
+    if (!(open.access & FILE_WRITE_DATA) || node.is_directory())
+        return complete(irp, STATUS_ACCESS_DENIED);
+    if (end < 0)
+        return complete(irp, STATUS_INVALID_PARAMETER);
+    // An allocation only ever cuts a file short; clusters come as it is written.
+    if (allocation && static_cast<u64>(end) >= node.entry.file_size)
+        return complete(irp, STATUS_SUCCESS);
+    touch_written(node);
+    auto resized = set_size(volume, node, static_cast<u64>(end));
+    return complete(irp, resized.status());
+}
+
+} // namespace
+
+NTSTATUS read_write(Volume &volume, PIRP irp)
+{
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
+    bool read = stack->MajorFunction == IRP_MJ_READ;
+    PFILE_OBJECT file = stack->FileObject;
+    Opened found = opened(volume, file);
+    if (!found.node || found.node->is_directory())
+        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
+    if (read ? !file->ReadAccess : !file->WriteAccess)
+        return complete(irp, STATUS_ACCESS_DENIED);
+    Node &node = *found.node;
+    ULONG length = stack->Parameters.Read.Length;
+    LARGE_INTEGER at = stack->Parameters.Read.ByteOffset;
+    if (length == 0)
+        return complete(irp, STATUS_SUCCESS);
+    auto *data = static_cast<u8 *>(drivers::transfer_buffer_of(irp));
+    if (!data)
+        return complete(irp, STATUS_INSUFFICIENT_RESOURCES);
+    u64 size = node.entry.file_size;
+    LONGLONG offset = at.QuadPart;
+    if (!read && at.HighPart == current_position_high_part && at.LowPart == FILE_WRITE_TO_END_OF_FILE)
+        offset = static_cast<LONGLONG>(size);
+    if (offset < 0)
+        return complete(irp, STATUS_INVALID_PARAMETER);
+    u64 start = static_cast<u64>(offset);
+    if (read) {
+        if (start >= size)
+            return complete(irp, STATUS_END_OF_FILE);
+        u32 count = static_cast<u32>(std::min<u64>(length, size - start));
+        auto moved = transfer(volume, node, start, data, count, false);
+        if (!moved)
+            return complete(irp, moved.status());
+        return complete(irp, STATUS_SUCCESS, count);
+    }
+    u64 end = start + length;
+    if (end > max_file_size)
+        return complete(irp, STATUS_DISK_FULL);
+    touch_written(node);
+    if (end > size) {
+        if (auto grown = set_size(volume, node, end, false); !grown) {
+            (void)set_size(volume, node, size);
+            return complete(irp, grown.status());
+        }
+        if (start > size)
+            if (auto zeroed = zero_range(volume, node, size, start); !zeroed)
+                return complete(irp, zeroed.status());
+    }
+    auto moved = transfer(volume, node, start, data, length, true);
+    if (!moved)
+        return complete(irp, moved.status());
+    if (auto saved = save_entry(volume, node); !saved)
+        return complete(irp, saved.status());
+    return complete(irp, STATUS_SUCCESS, length);
+}
+
+NTSTATUS query_information(Volume &volume, PIRP irp)
+{
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
+    Opened found = opened(volume, stack->FileObject);
+    if (!found.node)
+        return complete(irp, STATUS_INVALID_PARAMETER);
+    const Node &node = *found.node;
+    ULONG length = stack->Parameters.QueryFile.Length;
+    switch (stack->Parameters.QueryFile.FileInformationClass) {
+    case FileBasicInformation: {
+        FILE_BASIC_INFORMATION info{};
+        info.CreationTime.QuadPart = filetime_of(node.entry.creation_date, node.entry.creation_time, node.entry.creation_tenths);
+        info.LastWriteTime.QuadPart = filetime_of(node.entry.write_date, node.entry.write_time);
+        info.ChangeTime = info.LastWriteTime;
+        info.LastAccessTime.QuadPart = filetime_of(node.entry.access_date, 0);
+        info.FileAttributes = attributes_of(node.entry);
+        return answer(irp, length, info);
+    }
+    case FileStandardInformation: {
+        FILE_STANDARD_INFORMATION info{};
+        bool directory = node.is_directory();
+        info.EndOfFile.QuadPart = directory ? 0 : node.entry.file_size;
+        info.AllocationSize.QuadPart =
+            static_cast<LONGLONG>(node.clusters.size()) * static_cast<LONGLONG>(volume.geometry.cluster_bytes());
+        info.NumberOfLinks = 1;
+        info.DeletePending = node.delete_pending || found.open->delete_on_close;
+        info.Directory = directory;
+        return answer(irp, length, info);
+    }
+    default:
+        return complete(irp, STATUS_INVALID_PARAMETER);
+    }
+}
+
+NTSTATUS set_information(Volume &volume, PIRP irp)
+{
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
+    Opened found = opened(volume, stack->FileObject);
+    if (!found.node)
+        return complete(irp, STATUS_INVALID_PARAMETER);
+    const void *data = irp->AssociatedIrp.SystemBuffer;
+    ULONG length = stack->Parameters.SetFile.Length;
+    switch (stack->Parameters.SetFile.FileInformationClass) {
+    case FileBasicInformation:
+        if (length < sizeof(FILE_BASIC_INFORMATION))
+            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
+        return set_basic(volume, *found.open, *found.node, irp, *static_cast<const FILE_BASIC_INFORMATION *>(data));
+    case FileDispositionInformation:
+        if (length < sizeof(FILE_DISPOSITION_INFORMATION))
+            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
+        return set_disposition(volume, *found.open, *found.node, irp,
+                               static_cast<const FILE_DISPOSITION_INFORMATION *>(data)->DeleteFile);
+    case FileRenameInformation:
+        if (length < offsetof(FILE_RENAME_INFORMATION, FileName))
+            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
+        return rename(volume, *found.open, *found.node, irp, *static_cast<const FILE_RENAME_INFORMATION *>(data), length);
+    case FileEndOfFileInformation:
+        if (length < sizeof(FILE_END_OF_FILE_INFORMATION))
+            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
+        return set_end_of_file(volume, *found.open, *found.node, irp,
+                               static_cast<const FILE_END_OF_FILE_INFORMATION *>(data)->EndOfFile.QuadPart, false);
+    case FileAllocationInformation:
+        if (length < sizeof(LARGE_INTEGER))
+            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
+        return set_end_of_file(volume, *found.open, *found.node, irp, static_cast<const LARGE_INTEGER *>(data)->QuadPart,
+                               true);
+    default:
+        return complete(irp, STATUS_INVALID_PARAMETER);
+    }
+}
+
+} // namespace nt::fs::fat

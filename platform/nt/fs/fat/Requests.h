@@ -1,0 +1,47 @@
+#pragma once
+
+#include "nt/fs/fat/Directory.h"
+
+#include <ntifs.h>
+
+namespace nt::fs::fat {
+
+NTSTATUS complete(PIRP irp, NTSTATUS status, ULONG_PTR information = 0);
+
+// The Windows attributes of an entry: its FAT bits, NORMAL for none.
+inline ULONG attributes_of(const ShortEntry &entry)
+{
+    ULONG attributes = entry.attributes & (attributes_kept | attribute_directory);
+    return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+// The node's short entry, written back where it lies.
+Result<void> save_entry(Volume &volume, Node &node);
+
+// A directory with nothing in it but "." and "..".
+bool is_empty_directory(Volume &volume, const Node &node);
+
+// A path below the volume as its components; a component FAT cannot hold is STATUS_OBJECT_NAME_INVALID.
+Result<std::vector<std::u16string>> split_path(std::u16string_view path);
+
+struct Lookup {
+    u32 parent = fixed_root;           // the directory the last component is in
+    std::optional<DirectoryItem> item; // the last component, when it is there
+    std::u16string name;               // the last component as asked for
+    bool root = false;
+};
+
+// Walks the components from the root; a missing or non-directory parent is STATUS_OBJECT_PATH_NOT_FOUND.
+Result<Lookup> look_up(Volume &volume, const std::vector<std::u16string> &components);
+
+// The first cluster of a directory's entry, which a directory other than the root must have.
+Result<u32> directory_cluster_of(const Volume &volume, const ShortEntry &entry);
+
+// The requests of an open file, each with the volume's lock held.
+NTSTATUS read_write(Volume &volume, PIRP irp);
+NTSTATUS query_information(Volume &volume, PIRP irp);
+NTSTATUS set_information(Volume &volume, PIRP irp);
+NTSTATUS query_directory(Volume &volume, PIRP irp);
+NTSTATUS query_volume(Volume &volume, PIRP irp);
+
+} // namespace nt::fs::fat

@@ -1,0 +1,468 @@
+#include "../../../tests/DiskFixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <sstream>
+
+namespace nt::test {
+namespace {
+
+namespace disk = drivers::disk;
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t partition_start = 2048;
+constexpr ULONG share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr const char *volume_label = "KORVTEST";
+
+struct FatKind {
+    const char *name;
+    int bits;
+    unsigned megabytes;
+    UCHAR partition_type;
+    const char16_t *file_system;
+};
+
+const FatKind kinds[] = {
+    {"Fat12", 12, 16, PARTITION_FAT_12, u"FAT"},
+    {"Fat16", 16, 32, PARTITION_FAT_16, u"FAT"},
+    {"Fat32", 32, 64, PARTITION_FAT32, u"FAT32"},
+};
+
+std::string shell(const std::string &command, int *status = nullptr)
+{
+    std::string output;
+    FILE *pipe = ::popen((command + " 2>&1").c_str(), "r");
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    int code = ::pclose(pipe);
+    if (status)
+        *status = code;
+    return output;
+}
+
+std::string mtools(const std::string &tool, const fs::path &volume, const std::string &arguments)
+{
+    return shell("MTOOLS_SKIP_CHECK=1 " + tool + " -i '" + volume.string() + "' " + arguments);
+}
+
+std::vector<char> bytes_of(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void put_bytes(const fs::path &path, const std::vector<char> &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A disk of one partition at 1 MiB holding the volume file, and the volume taken out again.
+void disk_of_volume(const fs::path &volume, const fs::path &image, UCHAR type)
+{
+    auto bytes = bytes_of(volume);
+    write_image(image, (static_cast<std::uint64_t>(partition_start) * sector_bytes) + bytes.size(), 0x464154,
+                {{type, partition_start, static_cast<std::uint32_t>(bytes.size() / sector_bytes)}});
+    std::fstream out(image, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(partition_start) * sector_bytes);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void volume_of_disk(const fs::path &image, const fs::path &volume)
+{
+    auto bytes = bytes_of(image);
+    put_bytes(volume, std::vector<char>(bytes.begin() + static_cast<std::ptrdiff_t>(partition_start) * sector_bytes, bytes.end()));
+}
+
+struct Created {
+    NTSTATUS status;
+    ULONG_PTR information;
+    ob::UniqueHandle handle;
+};
+
+Created create(const std::u16string &path, ACCESS_MASK access, ULONG disposition, ULONG options = 0,
+               ULONG attributes = FILE_ATTRIBUTE_NORMAL)
+{
+    UNICODE_STRING name = unicode(path.c_str());
+    OBJECT_ATTRIBUTES object;
+    InitializeObjectAttributes(&object, &name, OBJ_CASE_INSENSITIVE | OBJ_KERNEL_HANDLE, nullptr, nullptr);
+    IO_STATUS_BLOCK status_block{};
+    Created result{STATUS_UNSUCCESSFUL, 0, {}};
+    result.status = ZwCreateFile(result.handle.put(), access | SYNCHRONIZE, &object, &status_block, nullptr, attributes,
+                                 share_all, disposition, options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    result.information = status_block.Information;
+    return result;
+}
+
+NTSTATUS write_file(const std::u16string &path, const std::string &data, ULONG attributes = FILE_ATTRIBUTE_NORMAL)
+{
+    Created file = create(path, GENERIC_READ | GENERIC_WRITE, FILE_OVERWRITE_IF, FILE_NON_DIRECTORY_FILE, attributes);
+    if (!NT_SUCCESS(file.status))
+        return file.status;
+    IO_STATUS_BLOCK status_block{};
+    LARGE_INTEGER at{};
+    return ZwWriteFile(file.handle.get(), nullptr, nullptr, nullptr, &status_block, const_cast<char *>(data.data()),
+                       static_cast<ULONG>(data.size()), &at, nullptr);
+}
+
+struct ReadBack {
+    NTSTATUS status;
+    std::string data;
+};
+
+ReadBack read_file(const std::u16string &path)
+{
+    Created file = create(path, GENERIC_READ, FILE_OPEN, FILE_NON_DIRECTORY_FILE);
+    if (!NT_SUCCESS(file.status))
+        return {file.status, {}};
+    std::string data;
+    std::vector<char> chunk(256 * 1024);
+    while (true) {
+        IO_STATUS_BLOCK status_block{};
+        NTSTATUS status = ZwReadFile(file.handle.get(), nullptr, nullptr, nullptr, &status_block, chunk.data(),
+                                     static_cast<ULONG>(chunk.size()), nullptr, nullptr);
+        if (status == STATUS_END_OF_FILE)
+            return {STATUS_SUCCESS, data};
+        if (!NT_SUCCESS(status))
+            return {status, data};
+        data.append(chunk.data(), status_block.Information);
+    }
+}
+
+struct Listed {
+    std::u16string name;
+    std::u16string short_name;
+    ULONG attributes;
+    LONGLONG size;
+};
+
+// The names of a directory as FileBothDirectoryInformation gives them, "." and ".." left out.
+Result<std::vector<Listed>> list(HANDLE directory)
+{
+    std::vector<Listed> names;
+    std::vector<unsigned char> buffer(4096);
+    for (bool first = true;; first = false) {
+        IO_STATUS_BLOCK status_block{};
+        NTSTATUS status = ZwQueryDirectoryFile(directory, nullptr, nullptr, nullptr, &status_block, buffer.data(),
+                                               static_cast<ULONG>(buffer.size()), FileBothDirectoryInformation, FALSE,
+                                               nullptr, first);
+        if (status == STATUS_NO_MORE_FILES || status == STATUS_NO_SUCH_FILE)
+            return names;
+        if (!NT_SUCCESS(status))
+            return fail(status);
+        for (std::size_t at = 0;;) {
+            auto *entry = reinterpret_cast<FILE_BOTH_DIR_INFORMATION *>(buffer.data() + at);
+            std::u16string name(reinterpret_cast<const char16_t *>(entry->FileName), entry->FileNameLength / 2);
+            std::u16string short_name(reinterpret_cast<const char16_t *>(entry->ShortName), entry->ShortNameLength / 2);
+            if (name != u"." && name != u"..")
+                names.push_back({name, short_name, entry->FileAttributes, entry->EndOfFile.QuadPart});
+            if (!entry->NextEntryOffset)
+                break;
+            at += entry->NextEntryOffset;
+        }
+    }
+}
+
+template <class Record>
+std::u16string volume_text(const std::u16string &root, FS_INFORMATION_CLASS type, std::size_t text_offset,
+                           ULONG Record::*length_field)
+{
+    Created opened = create(root, FILE_READ_ATTRIBUTES, FILE_OPEN);
+    if (!NT_SUCCESS(opened.status))
+        return u"(open failed)";
+    std::vector<unsigned char> buffer(512);
+    IO_STATUS_BLOCK status_block{};
+    if (!NT_SUCCESS(ZwQueryVolumeInformationFile(opened.handle.get(), &status_block, buffer.data(),
+                                                 static_cast<ULONG>(buffer.size()), type)))
+        return u"(query failed)";
+    const auto *record = reinterpret_cast<const Record *>(buffer.data());
+    return std::u16string(reinterpret_cast<const char16_t *>(buffer.data() + text_offset), (record->*length_field) / 2);
+}
+
+std::string big_content()
+{
+    std::string data(5u << 20, '\0');
+    std::mt19937 random(7);
+    for (char &c : data)
+        c = static_cast<char>(random());
+    return data;
+}
+
+// A kernel with a FAT volume of each kind made by mkfs.fat, as a partition of a disk image.
+class FatVolume : public DiskTest, public ::testing::WithParamInterface<FatKind> {
+protected:
+    void make_volume(const FatKind &kind)
+    {
+        volume = folder / "volume.bin";
+        image = folder / "disk.img";
+        int status = 0;
+        std::string out = shell("mkfs.fat -F " + std::to_string(kind.bits) + " -n " + volume_label + " -i 1234ABCD -C '" +
+                                    volume.string() + "' " + std::to_string(kind.megabytes * 1024),
+                                &status);
+        ASSERT_EQ(status, 0) << out;
+    }
+    void plug_volume(const FatKind &kind)
+    {
+        disk_of_volume(volume, image, kind.partition_type);
+        changes.clear();
+        auto plugged = disk::plug(image, {});
+        ASSERT_TRUE(plugged.ok()) << std::hex << plugged.status();
+        ASSERT_FALSE(changes.empty());
+        root = std::u16string(u"\\??\\") + changes.front().first + u":\\";
+    }
+    void unplug_volume()
+    {
+        ASSERT_TRUE(disk::unplug(image).ok());
+        volume_of_disk(image, volume);
+    }
+    std::string fsck()
+    {
+        int status = 0;
+        std::string out = shell("fsck.fat -n '" + volume.string() + "'", &status);
+        return status == 0 ? std::string() : out;
+    }
+
+    fs::path volume;
+    fs::path image;
+    std::u16string root;
+};
+
+TEST_P(FatVolume, ATreeWrittenThroughTheKernelIsWhatTheJudgesRead)
+{
+    const FatKind &kind = GetParam();
+    make_volume(kind);
+    plug_volume(kind);
+    EXPECT_EQ((volume_text<FILE_FS_ATTRIBUTE_INFORMATION>(root, FileFsAttributeInformation,
+                                                          offsetof(FILE_FS_ATTRIBUTE_INFORMATION, FileSystemName),
+                                                          &FILE_FS_ATTRIBUTE_INFORMATION::FileSystemNameLength)),
+              kind.file_system);
+    EXPECT_EQ((volume_text<FILE_FS_VOLUME_INFORMATION>(root, FileFsVolumeInformation,
+                                                       offsetof(FILE_FS_VOLUME_INFORMATION, VolumeLabel),
+                                                       &FILE_FS_VOLUME_INFORMATION::VolumeLabelLength)),
+              u"KORVTEST");
+
+    ASSERT_EQ(create(root + u"Projects", GENERIC_READ, FILE_CREATE, FILE_DIRECTORY_FILE).status, STATUS_SUCCESS);
+    ASSERT_EQ(create(root + u"Projects\\Nested folder", GENERIC_READ, FILE_CREATE, FILE_DIRECTORY_FILE).status,
+              STATUS_SUCCESS);
+    ASSERT_EQ(write_file(root + u"Projects\\Nested folder\\A rather long name.text", "long named\n"), STATUS_SUCCESS);
+    ASSERT_EQ(write_file(root + u"README.TXT", "short\n"), STATUS_SUCCESS);
+    // Names that differ only in case are one name: the second create opens the first.
+    ASSERT_EQ(write_file(root + u"Mixed Case.txt", "first\n"), STATUS_SUCCESS);
+    Created again = create(root + u"MIXED CASE.TXT", GENERIC_READ, FILE_OPEN_IF);
+    EXPECT_EQ(again.status, STATUS_SUCCESS);
+    EXPECT_EQ(again.information, static_cast<ULONG_PTR>(FILE_OPENED));
+    again.handle.reset();
+    const std::string big = big_content();
+    ASSERT_EQ(write_file(root + u"Projects\\big.bin", big), STATUS_SUCCESS);
+    ASSERT_EQ(write_file(root + u"hidden.dat", "hidden\n", FILE_ATTRIBUTE_HIDDEN), STATUS_SUCCESS);
+    ASSERT_EQ(write_file(root + u"locked.txt", "read only\n", FILE_ATTRIBUTE_READONLY), STATUS_SUCCESS);
+    EXPECT_EQ(create(root + u"locked.txt", GENERIC_WRITE, FILE_OPEN).status, STATUS_ACCESS_DENIED);
+    EXPECT_EQ(read_file(root + u"projects\\BIG.BIN").data == big, true);
+
+    Created listing = create(root + u"Projects\\Nested folder", FILE_LIST_DIRECTORY, FILE_OPEN, FILE_DIRECTORY_FILE);
+    ASSERT_EQ(listing.status, STATUS_SUCCESS);
+    auto names = list(listing.handle.get());
+    ASSERT_TRUE(names.ok());
+    ASSERT_EQ(names->size(), 1u);
+    EXPECT_EQ(names->front().name, u"A rather long name.text");
+    EXPECT_EQ(names->front().short_name, u"ARATHE~1.TEX");
+    listing.handle.reset();
+    unplug_volume();
+
+    EXPECT_EQ(fsck(), "");
+    std::string tree = mtools("mdir", volume, "-/ -a -b ::");
+    for (const char *path : {"::/Projects/", "::/Projects/Nested folder/", "::/Projects/Nested folder/A rather long name.text",
+                             "::/README.TXT", "::/Mixed Case.txt", "::/Projects/big.bin", "::/hidden.dat", "::/locked.txt"})
+        EXPECT_NE(tree.find(path), std::string::npos) << path << " not in\n" << tree;
+    EXPECT_EQ(mtools("mtype", volume, "'::/Projects/Nested folder/A rather long name.text'"), "long named\n");
+    EXPECT_EQ(mtools("mtype", volume, "::/Projects/big.bin") == big, true);
+    EXPECT_NE(mtools("mattrib", volume, "::/hidden.dat").find(" H "), std::string::npos);
+    EXPECT_NE(mtools("mattrib", volume, "::/locked.txt").find(" R "), std::string::npos);
+    EXPECT_NE(mtools("mlabel", volume, "-s ::").find(volume_label), std::string::npos);
+}
+
+TEST_P(FatVolume, ATreeTheJudgesWroteReadsBackThroughTheKernel)
+{
+    const FatKind &kind = GetParam();
+    make_volume(kind);
+    put_bytes(folder / "note.txt", std::vector<char>{'h', 'e', 'l', 'l', 'o'});
+    mtools("mmd", volume, "'::/Some Folder'");
+    mtools("mcopy", volume, "'" + (folder / "note.txt").string() + "' '::/Some Folder/A note with a long name.txt'");
+    mtools("mcopy", volume, "'" + (folder / "note.txt").string() + "' ::/SHORT.TXT");
+    mtools("mattrib", volume, "+h ::/SHORT.TXT");
+    plug_volume(kind);
+    EXPECT_EQ(read_file(root + u"some folder\\a NOTE with a long name.TXT").data, "hello");
+    Created top = create(root, FILE_LIST_DIRECTORY, FILE_OPEN, FILE_DIRECTORY_FILE);
+    ASSERT_EQ(top.status, STATUS_SUCCESS);
+    auto names = list(top.handle.get());
+    ASSERT_TRUE(names.ok());
+    std::map<std::u16string, ULONG> attributes;
+    for (const Listed &item : *names)
+        attributes[item.name] = item.attributes;
+    EXPECT_EQ(attributes.size(), 2u);
+    EXPECT_TRUE(attributes[u"Some Folder"] & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_TRUE(attributes[u"SHORT.TXT"] & FILE_ATTRIBUTE_HIDDEN);
+}
+
+TEST_P(FatVolume, DeletingMarksTheShortAndLongEntriesAndFreesTheClusters)
+{
+    const FatKind &kind = GetParam();
+    make_volume(kind);
+    plug_volume(kind);
+    ASSERT_EQ(write_file(root + u"To be removed soon.txt", std::string(10000, 'x')), STATUS_SUCCESS);
+    ASSERT_TRUE(disk::unplug(image).ok());
+    auto before = bytes_of(image);
+    ASSERT_TRUE(disk::plug(image, {}).ok());
+    {
+        Created doomed = create(root + u"TO BE REMOVED SOON.TXT", DELETE, FILE_OPEN);
+        ASSERT_EQ(doomed.status, STATUS_SUCCESS);
+        FILE_DISPOSITION_INFORMATION info{TRUE};
+        IO_STATUS_BLOCK status_block{};
+        ASSERT_EQ(ZwSetInformationFile(doomed.handle.get(), &status_block, &info, sizeof info, FileDispositionInformation),
+                  STATUS_SUCCESS);
+    }
+    EXPECT_EQ(read_file(root + u"To be removed soon.txt").status, STATUS_OBJECT_NAME_NOT_FOUND);
+    unplug_volume();
+    auto after = bytes_of(image);
+    // The short entry and its two long-name entries: the first byte of each is the mark, the rest as it was.
+    std::string alias = "TOBERE~1TXT";
+    auto found = std::search(before.begin(), before.end(), alias.begin(), alias.end());
+    ASSERT_NE(found, before.end());
+    std::size_t short_at = static_cast<std::size_t>(found - before.begin());
+    for (std::size_t entry : {short_at - 64, short_at - 32, short_at}) {
+        EXPECT_EQ(static_cast<unsigned char>(after[entry]), 0xE5u) << entry;
+        EXPECT_TRUE(std::equal(before.begin() + static_cast<std::ptrdiff_t>(entry) + 1,
+                               before.begin() + static_cast<std::ptrdiff_t>(entry) + 32,
+                               after.begin() + static_cast<std::ptrdiff_t>(entry) + 1));
+    }
+    EXPECT_EQ(fsck(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FatVolume, ::testing::ValuesIn(kinds),
+                         [](const ::testing::TestParamInfo<FatKind> &info) { return std::string(info.param.name); });
+
+// A small FAT16 volume with one file of three clusters, damaged as each case says.
+struct Damage {
+    const char *name;
+    void (*apply)(std::vector<char> &volume, std::size_t root_at, std::size_t fat_at, std::size_t entry_at);
+    NTSTATUS open_status;
+};
+
+void put16(std::vector<char> &bytes, std::size_t at, std::uint16_t value)
+{
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>(value >> 8);
+}
+
+const Damage damages[] = {
+    {"BytesPerSectorZero", [](std::vector<char> &v, std::size_t, std::size_t, std::size_t) { put16(v, 11, 0); },
+     STATUS_OBJECT_NAME_NOT_FOUND},
+    {"SectorsPerClusterThree", [](std::vector<char> &v, std::size_t, std::size_t, std::size_t) { v[13] = 3; },
+     STATUS_OBJECT_NAME_NOT_FOUND},
+    {"ChainLoopsBack",
+     [](std::vector<char> &v, std::size_t, std::size_t fat, std::size_t entry) {
+         std::uint16_t first = static_cast<std::uint16_t>(static_cast<unsigned char>(v[entry + 26]) |
+                                                          static_cast<unsigned char>(v[entry + 27]) << 8);
+         put16(v, fat + 2 * (first + 2u), first);
+     },
+     STATUS_FILE_CORRUPT_ERROR},
+    {"ChainLeavesTheVolume",
+     [](std::vector<char> &v, std::size_t, std::size_t fat, std::size_t entry) {
+         std::uint16_t first = static_cast<std::uint16_t>(static_cast<unsigned char>(v[entry + 26]) |
+                                                          static_cast<unsigned char>(v[entry + 27]) << 8);
+         put16(v, fat + 2 * first, 0xFFF0);
+     },
+     STATUS_FILE_CORRUPT_ERROR},
+    {"EntryPointsAtClusterOne", [](std::vector<char> &v, std::size_t, std::size_t, std::size_t entry) { put16(v, entry + 26, 1); },
+     STATUS_FILE_CORRUPT_ERROR},
+    {"EntryPointsAtClusterZero", [](std::vector<char> &v, std::size_t, std::size_t, std::size_t entry) { put16(v, entry + 26, 0); },
+     STATUS_FILE_CORRUPT_ERROR},
+};
+
+class DamagedFat : public DiskTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedFat, OpeningGivesACleanError)
+{
+    fs::path volume = folder / "volume.bin";
+    fs::path image = folder / "disk.img";
+    ASSERT_EQ(shell("mkfs.fat -F 16 -s 1 -C '" + volume.string() + "' 8192 >/dev/null; echo $?"), "0\n");
+    put_bytes(folder / "data.bin", std::vector<char>(1500, 'd'));
+    mtools("mcopy", volume, "'" + (folder / "data.bin").string() + "' ::/DATA.BIN");
+    auto bytes = bytes_of(volume);
+    auto u16_at = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    std::size_t fat_at = u16_at(14) * sector_bytes;
+    std::size_t root_at = fat_at + static_cast<std::size_t>(static_cast<unsigned char>(bytes[16])) * u16_at(22) * sector_bytes;
+    std::string name = "DATA    BIN";
+    auto entry = std::search(bytes.begin() + static_cast<std::ptrdiff_t>(root_at), bytes.end(), name.begin(), name.end());
+    ASSERT_NE(entry, bytes.end());
+    GetParam().apply(bytes, root_at, fat_at, static_cast<std::size_t>(entry - bytes.begin()));
+    put_bytes(volume, bytes);
+    disk_of_volume(volume, image, PARTITION_FAT_16);
+    ASSERT_TRUE(disk::plug(image, {}).ok());
+    auto before = bytes_of(image);
+    ReadBack read = read_file(u"\\??\\D:\\DATA.BIN");
+    EXPECT_EQ(read.status, GetParam().open_status);
+    // Writes near the damage fail too, and touch nothing outside the volume.
+    (void)write_file(u"\\??\\D:\\DATA.BIN", "new");
+    ASSERT_TRUE(disk::unplug(image).ok());
+    auto after = bytes_of(image);
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + partition_start * sector_bytes, after.begin()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedFat, ::testing::ValuesIn(damages),
+                         [](const ::testing::TestParamInfo<Damage> &info) { return std::string(info.param.name); });
+
+// Lists a tree to a small depth, reading each file's start; what it finds does not matter.
+void walk(const std::u16string &path, int depth)
+{
+    Created directory = create(path, FILE_LIST_DIRECTORY, FILE_OPEN, FILE_DIRECTORY_FILE);
+    if (!NT_SUCCESS(directory.status))
+        return;
+    auto names = list(directory.handle.get());
+    if (!names)
+        return;
+    for (const Listed &item : *names) {
+        std::u16string child = path + (path.back() == u'\\' ? u"" : u"\\") + item.name;
+        if (item.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (depth > 0)
+                walk(child, depth - 1);
+        } else {
+            (void)read_file(child);
+        }
+    }
+}
+
+TEST_F(DiskTest, RandomlyDamagedVolumesNeitherCrashNorHang)
+{
+    fs::path volume = folder / "volume.bin";
+    fs::path image = folder / "disk.img";
+    ASSERT_EQ(shell("mkfs.fat -F 12 -s 1 -r 32 -C '" + volume.string() + "' 128 >/dev/null; echo $?"), "0\n");
+    put_bytes(folder / "data.bin", std::vector<char>(3000, 'd'));
+    mtools("mmd", volume, "'::/A folder'");
+    mtools("mcopy", volume, "'" + (folder / "data.bin").string() + "' '::/A folder/Long file name.bin'");
+    mtools("mcopy", volume, "'" + (folder / "data.bin").string() + "' ::/SHORT.BIN");
+    const auto pristine = bytes_of(volume);
+    constexpr std::size_t damaged_region = 24 * sector_bytes; // the boot sector, both FATs, the root and some data
+    constexpr int cases = 2000;
+    std::mt19937 random(20261218);
+    for (int n = 0; n < cases; ++n) {
+        auto bytes = pristine;
+        int flips = 1 + static_cast<int>(random() % 8);
+        for (int i = 0; i < flips; ++i)
+            bytes[random() % damaged_region] = static_cast<char>(random());
+        put_bytes(volume, bytes);
+        disk_of_volume(volume, image, PARTITION_FAT_12);
+        ASSERT_TRUE(disk::plug(image, {}).ok());
+        walk(u"\\??\\D:\\", 3);
+        (void)write_file(u"\\??\\D:\\A folder\\new file.txt", "written on a damaged volume");
+        ASSERT_TRUE(disk::unplug(image).ok());
+    }
+}
+
+} // namespace
+} // namespace nt::test
