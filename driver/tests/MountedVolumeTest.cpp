@@ -266,6 +266,64 @@ TEST_F(MountedVolume, ReadOnlyMountRefusesWrites)
     EXPECT_EQ(dismount(), VOLDRV_OK);
 }
 
+TEST_F(MountedVolume, OpenFilesRefuseADismountUnlessForced)
+{
+    ASSERT_EQ(mount(make_container("busy.qvd", 1, password, volume_sectors), password), VOLDRV_OK);
+    HANDLE e = open_e();
+    ASSERT_NE(e, INVALID_HANDLE_VALUE) << GetLastError();
+    EXPECT_EQ(dismount(drive_e, 0), VOLDRV_ERR_IN_USE);
+    EXPECT_EQ(list_volumes().MountedDrives, 1u << drive_e);
+    uint8_t sector[512];
+    DWORD done = 0;
+    EXPECT_TRUE(ReadFile(e, sector, 512, &done, nullptr));
+
+    EXPECT_EQ(dismount(drive_e, 1), VOLDRV_OK);
+    EXPECT_EQ(list_volumes().MountedDrives, 0u);
+    ASSERT_TRUE(seek(e, 0));
+    EXPECT_FALSE(ReadFile(e, sector, 512, &done, nullptr));
+    CloseHandle(e);
+}
+
+// An image disk whose first partition (sectors 2048 to 6143) holds a volume.
+TEST_F(MountedVolume, PartitionOfAnImageDiskMountsAndReadsTheSameWay)
+{
+    make_container("part.qvd", 1, password, 4095);
+    std::vector<uint8_t> volume = read_host_file(machine.c_drive("part.qvd"));
+    std::vector<uint8_t> image(8u << 20, 0);
+    const uint32_t first = 2048, sectors = 4096;
+    uint8_t *entry = image.data() + 446;
+    entry[4] = 0x06;
+    std::memcpy(entry + 8, &first, 4);
+    std::memcpy(entry + 12, &sectors, 4);
+    image[510] = 0x55;
+    image[511] = 0xAA;
+    std::memcpy(image.data() + first * 512, volume.data(), volume.size());
+    std::filesystem::path image_path = machine.layout().disks() / "part.img";
+    std::ofstream(image_path, std::ios::binary).write(reinterpret_cast<const char *>(image.data()),
+                                                       static_cast<std::streamsize>(image.size()));
+    ASSERT_TRUE(kernel().attach_disk(image_path.string(), {}).ok());
+
+    ASSERT_EQ(mount("\\Device\\Harddisk1\\Partition1", password, 20), VOLDRV_OK);
+    EXPECT_EQ(list_volumes().VolumeSize[20], (4096u - 1) * 512);
+    HANDLE u = CreateFileA("\\\\.\\U:", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(u, INVALID_HANDLE_VALUE) << GetLastError();
+    uint8_t sector[512];
+    uint8_t expected[512];
+    DWORD done = 0;
+    ASSERT_TRUE(ReadFile(u, sector, 512, &done, nullptr)) << GetLastError();
+    SectorPattern(1, expected);
+    EXPECT_EQ(std::memcmp(sector, expected, 512), 0);
+    std::vector<uint8_t> written(512, 0x5A);
+    ASSERT_TRUE(seek(u, 512));
+    ASSERT_TRUE(WriteFile(u, written.data(), 512, &done, nullptr)) << GetLastError();
+    ASSERT_TRUE(seek(u, 512));
+    ASSERT_TRUE(ReadFile(u, sector, 512, &done, nullptr));
+    EXPECT_EQ(std::memcmp(sector, written.data(), 512), 0);
+    CloseHandle(u);
+    EXPECT_EQ(dismount(20), VOLDRV_OK);
+}
+
 TEST_F(MountedVolume, StoppingTheServiceDismountsEverything)
 {
     ASSERT_EQ(mount(make_container("one.qvd", 1, password, volume_sectors), password, 4), VOLDRV_OK);

@@ -157,11 +157,6 @@ inline LONG InterlockedDecrement(LONG volatile *Addend)
     return __atomic_sub_fetch(Addend, 1, __ATOMIC_SEQ_CST);
 }
 
-inline LONG InterlockedExchange(LONG volatile *Target, LONG Value)
-{
-    return __atomic_exchange_n(Target, Value, __ATOMIC_SEQ_CST);
-}
-
 void KeQueryTickCount(PLARGE_INTEGER CurrentCount);
 ULONG KeQueryTimeIncrement();
 void KeQuerySystemTime(PLARGE_INTEGER CurrentTime);
