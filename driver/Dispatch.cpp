@@ -69,6 +69,30 @@ NTSTATUS DispatchControlDevice(PDEVICE_OBJECT Device, PIRP Irp)
     }
 }
 
+NTSTATUS DispatchVolumeRequest(PDEVICE_OBJECT Device, PVOLUME_EXTENSION Volume, PIRP Irp, UCHAR Major)
+{
+    NTSTATUS Gate = VerifyGate(Device, Irp);
+    if (!NT_SUCCESS(Gate)) {
+        if (IoIsErrorUserInduced(Gate))
+            IoSetHardErrorOrVerifyDevice(Irp, Device);
+        return CompleteRequest(Device, Irp, Gate, 0);
+    }
+    switch (Major) {
+    case IRP_MJ_READ:
+    case IRP_MJ_WRITE:
+    case IRP_MJ_FLUSH_BUFFERS:
+    case IRP_MJ_DEVICE_CONTROL:
+        return QueueVolumeRequest(Volume, Irp);
+    case IRP_MJ_CREATE:
+    case IRP_MJ_CLOSE:
+    case IRP_MJ_CLEANUP:
+    case IRP_MJ_SHUTDOWN:
+        return CompleteRequest(Device, Irp, STATUS_SUCCESS, 0);
+    default:
+        return CompleteRequest(Device, Irp, STATUS_DRIVER_INTERNAL_ERROR, 0);
+    }
+}
+
 } // namespace
 
 NTSTATUS CompleteRequest(PDEVICE_OBJECT Device, PIRP Irp, NTSTATUS Status, ULONG_PTR Information)
@@ -90,26 +114,12 @@ NTSTATUS DispatchRequest(PDEVICE_OBJECT Device, PIRP Irp)
     if (DeviceKind(Device) == DEVICE_KIND_CONTROL)
         return DispatchControlDevice(Device, Irp);
 
-    NTSTATUS Gate = VerifyGate(Device, Irp);
-    if (!NT_SUCCESS(Gate)) {
-        if (IoIsErrorUserInduced(Gate))
-            IoSetHardErrorOrVerifyDevice(Irp, Device);
-        return CompleteRequest(Device, Irp, Gate, 0);
-    }
-
     PVOLUME_EXTENSION Volume = VolumeOf(Device);
-    switch (Major) {
-    case IRP_MJ_READ:
-    case IRP_MJ_WRITE:
-    case IRP_MJ_FLUSH_BUFFERS:
-    case IRP_MJ_DEVICE_CONTROL:
-        return QueueVolumeRequest(Volume, Irp);
-    case IRP_MJ_CREATE:
-    case IRP_MJ_CLOSE:
-    case IRP_MJ_CLEANUP:
-    case IRP_MJ_SHUTDOWN:
-        return CompleteRequest(Device, Irp, STATUS_SUCCESS, 0);
-    default:
-        return CompleteRequest(Device, Irp, STATUS_DRIVER_INTERNAL_ERROR, 0);
-    }
+    InterlockedIncrement(&Volume->InDispatch);
+    NTSTATUS Status = DispatchVolumeRequest(Device, Volume, Irp, Major);
+    // The file object of the request holds the device, so its extension outlives a dismount that
+    // sees the count reach 0 before the event is set.
+    if (InterlockedDecrement(&Volume->InDispatch) == 0)
+        KeSetEvent(&Volume->InDispatchDrained, 0, FALSE);
+    return Status;
 }

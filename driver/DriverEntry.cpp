@@ -76,7 +76,7 @@ PDEVICE_OBJECT DeleteDevice(PDEVICE_OBJECT Device)
             BuildDriveLinkName(Volume->DriveNumber, LinkText, &LinkName);
             IoDeleteSymbolicLink(&LinkName);
         }
-        StopVolumeThread(Volume);
+        StopVolumeThread(Device, Volume);
     }
     PDEVICE_OBJECT Next = Device->NextDevice;
     IoDeleteDevice(Device);

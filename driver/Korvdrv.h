@@ -47,6 +47,10 @@ struct VolumeExtension {
     // Requests sent below and not yet completed: the context and the file stay until it is 0.
     LONG InFlight;
     KEVENT InFlightDrained;
+    // Requests between the verify gate and the queue: the last drain waits for them, since a request
+    // that passed the gate before Dismounting was set may reach the queue after the thread is gone.
+    LONG InDispatch;
+    KEVENT InDispatchDrained;
     BOOLEAN TimesSaved;
 };
 
@@ -78,7 +82,7 @@ LONG DismountAllVolumes(PDEVICE_OBJECT AnyDevice, BOOLEAN Force);
 PDEVICE_OBJECT FindVolumeDevice(PDRIVER_OBJECT Driver, ULONG DriveNumber);
 void BuildVolumeDeviceName(ULONG DriveNumber, WCHAR *Name, PUNICODE_STRING String);
 void BuildDriveLinkName(ULONG DriveNumber, WCHAR *Name, PUNICODE_STRING String);
-void StopVolumeThread(PVOLUME_EXTENSION Volume);
+void StopVolumeThread(PDEVICE_OBJECT Device, PVOLUME_EXTENSION Volume);
 ULONGLONG ActivityTimeNow();
 
 // The mount manager; the inputs are built apart so that their sizes can be checked.

@@ -164,15 +164,16 @@ NTSTATUS MountVolume(PDEVICE_OBJECT ControlDevice, MountRequest *Request)
     KeInitializeSpinLock(&Volume->RequestLock);
     InitializeListHead(&Volume->RequestList);
     KeInitializeEvent(&Volume->InFlightDrained, SynchronizationEvent, FALSE);
+    KeInitializeEvent(&Volume->InDispatchDrained, SynchronizationEvent, FALSE);
 
     Status = StartVolumeThread(Device, Volume, Request);
     if (!NT_SUCCESS(Status)) {
-        StopVolumeThread(Volume);
+        StopVolumeThread(Device, Volume);
         IoDeleteDevice(Device);
         return Status;
     }
     if (Request->Result != VOLDRV_OK) {
-        StopVolumeThread(Volume);
+        StopVolumeThread(Device, Volume);
         IoDeleteDevice(Device);
         return STATUS_SUCCESS;
     }
@@ -192,7 +193,7 @@ NTSTATUS MountVolume(PDEVICE_OBJECT ControlDevice, MountRequest *Request)
         Volume->Dismounting = 1;
         if (Volume->MountManager)
             DeleteMountPoint(Volume->DriveNumber);
-        StopVolumeThread(Volume);
+        StopVolumeThread(Device, Volume);
         IoDeleteDevice(Device);
         return STATUS_OBJECT_NAME_COLLISION;
     }
@@ -242,7 +243,7 @@ LONG DismountVolume(PDEVICE_OBJECT Device, BOOLEAN Force)
         IoDeleteSymbolicLink(&LinkName);
     CloseMountedDrive(&Drive);
 
-    StopVolumeThread(Volume);
+    StopVolumeThread(Device, Volume);
     IoDeleteDevice(Device);
     return VOLDRV_OK;
 }

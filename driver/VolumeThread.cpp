@@ -294,7 +294,7 @@ NTSTATUS StartVolumeThread(PDEVICE_OBJECT Device, PVOLUME_EXTENSION Volume, Moun
     return Status;
 }
 
-void StopVolumeThread(PVOLUME_EXTENSION Volume)
+void StopVolumeThread(PDEVICE_OBJECT Device, PVOLUME_EXTENSION Volume)
 {
     if (Volume->Thread == nullptr)
         return;
@@ -303,6 +303,11 @@ void StopVolumeThread(PVOLUME_EXTENSION Volume)
     KeWaitForSingleObject(Volume->Thread, Executive, KernelMode, FALSE, nullptr);
     ObDereferenceObject(Volume->Thread);
     Volume->Thread = nullptr;
+    // Dismounting is set, so whatever is still between the gate and the queue is the last to come;
+    // once it has been queued nobody serves it but this drain.
+    while (*static_cast<volatile LONG *>(&Volume->InDispatch) != 0)
+        KeWaitForSingleObject(&Volume->InDispatchDrained, Executive, KernelMode, FALSE, nullptr);
+    FailQueuedRequests(Device, Volume);
 }
 
 void CloseVolume(PDEVICE_OBJECT Device, PVOLUME_EXTENSION Volume)
