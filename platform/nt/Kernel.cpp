@@ -4,6 +4,7 @@
 #include "nt/drivers/hostfs/HostFolder.h"
 #include "nt/drivers/mountmgr/MountManager.h"
 #include "nt/fs/fat/FatFileSystem.h"
+#include "nt/fs/ntfs/NtfsFileSystem.h"
 #include "nt/fs/raw/RawFileSystem.h"
 #include "nt/io/IoManager.h"
 #include "nt/ke/Clock.h"
@@ -62,6 +63,7 @@ Kernel::Kernel()
     const std::pair<std::u16string_view, PDRIVER_INITIALIZE> built_in[] = {
         {u"\\FileSystem\\RAW", fs::raw::DriverEntry},
         {u"\\FileSystem\\Fastfat", fs::fat::DriverEntry},
+        {u"\\FileSystem\\Ntfs", fs::ntfs::DriverEntry},
         {u"\\Driver\\MountMgr", drivers::mountmgr::DriverEntry},
         {u"\\Driver\\Disk", drivers::disk::DriverEntry},
         {u"\\FileSystem\\HostFs", drivers::hostfs::DriverEntry},

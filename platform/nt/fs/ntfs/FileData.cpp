@@ -1,0 +1,272 @@
+#include "nt/drivers/IrpBuffer.h"
+#include "nt/fs/ntfs/Volume.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace nt::fs::ntfs {
+namespace {
+
+constexpr LONG current_position_high_part = -1;
+constexpr LONGLONG time_not_updated = -1;
+
+struct Opened {
+    OpenFile *open = nullptr;
+    Node *node = nullptr;
+};
+
+Opened opened(Volume &volume, PFILE_OBJECT file)
+{
+    auto found = volume.opens.find(file);
+    if (found == volume.opens.end())
+        return {};
+    return {found->second.get(), found->second->node};
+}
+
+template <class Record>
+NTSTATUS answer(PIRP irp, ULONG length, const Record &record)
+{
+    if (length < sizeof record)
+        return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
+    std::memcpy(irp->AssociatedIrp.SystemBuffer, &record, sizeof record);
+    return complete(irp, STATUS_SUCCESS, sizeof record);
+}
+
+bool holds_data(const Node &node)
+{
+    return !node.directory || !node.stream.empty();
+}
+
+NTSTATUS set_basic(Volume &volume, OpenFile &open, Node &node, PIRP irp, const FILE_BASIC_INFORMATION &info)
+{
+    if (!(open.access & FILE_WRITE_ATTRIBUTES))
+        return complete(irp, STATUS_ACCESS_DENIED);
+    if ((info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !node.directory)
+        return complete(irp, STATUS_INVALID_PARAMETER);
+    // -1 asks that a time stay as it is from here on; with no cache of times, that is unchanged.
+    auto given = [](LONGLONG time) { return time == time_not_updated ? 0 : time; };
+    lib::Times times{given(info.CreationTime.QuadPart), given(info.LastWriteTime.QuadPart),
+                     given(info.ChangeTime.QuadPart), given(info.LastAccessTime.QuadPart)};
+    std::optional<std::uint32_t> attributes;
+    if (info.FileAttributes)
+        attributes = info.FileAttributes & lib::settable_attributes;
+    auto set = volume.ntfs->set_basic(node.id, times, attributes);
+    return complete(irp, set ? STATUS_SUCCESS : status_of(set.error()));
+}
+
+NTSTATUS set_disposition(Volume &volume, OpenFile &open, Node &node, PIRP irp, bool remove)
+{
+    if (!(open.access & DELETE))
+        return complete(irp, STATUS_ACCESS_DENIED);
+    if (remove) {
+        if (node.is_root)
+            return complete(irp, STATUS_CANNOT_DELETE);
+        auto info = volume.ntfs->info(node.id, u"");
+        if (!info)
+            return complete(irp, status_of(info.error()));
+        if (!node.directory && (info->attributes & FILE_ATTRIBUTE_READONLY))
+            return complete(irp, STATUS_CANNOT_DELETE);
+        if (node.directory && node.stream.empty()) {
+            auto empty = volume.ntfs->is_empty_directory(node.id);
+            if (!empty)
+                return complete(irp, status_of(empty.error()));
+            if (!*empty)
+                return complete(irp, STATUS_DIRECTORY_NOT_EMPTY);
+        }
+    }
+    node.delete_pending = remove;
+    return complete(irp, STATUS_SUCCESS);
+}
+
+// The I/O manager gives the new name as a path below the volume, or a bare name for the file's
+// own directory. A name that is there is replaced only when the caller asks, and never when it is
+// a directory or open.
+NTSTATUS rename(Volume &volume, OpenFile &open, Node &node, PIRP irp, const FILE_RENAME_INFORMATION &info, ULONG length)
+{
+    if (!(open.access & DELETE))
+        return complete(irp, STATUS_ACCESS_DENIED);
+    if (node.is_root || !node.stream.empty())
+        return complete(irp, STATUS_ACCESS_DENIED);
+    if (length < offsetof(FILE_RENAME_INFORMATION, FileName) + info.FileNameLength || info.FileNameLength == 0 ||
+        info.FileNameLength % sizeof(WCHAR))
+        return complete(irp, STATUS_INVALID_PARAMETER);
+    std::u16string name(info.FileNameLength / sizeof(WCHAR), u'\0');
+    std::memcpy(name.data(), info.FileName, info.FileNameLength);
+    std::u16string target_path = name;
+    if (name.front() != u'\\') {
+        std::size_t split = open.path.rfind(u'\\');
+        target_path = open.path.substr(0, split == std::u16string::npos ? 0 : split) + u"\\" + name;
+    }
+    auto parsed = parse_path(target_path);
+    if (!parsed)
+        return complete(irp, parsed.status());
+    if (parsed->components.empty() || !parsed->stream.empty())
+        return complete(irp, STATUS_OBJECT_NAME_INVALID);
+    auto found = look_up(volume, parsed->components);
+    if (!found)
+        return complete(irp, found.status());
+    bool same_file = found->found && (found->found->id & lib::record_number_mask) == (node.id & lib::record_number_mask);
+    if (found->found && !same_file) {
+        if (!info.ReplaceIfExists)
+            return complete(irp, STATUS_OBJECT_NAME_COLLISION);
+        auto existing = volume.ntfs->info(found->found->id, u"");
+        if (!existing)
+            return complete(irp, status_of(existing.error()));
+        if (existing->directory || volume.nodes.count({found->found->id & lib::record_number_mask, u""}))
+            return complete(irp, STATUS_ACCESS_DENIED);
+        if (auto removed = volume.ntfs->remove(found->parent, found->found->id, found->found->name); !removed)
+            return complete(irp, status_of(removed.error()));
+    }
+    if (same_file && found->found->name == found->name)
+        return complete(irp, STATUS_SUCCESS);
+    // A directory does not move below itself.
+    std::u16string new_path;
+    for (const auto &component : parsed->components)
+        new_path += u"\\" + component;
+    if (node.directory && rtl::upcased(new_path).starts_with(rtl::upcased(open.path + u"\\")))
+        return complete(irp, STATUS_INVALID_PARAMETER);
+    auto moved = volume.ntfs->move(node.id, node.parent, node.name, found->parent, found->name);
+    if (!moved)
+        return complete(irp, status_of(moved.error()));
+    node.parent = found->parent;
+    node.name = found->name;
+    open.path = std::move(new_path);
+    return complete(irp, STATUS_SUCCESS);
+}
+
+NTSTATUS set_end_of_file(Volume &volume, OpenFile &open, Node &node, PIRP irp, LONGLONG end, bool allocation)
+{
+    if (!(open.access & FILE_WRITE_DATA) || !holds_data(node))
+        return complete(irp, STATUS_ACCESS_DENIED);
+    if (end < 0)
+        return complete(irp, STATUS_INVALID_PARAMETER);
+    if (allocation) {
+        // An allocation only ever cuts a file short; clusters come as it is written.
+        auto info = volume.ntfs->info(node.id, node.stream);
+        if (!info)
+            return complete(irp, status_of(info.error()));
+        if (static_cast<u64>(end) >= info->size)
+            return complete(irp, STATUS_SUCCESS);
+    }
+    auto resized = volume.ntfs->resize(node.id, node.stream, static_cast<u64>(end));
+    return complete(irp, resized ? STATUS_SUCCESS : status_of(resized.error()));
+}
+
+} // namespace
+
+NTSTATUS read_write(Volume &volume, PIRP irp)
+{
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
+    bool read = stack->MajorFunction == IRP_MJ_READ;
+    PFILE_OBJECT file = stack->FileObject;
+    Opened found = opened(volume, file);
+    if (!found.node || !holds_data(*found.node))
+        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
+    if (read ? !file->ReadAccess : !file->WriteAccess)
+        return complete(irp, STATUS_ACCESS_DENIED);
+    Node &node = *found.node;
+    ULONG length = stack->Parameters.Read.Length;
+    LARGE_INTEGER at = stack->Parameters.Read.ByteOffset;
+    if (length == 0)
+        return complete(irp, STATUS_SUCCESS);
+    auto *data = static_cast<u8 *>(drivers::transfer_buffer_of(irp));
+    if (!data)
+        return complete(irp, STATUS_INSUFFICIENT_RESOURCES);
+    auto info = volume.ntfs->info(node.id, node.stream);
+    if (!info)
+        return complete(irp, status_of(info.error()));
+    LONGLONG offset = at.QuadPart;
+    if (!read && at.HighPart == current_position_high_part && at.LowPart == FILE_WRITE_TO_END_OF_FILE)
+        offset = static_cast<LONGLONG>(info->size);
+    if (offset < 0)
+        return complete(irp, STATUS_INVALID_PARAMETER);
+    u64 start = static_cast<u64>(offset);
+    if (read) {
+        if (start >= info->size)
+            return complete(irp, STATUS_END_OF_FILE);
+        auto count = static_cast<std::size_t>(std::min<u64>(length, info->size - start));
+        auto done = volume.ntfs->read(node.id, node.stream, start, data, count);
+        if (!done)
+            return complete(irp, status_of(done.error()));
+        return complete(irp, STATUS_SUCCESS, *done);
+    }
+    auto written = volume.ntfs->write(node.id, node.stream, start, data, length);
+    if (!written)
+        return complete(irp, status_of(written.error()));
+    return complete(irp, STATUS_SUCCESS, length);
+}
+
+NTSTATUS query_information(Volume &volume, PIRP irp)
+{
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
+    Opened found = opened(volume, stack->FileObject);
+    if (!found.node)
+        return complete(irp, STATUS_INVALID_PARAMETER);
+    const Node &node = *found.node;
+    auto info = volume.ntfs->info(node.id, node.stream);
+    if (!info)
+        return complete(irp, status_of(info.error()));
+    ULONG length = stack->Parameters.QueryFile.Length;
+    switch (stack->Parameters.QueryFile.FileInformationClass) {
+    case FileBasicInformation: {
+        FILE_BASIC_INFORMATION basic{};
+        basic.CreationTime.QuadPart = info->times.creation;
+        basic.LastWriteTime.QuadPart = info->times.last_write;
+        basic.ChangeTime.QuadPart = info->times.change;
+        basic.LastAccessTime.QuadPart = info->times.last_access;
+        basic.FileAttributes = attributes_of(*info);
+        return answer(irp, length, basic);
+    }
+    case FileStandardInformation: {
+        FILE_STANDARD_INFORMATION standard{};
+        bool directory = !holds_data(node);
+        standard.EndOfFile.QuadPart = directory ? 0 : static_cast<LONGLONG>(info->size);
+        standard.AllocationSize.QuadPart = directory ? 0 : static_cast<LONGLONG>(info->allocated);
+        standard.NumberOfLinks = info->links;
+        standard.DeletePending = node.delete_pending || found.open->delete_on_close;
+        standard.Directory = directory;
+        return answer(irp, length, standard);
+    }
+    default:
+        return complete(irp, STATUS_INVALID_PARAMETER);
+    }
+}
+
+NTSTATUS set_information(Volume &volume, PIRP irp)
+{
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
+    Opened found = opened(volume, stack->FileObject);
+    if (!found.node)
+        return complete(irp, STATUS_INVALID_PARAMETER);
+    const void *data = irp->AssociatedIrp.SystemBuffer;
+    ULONG length = stack->Parameters.SetFile.Length;
+    switch (stack->Parameters.SetFile.FileInformationClass) {
+    case FileBasicInformation:
+        if (length < sizeof(FILE_BASIC_INFORMATION))
+            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
+        return set_basic(volume, *found.open, *found.node, irp, *static_cast<const FILE_BASIC_INFORMATION *>(data));
+    case FileDispositionInformation:
+        if (length < sizeof(FILE_DISPOSITION_INFORMATION))
+            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
+        return set_disposition(volume, *found.open, *found.node, irp,
+                               static_cast<const FILE_DISPOSITION_INFORMATION *>(data)->DeleteFile);
+    case FileRenameInformation:
+        if (length < offsetof(FILE_RENAME_INFORMATION, FileName))
+            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
+        return rename(volume, *found.open, *found.node, irp, *static_cast<const FILE_RENAME_INFORMATION *>(data), length);
+    case FileEndOfFileInformation:
+        if (length < sizeof(FILE_END_OF_FILE_INFORMATION))
+            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
+        return set_end_of_file(volume, *found.open, *found.node, irp,
+                               static_cast<const FILE_END_OF_FILE_INFORMATION *>(data)->EndOfFile.QuadPart, false);
+    case FileAllocationInformation:
+        if (length < sizeof(LARGE_INTEGER))
+            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
+        return set_end_of_file(volume, *found.open, *found.node, irp, static_cast<const LARGE_INTEGER *>(data)->QuadPart,
+                               true);
+    default:
+        return complete(irp, STATUS_INVALID_PARAMETER);
+    }
+}
+
+} // namespace nt::fs::ntfs

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "nt/Result.h"
+#include "nt/fs/ntfs/Library.h"
+#include "nt/rtl/Upcase.h"
+
+#include <ntifs.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace nt::fs::ntfs {
+
+using u8 = std::uint8_t;
+using u32 = std::uint32_t;
+using u64 = std::uint64_t;
+
+// The sectors of the device below the volume, read and written by IRPs.
+class DeviceSectors final : public lib::BlockDevice {
+public:
+    DeviceSectors(PDEVICE_OBJECT target, u32 sector_size, u64 length)
+        : target_(target), sector_size_(sector_size), length_(length) {}
+    u32 sector_size() const override { return sector_size_; }
+    u64 length() const override { return length_; }
+    bool read_sectors(u64 first, u32 count, void *data) override;
+    bool write_sectors(u64 first, u32 count, const void *data) override;
+    bool flush() override;
+
+private:
+    bool transfer(UCHAR major, u64 first, u32 count, void *data);
+    PDEVICE_OBJECT target_;
+    u32 sector_size_;
+    u64 length_;
+};
+
+// A stream some handle has open: what sharing and deletion are decided on. Each named stream of
+// a file is a node of its own, as Windows shares them apart.
+using NodeKey = std::pair<u64, std::u16string>; // record number, stream name as upcased
+
+struct Node {
+    NodeKey key;
+    lib::FileId id = 0;
+    lib::FileId parent = 0;
+    std::u16string name; // in the parent, as the directory holds it
+    std::u16string stream;
+    bool is_root = false;
+    bool directory = false;
+    SHARE_ACCESS share{};
+    ULONG opens = 0;
+    bool delete_pending = false;
+};
+
+// One open of the volume: FsContext2 of its file object.
+struct OpenFile {
+    Node *node = nullptr; // none for an open of the volume itself
+    ACCESS_MASK access = 0;
+    bool delete_on_close = false;
+    std::u16string path; // below the volume, without the stream, for relative opens and renames
+
+    bool listing_started = false;
+    std::u16string pattern;
+    std::size_t next_entry = 0;
+};
+
+// One mounted volume. The lock guards everything below it and serialises every call into
+// libntfs-3g, which keeps no locks of its own.
+struct Volume {
+    std::mutex lock;
+    PVPB vpb = nullptr;
+    PDEVICE_OBJECT target = nullptr;
+    std::unique_ptr<DeviceSectors> sectors;
+    std::unique_ptr<lib::Volume> ntfs; // gone once dismounted
+    ULONG serial = 0;
+    std::u16string label;
+
+    ULONG handles = 0; // file objects not yet cleaned up
+    ULONG files = 0;   // file objects not yet closed
+    PFILE_OBJECT locked_by = nullptr;
+    bool dismounted = false;
+    SHARE_ACCESS volume_share{};
+    std::map<NodeKey, std::unique_ptr<Node>> nodes;
+    std::map<PFILE_OBJECT, std::unique_ptr<OpenFile>> opens;
+};
+
+// What an errno of libntfs-3g means to a Windows caller.
+NTSTATUS status_of(int error);
+
+template <class T>
+Failure fail_with(const lib::Outcome<T> &outcome)
+{
+    return fail(status_of(outcome.error()));
+}
+
+NTSTATUS complete(PIRP irp, NTSTATUS status, ULONG_PTR information = 0);
+
+// Windows attributes of a file as libntfs-3g keeps them, NORMAL for none.
+inline ULONG attributes_of(const lib::FileInfo &info)
+{
+    return info.attributes ? info.attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+// The requests of an open file, each with the volume's lock held.
+NTSTATUS read_write(Volume &volume, PIRP irp);
+NTSTATUS query_information(Volume &volume, PIRP irp);
+NTSTATUS set_information(Volume &volume, PIRP irp);
+NTSTATUS query_directory(Volume &volume, PIRP irp);
+NTSTATUS query_volume(Volume &volume, PIRP irp);
+
+// A path below the volume: its directory components and the last one's stream.
+struct ParsedPath {
+    std::vector<std::u16string> components;
+    std::u16string stream; // empty for the unnamed data stream
+};
+Result<ParsedPath> parse_path(std::u16string_view path);
+
+struct Lookup {
+    lib::FileId parent = 0;           // the directory the last component is in
+    std::optional<lib::Found> found; // the last component, when it is there
+    std::u16string name;              // the last component as asked for
+    bool root = false;
+};
+Result<Lookup> look_up(Volume &volume, const std::vector<std::u16string> &components);
+
+} // namespace nt::fs::ntfs

@@ -1,0 +1,453 @@
+#include "../../../tests/DiskFixture.h"
+
+#include <cstdio>
+#include <random>
+
+namespace nt::test {
+namespace {
+
+namespace disk = drivers::disk;
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t partition_start = 2048;
+constexpr unsigned volume_megabytes = 32;
+constexpr ULONG share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr const char *volume_label = "KORVTEST";
+constexpr const char *volume_serial = "0123456789ABCDEF";
+constexpr ULONG shown_serial = 0x89ABCDEF; // the low half, as Windows shows it
+
+std::string shell(const std::string &command, int *status = nullptr)
+{
+    std::string output;
+    FILE *pipe = ::popen((command + " 2>&1").c_str(), "r");
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    int code = ::pclose(pipe);
+    if (status)
+        *status = code;
+    return output;
+}
+
+std::string quoted(const fs::path &path)
+{
+    return "'" + path.string() + "'";
+}
+
+std::vector<char> bytes_of(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void put_bytes(const fs::path &path, const std::vector<char> &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+struct Created {
+    NTSTATUS status;
+    ULONG_PTR information;
+    ob::UniqueHandle handle;
+};
+
+Created create(const std::u16string &path, ACCESS_MASK access, ULONG disposition, ULONG options = 0,
+               ULONG attributes = FILE_ATTRIBUTE_NORMAL)
+{
+    UNICODE_STRING name = unicode(path.c_str());
+    OBJECT_ATTRIBUTES object;
+    InitializeObjectAttributes(&object, &name, OBJ_CASE_INSENSITIVE | OBJ_KERNEL_HANDLE, nullptr, nullptr);
+    IO_STATUS_BLOCK status_block{};
+    Created result{STATUS_UNSUCCESSFUL, 0, {}};
+    result.status = ZwCreateFile(result.handle.put(), access | SYNCHRONIZE, &object, &status_block, nullptr, attributes,
+                                 share_all, disposition, options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    result.information = status_block.Information;
+    return result;
+}
+
+NTSTATUS write_file(const std::u16string &path, const std::string &data, ULONG attributes = FILE_ATTRIBUTE_NORMAL)
+{
+    Created file = create(path, GENERIC_READ | GENERIC_WRITE, FILE_OVERWRITE_IF, FILE_NON_DIRECTORY_FILE, attributes);
+    if (!NT_SUCCESS(file.status))
+        return file.status;
+    IO_STATUS_BLOCK status_block{};
+    LARGE_INTEGER at{};
+    return ZwWriteFile(file.handle.get(), nullptr, nullptr, nullptr, &status_block, const_cast<char *>(data.data()),
+                       static_cast<ULONG>(data.size()), &at, nullptr);
+}
+
+struct ReadBack {
+    NTSTATUS status;
+    std::string data;
+};
+
+ReadBack read_file(const std::u16string &path)
+{
+    Created file = create(path, GENERIC_READ, FILE_OPEN, FILE_NON_DIRECTORY_FILE);
+    if (!NT_SUCCESS(file.status))
+        return {file.status, {}};
+    std::string data;
+    std::vector<char> chunk(256 * 1024);
+    while (true) {
+        IO_STATUS_BLOCK status_block{};
+        NTSTATUS status = ZwReadFile(file.handle.get(), nullptr, nullptr, nullptr, &status_block, chunk.data(),
+                                     static_cast<ULONG>(chunk.size()), nullptr, nullptr);
+        if (status == STATUS_END_OF_FILE)
+            return {STATUS_SUCCESS, data};
+        if (!NT_SUCCESS(status))
+            return {status, data};
+        data.append(chunk.data(), status_block.Information);
+    }
+}
+
+struct Listed {
+    std::u16string name;
+    ULONG attributes;
+    LONGLONG size;
+};
+
+// The names of a directory as FileBothDirectoryInformation gives them.
+Result<std::vector<Listed>> list(const std::u16string &path)
+{
+    Created directory = create(path, FILE_LIST_DIRECTORY, FILE_OPEN, FILE_DIRECTORY_FILE);
+    if (!NT_SUCCESS(directory.status))
+        return fail(directory.status);
+    std::vector<Listed> names;
+    std::vector<unsigned char> buffer(4096);
+    for (bool first = true;; first = false) {
+        IO_STATUS_BLOCK status_block{};
+        NTSTATUS status = ZwQueryDirectoryFile(directory.handle.get(), nullptr, nullptr, nullptr, &status_block,
+                                               buffer.data(), static_cast<ULONG>(buffer.size()),
+                                               FileBothDirectoryInformation, FALSE, nullptr, first);
+        if (status == STATUS_NO_MORE_FILES || status == STATUS_NO_SUCH_FILE)
+            return names;
+        if (!NT_SUCCESS(status))
+            return fail(status);
+        for (std::size_t at = 0;;) {
+            auto *entry = reinterpret_cast<FILE_BOTH_DIR_INFORMATION *>(buffer.data() + at);
+            names.push_back({std::u16string(reinterpret_cast<const char16_t *>(entry->FileName), entry->FileNameLength / 2),
+                             entry->FileAttributes, entry->EndOfFile.QuadPart});
+            if (!entry->NextEntryOffset)
+                break;
+            at += entry->NextEntryOffset;
+        }
+    }
+}
+
+const Listed *named(const std::vector<Listed> &names, std::u16string_view name)
+{
+    auto found = std::find_if(names.begin(), names.end(), [&](const Listed &item) { return item.name == name; });
+    return found == names.end() ? nullptr : &*found;
+}
+
+template <class Record>
+std::vector<unsigned char> volume_record(const std::u16string &root, FS_INFORMATION_CLASS type)
+{
+    Created opened = create(root, FILE_READ_ATTRIBUTES, FILE_OPEN);
+    std::vector<unsigned char> buffer(512);
+    IO_STATUS_BLOCK status_block{};
+    if (!NT_SUCCESS(opened.status) ||
+        !NT_SUCCESS(ZwQueryVolumeInformationFile(opened.handle.get(), &status_block, buffer.data(),
+                                                 static_cast<ULONG>(buffer.size()), type)))
+        return {};
+    return buffer;
+}
+
+std::u16string file_system_of(const std::u16string &root)
+{
+    auto buffer = volume_record<FILE_FS_ATTRIBUTE_INFORMATION>(root, FileFsAttributeInformation);
+    if (buffer.empty())
+        return u"(query failed)";
+    const auto *record = reinterpret_cast<const FILE_FS_ATTRIBUTE_INFORMATION *>(buffer.data());
+    return std::u16string(reinterpret_cast<const char16_t *>(record->FileSystemName), record->FileSystemNameLength / 2);
+}
+
+struct LabelAndSerial {
+    std::u16string label;
+    ULONG serial;
+};
+
+LabelAndSerial label_of(const std::u16string &root)
+{
+    auto buffer = volume_record<FILE_FS_VOLUME_INFORMATION>(root, FileFsVolumeInformation);
+    if (buffer.empty())
+        return {u"(query failed)", 0};
+    const auto *record = reinterpret_cast<const FILE_FS_VOLUME_INFORMATION *>(buffer.data());
+    return {std::u16string(reinterpret_cast<const char16_t *>(record->VolumeLabel), record->VolumeLabelLength / 2),
+            record->VolumeSerialNumber};
+}
+
+NTSTATUS rename_to(const std::u16string &from, const std::u16string &to, bool replace)
+{
+    Created file = create(from, DELETE, FILE_OPEN);
+    if (!NT_SUCCESS(file.status))
+        return file.status;
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFORMATION) + to.size() * sizeof(char16_t));
+    auto *info = reinterpret_cast<FILE_RENAME_INFORMATION *>(buffer.data());
+    info->ReplaceIfExists = replace;
+    info->FileNameLength = static_cast<ULONG>(to.size() * sizeof(char16_t));
+    std::memcpy(info->FileName, to.data(), info->FileNameLength);
+    IO_STATUS_BLOCK status_block{};
+    return ZwSetInformationFile(file.handle.get(), &status_block, info, static_cast<ULONG>(buffer.size()),
+                                FileRenameInformation);
+}
+
+std::string big_content()
+{
+    std::string data(5u << 20, '\0');
+    std::mt19937 random(11);
+    for (char &c : data)
+        c = static_cast<char>(random());
+    return data;
+}
+
+// A kernel with an NTFS volume made by mkntfs, plugged as the partition of a disk image.
+class NtfsVolume : public DiskTest {
+protected:
+    void make_volume()
+    {
+        volume = folder / "volume.bin";
+        image = folder / "disk.img";
+        std::ofstream(volume).close();
+        fs::resize_file(volume, static_cast<std::uintmax_t>(volume_megabytes) << 20);
+        int status = 0;
+        std::string out = shell("mkntfs -Q -F -L " + std::string(volume_label) + " -p " +
+                                    std::to_string(partition_start) + " " + quoted(volume),
+                                &status);
+        ASSERT_EQ(status, 0) << out;
+        out = shell("ntfslabel --new-serial=" + std::string(volume_serial) + " " + quoted(volume), &status);
+        ASSERT_EQ(status, 0) << out;
+    }
+    void plug_volume()
+    {
+        auto bytes = bytes_of(volume);
+        write_image(image, static_cast<std::uint64_t>(partition_start) * sector_bytes + bytes.size(), 0x4E544653,
+                    {{PARTITION_IFS, partition_start, static_cast<std::uint32_t>(bytes.size() / sector_bytes)}});
+        {
+            std::fstream out(image, std::ios::binary | std::ios::in | std::ios::out);
+            out.seekp(static_cast<std::streamoff>(partition_start) * sector_bytes);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        changes.clear();
+        auto plugged = disk::plug(image, {});
+        ASSERT_TRUE(plugged.ok()) << std::hex << plugged.status();
+        ASSERT_FALSE(changes.empty());
+        root = std::u16string(u"\\??\\") + changes.front().first + u":\\";
+    }
+    void unplug_volume()
+    {
+        ASSERT_TRUE(disk::unplug(image).ok());
+        auto bytes = bytes_of(image);
+        std::ptrdiff_t start = static_cast<std::ptrdiff_t>(partition_start) * sector_bytes;
+        put_bytes(volume, std::vector<char>(bytes.begin() + start, bytes.end()));
+    }
+    std::string tool(const std::string &name, const std::string &arguments)
+    {
+        return shell(name + " " + arguments);
+    }
+    std::string cat(const std::string &path, const std::string &stream = "")
+    {
+        std::string named = stream.empty() ? "" : " -a 0x80 -n " + stream;
+        return shell("ntfscat" + named + " " + quoted(volume) + " '" + path + "' 2>/dev/null");
+    }
+    std::string attributes_of(const std::string &path)
+    {
+        std::string info = shell("ntfsinfo -F '" + path + "' " + quoted(volume));
+        std::size_t at = info.find("File attributes:");
+        return at == std::string::npos ? info : info.substr(at, info.find('\n', at) - at);
+    }
+
+    fs::path volume;
+    fs::path image;
+    std::u16string root;
+};
+
+TEST_F(NtfsVolume, ATreeWrittenThroughTheKernelIsWhatTheToolsRead)
+{
+    make_volume();
+    plug_volume();
+    EXPECT_EQ(file_system_of(root), u"NTFS");
+    LabelAndSerial shown = label_of(root);
+    EXPECT_EQ(shown.label, u"KORVTEST");
+    EXPECT_EQ(shown.serial, shown_serial);
+
+    ASSERT_EQ(create(root + u"Projects", GENERIC_READ, FILE_CREATE, FILE_DIRECTORY_FILE).status, STATUS_SUCCESS);
+    ASSERT_EQ(create(root + u"Projects\\Nested folder", GENERIC_READ, FILE_CREATE, FILE_DIRECTORY_FILE).status,
+              STATUS_SUCCESS);
+    ASSERT_EQ(write_file(root + u"Projects\\Nested folder\\A rather long name.text", "long named\n"), STATUS_SUCCESS);
+    ASSERT_EQ(write_file(root + u"README.TXT", "short\n"), STATUS_SUCCESS);
+    // Names that differ only in case are one name: the second create opens the first.
+    ASSERT_EQ(write_file(root + u"Mixed Case.txt", "first\n"), STATUS_SUCCESS);
+    Created again = create(root + u"MIXED CASE.TXT", GENERIC_READ, FILE_OPEN_IF);
+    EXPECT_EQ(again.status, STATUS_SUCCESS);
+    EXPECT_EQ(again.information, static_cast<ULONG_PTR>(FILE_OPENED));
+    again.handle.reset();
+    const std::string big = big_content();
+    ASSERT_EQ(write_file(root + u"Projects\\big.bin", big), STATUS_SUCCESS);
+    ASSERT_EQ(write_file(root + u"hidden.dat", "hidden\n", FILE_ATTRIBUTE_HIDDEN), STATUS_SUCCESS);
+    ASSERT_EQ(write_file(root + u"locked.txt", "read only\n", FILE_ATTRIBUTE_READONLY), STATUS_SUCCESS);
+    EXPECT_EQ(create(root + u"locked.txt", GENERIC_WRITE, FILE_OPEN).status, STATUS_ACCESS_DENIED);
+    ASSERT_EQ(write_file(root + u"README.TXT:notes", "in a stream\n"), STATUS_SUCCESS);
+    EXPECT_EQ(read_file(root + u"readme.txt:NOTES").data, "in a stream\n");
+    EXPECT_EQ(read_file(root + u"README.TXT").data, "short\n");
+    EXPECT_EQ(read_file(root + u"projects\\BIG.BIN").data == big, true);
+
+    auto top = list(root);
+    ASSERT_TRUE(top.ok()) << std::hex << top.status();
+    EXPECT_EQ(top->size(), 5u);
+    ASSERT_NE(named(*top, u"hidden.dat"), nullptr);
+    EXPECT_TRUE(named(*top, u"hidden.dat")->attributes & FILE_ATTRIBUTE_HIDDEN);
+    ASSERT_NE(named(*top, u"Projects"), nullptr);
+    EXPECT_TRUE(named(*top, u"Projects")->attributes & FILE_ATTRIBUTE_DIRECTORY);
+    auto nested = list(root + u"Projects");
+    ASSERT_TRUE(nested.ok());
+    ASSERT_NE(named(*nested, u"big.bin"), nullptr);
+    EXPECT_EQ(named(*nested, u"big.bin")->size, static_cast<LONGLONG>(big.size()));
+    unplug_volume();
+
+    int status = 0;
+    std::string fix = shell("ntfsfix -n " + quoted(volume), &status);
+    EXPECT_EQ(status, 0) << fix;
+    std::string names = tool("ntfsls", "-a -p / " + quoted(volume));
+    for (const char *name : {"Projects", "README.TXT", "Mixed Case.txt", "hidden.dat", "locked.txt"})
+        EXPECT_NE(names.find(name), std::string::npos) << name << " not in\n" << names;
+    EXPECT_NE(tool("ntfsls", "-a -p /Projects " + quoted(volume)).find("Nested folder"), std::string::npos);
+    EXPECT_EQ(cat("/Projects/Nested folder/A rather long name.text"), "long named\n");
+    EXPECT_EQ(cat("/Projects/big.bin") == big, true);
+    EXPECT_EQ(cat("/README.TXT"), "short\n");
+    EXPECT_EQ(cat("/README.TXT", "notes"), "in a stream\n");
+    EXPECT_NE(attributes_of("/hidden.dat").find("HIDDEN"), std::string::npos) << attributes_of("/hidden.dat");
+    EXPECT_NE(attributes_of("/locked.txt").find("READ"), std::string::npos) << attributes_of("/locked.txt");
+    EXPECT_EQ(attributes_of("/README.TXT").find("HIDDEN"), std::string::npos);
+}
+
+TEST_F(NtfsVolume, ATreeTheToolsWroteReadsBackThroughTheKernel)
+{
+    make_volume();
+    put_bytes(folder / "note.txt", std::vector<char>{'h', 'e', 'l', 'l', 'o'});
+    put_bytes(folder / "side.txt", std::vector<char>{'s', 'i', 'd', 'e'});
+    const std::string note = quoted(folder / "note.txt");
+    for (const std::string &arguments :
+         {quoted(volume) + " " + note + " 'A note with a long name.txt'", quoted(volume) + " " + note + " SHORT.TXT",
+          "-N side " + quoted(volume) + " " + quoted(folder / "side.txt") + " SHORT.TXT"}) {
+        int status = 0;
+        std::string out = shell("ntfscp " + arguments, &status);
+        ASSERT_EQ(status, 0) << out;
+    }
+    plug_volume();
+    LabelAndSerial shown = label_of(root);
+    EXPECT_EQ(shown.label, u"KORVTEST");
+    EXPECT_EQ(shown.serial, shown_serial);
+    EXPECT_EQ(read_file(root + u"a NOTE with a long name.TXT").data, "hello");
+    EXPECT_EQ(read_file(root + u"short.txt").data, "hello");
+    EXPECT_EQ(read_file(root + u"short.txt:side").data, "side");
+    EXPECT_EQ(read_file(root + u"short.txt:other").status, STATUS_OBJECT_NAME_NOT_FOUND);
+    auto names = list(root);
+    ASSERT_TRUE(names.ok());
+    ASSERT_EQ(names->size(), 2u);
+    ASSERT_NE(named(*names, u"A note with a long name.txt"), nullptr);
+    EXPECT_EQ(named(*names, u"A note with a long name.txt")->size, 5);
+}
+
+TEST_F(NtfsVolume, RenameReplacesOnlyWhenAskedAndDeleteRemoves)
+{
+    make_volume();
+    plug_volume();
+    ASSERT_EQ(write_file(root + u"first.txt", "first"), STATUS_SUCCESS);
+    ASSERT_EQ(write_file(root + u"second.txt", "second"), STATUS_SUCCESS);
+    ASSERT_EQ(write_file(root + u"doomed.txt", "doomed"), STATUS_SUCCESS);
+    ASSERT_EQ(create(root + u"Folder", GENERIC_READ, FILE_CREATE, FILE_DIRECTORY_FILE).status, STATUS_SUCCESS);
+    ASSERT_EQ(write_file(root + u"Folder\\inside.txt", "inside"), STATUS_SUCCESS);
+
+    EXPECT_EQ(rename_to(root + u"first.txt", u"second.txt", false), STATUS_OBJECT_NAME_COLLISION);
+    EXPECT_EQ(read_file(root + u"second.txt").data, "second");
+    EXPECT_EQ(rename_to(root + u"first.txt", root + u"Folder\\moved.txt", false), STATUS_SUCCESS);
+    EXPECT_EQ(read_file(root + u"first.txt").status, STATUS_OBJECT_NAME_NOT_FOUND);
+    EXPECT_EQ(rename_to(root + u"Folder\\moved.txt", root + u"second.txt", true), STATUS_SUCCESS);
+    EXPECT_EQ(read_file(root + u"second.txt").data, "first");
+
+    EXPECT_EQ(create(root + u"doomed.txt", DELETE, FILE_OPEN, FILE_DELETE_ON_CLOSE).status, STATUS_SUCCESS);
+    EXPECT_EQ(read_file(root + u"doomed.txt").status, STATUS_OBJECT_NAME_NOT_FOUND);
+    Created folder = create(root + u"Folder", DELETE, FILE_OPEN, FILE_DIRECTORY_FILE);
+    ASSERT_EQ(folder.status, STATUS_SUCCESS);
+    FILE_DISPOSITION_INFORMATION disposition{TRUE};
+    IO_STATUS_BLOCK status_block{};
+    EXPECT_EQ(ZwSetInformationFile(folder.handle.get(), &status_block, &disposition, sizeof disposition,
+                                   FileDispositionInformation),
+              STATUS_DIRECTORY_NOT_EMPTY);
+    folder.handle.reset();
+    unplug_volume();
+
+    std::string names = tool("ntfsls", "-a -p / " + quoted(volume));
+    EXPECT_EQ(names.find("first.txt"), std::string::npos) << names;
+    EXPECT_EQ(names.find("doomed.txt"), std::string::npos) << names;
+    EXPECT_EQ(cat("/second.txt"), "first");
+    EXPECT_EQ(cat("/Folder/inside.txt"), "inside");
+    EXPECT_EQ(tool("ntfsls", "-a -p /Folder " + quoted(volume)).find("moved.txt"), std::string::npos);
+}
+
+TEST_F(NtfsVolume, LockWaitsForOtherHandlesAndDismountEndsThem)
+{
+    make_volume();
+    plug_volume();
+    ASSERT_EQ(write_file(root + u"kept.txt", "kept"), STATUS_SUCCESS);
+    std::u16string volume_path = root.substr(0, root.size() - 1);
+    Created whole = create(volume_path, GENERIC_READ | GENERIC_WRITE, FILE_OPEN);
+    ASSERT_EQ(whole.status, STATUS_SUCCESS);
+    Created file = create(root + u"kept.txt", GENERIC_READ, FILE_OPEN);
+    ASSERT_EQ(file.status, STATUS_SUCCESS);
+    IO_STATUS_BLOCK status_block{};
+    EXPECT_EQ(ZwFsControlFile(whole.handle.get(), nullptr, nullptr, nullptr, &status_block, FSCTL_LOCK_VOLUME, nullptr, 0,
+                              nullptr, 0),
+              STATUS_ACCESS_DENIED);
+    EXPECT_EQ(ZwFsControlFile(whole.handle.get(), nullptr, nullptr, nullptr, &status_block, FSCTL_DISMOUNT_VOLUME, nullptr,
+                              0, nullptr, 0),
+              STATUS_SUCCESS);
+    char buffer[8];
+    EXPECT_EQ(ZwReadFile(file.handle.get(), nullptr, nullptr, nullptr, &status_block, buffer, sizeof buffer, nullptr, nullptr),
+              STATUS_VOLUME_DISMOUNTED);
+    file.handle.reset();
+    whole.handle.reset();
+    // The next open mounts the volume anew, with what the first mount wrote.
+    EXPECT_EQ(read_file(root + u"kept.txt").data, "kept");
+}
+
+// A damaged boot sector, damaged as each case says: the volume is no NTFS, RAW takes it.
+struct Damage {
+    const char *name;
+    std::size_t offset;
+    std::vector<unsigned char> bytes;
+};
+
+const Damage damages[] = {
+    {"BytesPerSectorZero", 0x0B, {0, 0}},
+    {"SectorsPerClusterThree", 0x0D, {3}},
+    {"MftBeyondTheVolume", 0x30, {0xFF, 0xFF, 0xFF, 0x0F, 0, 0, 0, 0}},
+    {"NoMftRecordSize", 0x40, {0}},
+    {"SectorCountZero", 0x28, {0, 0, 0, 0, 0, 0, 0, 0}},
+};
+
+class DamagedNtfs : public NtfsVolume, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedNtfs, FallsToRawWithoutACrash)
+{
+    make_volume();
+    put_bytes(folder / "inside.bin", std::vector<char>(3000, 'i'));
+    ASSERT_EQ(shell("ntfscp " + quoted(volume) + " " + quoted(folder / "inside.bin") + " inside.bin >/dev/null; echo $?"),
+              "0\n");
+    auto bytes = bytes_of(volume);
+    const Damage &d = GetParam();
+    std::copy(d.bytes.begin(), d.bytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(d.offset));
+    put_bytes(volume, bytes);
+    plug_volume();
+    EXPECT_EQ(read_file(root + u"inside.bin").status, STATUS_OBJECT_NAME_NOT_FOUND);
+    Created whole = create(root.substr(0, root.size() - 1), GENERIC_READ, FILE_OPEN);
+    EXPECT_EQ(whole.status, STATUS_SUCCESS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedNtfs, ::testing::ValuesIn(damages),
+                         [](const ::testing::TestParamInfo<Damage> &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace nt::test
