@@ -413,6 +413,100 @@ TEST_F(NtfsVolume, LockWaitsForOtherHandlesAndDismountEndsThem)
     EXPECT_EQ(read_file(root + u"kept.txt").data, "kept");
 }
 
+TEST_F(NtfsVolume, FoldersAndCaseChangesRenameInPlace)
+{
+    make_volume();
+    plug_volume();
+    ASSERT_EQ(create(root + u"Old folder", GENERIC_READ, FILE_CREATE, FILE_DIRECTORY_FILE).status, STATUS_SUCCESS);
+    ASSERT_EQ(write_file(root + u"Old folder\\kept.txt", "kept"), STATUS_SUCCESS);
+    ASSERT_EQ(write_file(root + u"lower.txt", "lower"), STATUS_SUCCESS);
+    EXPECT_EQ(rename_to(root + u"Old folder", root + u"New folder", false), STATUS_SUCCESS);
+    EXPECT_EQ(rename_to(root + u"New folder", root + u"New folder\\Inner", false), STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(rename_to(root + u"lower.txt", root + u"LOWER.TXT", false), STATUS_SUCCESS);
+    EXPECT_EQ(read_file(root + u"new folder\\kept.txt").data, "kept");
+    auto names = list(root);
+    ASSERT_TRUE(names.ok());
+    EXPECT_NE(named(*names, u"LOWER.TXT"), nullptr);
+    EXPECT_EQ(named(*names, u"lower.txt"), nullptr);
+    unplug_volume();
+    std::string listed = tool("ntfsls", "-a -p / " + quoted(volume));
+    EXPECT_NE(listed.find("New folder"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("Old folder"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("LOWER.TXT"), std::string::npos) << listed;
+    EXPECT_EQ(cat("/New folder/kept.txt"), "kept");
+}
+
+// What a create of each disposition does to a name that is there and to one that is not.
+struct CreateCase {
+    const char *name;
+    const char16_t *path;
+    ULONG disposition;
+    ULONG options;
+    NTSTATUS status;
+    ULONG_PTR information;
+};
+
+const CreateCase create_cases[] = {
+    {"OpenMissing", u"missing.txt", FILE_OPEN, 0, STATUS_OBJECT_NAME_NOT_FOUND, 0},
+    {"OverwriteMissing", u"missing.txt", FILE_OVERWRITE, 0, STATUS_OBJECT_NAME_NOT_FOUND, 0},
+    {"CreateExisting", u"there.txt", FILE_CREATE, 0, STATUS_OBJECT_NAME_COLLISION, 0},
+    {"OpenIfExisting", u"THERE.TXT", FILE_OPEN_IF, 0, STATUS_SUCCESS, FILE_OPENED},
+    {"OverwriteIfExisting", u"there.txt", FILE_OVERWRITE_IF, 0, STATUS_SUCCESS, FILE_OVERWRITTEN},
+    {"SupersedeExisting", u"there.txt", FILE_SUPERSEDE, 0, STATUS_SUCCESS, FILE_SUPERSEDED},
+    {"CreateMissing", u"new.txt", FILE_CREATE, 0, STATUS_SUCCESS, FILE_CREATED},
+    {"FileAsDirectory", u"there.txt", FILE_OPEN, FILE_DIRECTORY_FILE, STATUS_NOT_A_DIRECTORY, 0},
+    {"DirectoryAsFile", u"Folder", FILE_OPEN, FILE_NON_DIRECTORY_FILE, STATUS_FILE_IS_A_DIRECTORY, 0},
+    {"OverwriteDirectory", u"Folder", FILE_OVERWRITE_IF, 0, STATUS_FILE_IS_A_DIRECTORY, 0},
+    {"BelowAFile", u"there.txt\\inner.txt", FILE_CREATE, 0, STATUS_OBJECT_PATH_NOT_FOUND, 0},
+    {"BelowMissingFolder", u"nowhere\\inner.txt", FILE_CREATE, 0, STATUS_OBJECT_PATH_NOT_FOUND, 0},
+    {"ForbiddenCharacter", u"bad?.txt", FILE_CREATE, 0, STATUS_OBJECT_NAME_INVALID, 0},
+    {"StreamOfMissingFile", u"missing.txt:side", FILE_OPEN, 0, STATUS_OBJECT_NAME_NOT_FOUND, 0},
+    {"NewStream", u"there.txt:side", FILE_CREATE, 0, STATUS_SUCCESS, FILE_CREATED},
+    {"UnnamedStreamByType", u"there.txt::$DATA", FILE_OPEN, 0, STATUS_SUCCESS, FILE_OPENED},
+};
+
+class CreateDisposition : public NtfsVolume, public ::testing::WithParamInterface<CreateCase> {};
+
+TEST_P(CreateDisposition, AnswersAsWindowsDoes)
+{
+    const CreateCase &c = GetParam();
+    make_volume();
+    plug_volume();
+    ASSERT_EQ(write_file(root + u"there.txt", "there"), STATUS_SUCCESS);
+    ASSERT_EQ(create(root + u"Folder", GENERIC_READ, FILE_CREATE, FILE_DIRECTORY_FILE).status, STATUS_SUCCESS);
+    Created opened = create(root + c.path, GENERIC_READ | GENERIC_WRITE, c.disposition, c.options);
+    EXPECT_EQ(opened.status, c.status);
+    if (NT_SUCCESS(c.status)) {
+        EXPECT_EQ(opened.information, c.information);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CreateDisposition, ::testing::ValuesIn(create_cases),
+                         [](const ::testing::TestParamInfo<CreateCase> &info) { return std::string(info.param.name); });
+
+TEST_F(NtfsVolume, SharingAndReadOnlyFilesRefuseWhatTheyMust)
+{
+    make_volume();
+    plug_volume();
+    ASSERT_EQ(write_file(root + u"shared.txt", "shared"), STATUS_SUCCESS);
+    ASSERT_EQ(write_file(root + u"locked.txt", "locked", FILE_ATTRIBUTE_READONLY), STATUS_SUCCESS);
+    std::u16string path = root + u"shared.txt";
+    UNICODE_STRING name = unicode(path.c_str());
+    OBJECT_ATTRIBUTES object;
+    InitializeObjectAttributes(&object, &name, OBJ_CASE_INSENSITIVE | OBJ_KERNEL_HANDLE, nullptr, nullptr);
+    IO_STATUS_BLOCK status_block{};
+    ob::UniqueHandle exclusive;
+    ASSERT_EQ(ZwCreateFile(exclusive.put(), GENERIC_READ | SYNCHRONIZE, &object, &status_block, nullptr, 0, 0, FILE_OPEN,
+                           FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0),
+              STATUS_SUCCESS);
+    EXPECT_EQ(create(root + u"shared.txt", GENERIC_READ, FILE_OPEN).status, STATUS_SHARING_VIOLATION);
+    exclusive.reset();
+    EXPECT_EQ(create(root + u"shared.txt", GENERIC_READ, FILE_OPEN).status, STATUS_SUCCESS);
+    EXPECT_EQ(create(root + u"locked.txt", GENERIC_WRITE, FILE_OPEN).status, STATUS_ACCESS_DENIED);
+    EXPECT_EQ(create(root + u"locked.txt", DELETE, FILE_OPEN, FILE_DELETE_ON_CLOSE).status, STATUS_ACCESS_DENIED);
+    EXPECT_EQ(read_file(root + u"locked.txt").data, "locked");
+}
+
 // A damaged boot sector, damaged as each case says: the volume is no NTFS, RAW takes it.
 struct Damage {
     const char *name;
