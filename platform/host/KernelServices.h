@@ -8,6 +8,7 @@
 #include "base/Result.h"
 #include "host/DriveChanges.h"
 
+#include <ntddk.h>
 #include <ntdef.h>
 
 #include <cstddef>
@@ -133,6 +134,13 @@ public:
     // STATUS_NO_SUCH_FILE when a fresh scan matches nothing, STATUS_NO_MORE_FILES once a scan is used up.
     virtual NtResult<std::vector<DirectoryEntry>> query_directory(KernelHandle handle, std::u16string_view pattern,
                                                                   bool restart_scan) = 0;
+    // The FILE_FS_* record of one class for the volume the handle is open on, as the file system
+    // writes it; at most `output_length` bytes.
+    virtual ControlResult query_volume_information(KernelHandle handle, FS_INFORMATION_CLASS type,
+                                                   ULONG output_length) = 0;
+    // Sets what one FILE_FS_* record names (FileFsLabelInformation: the volume label).
+    virtual NTSTATUS set_volume_information(KernelHandle handle, FS_INFORMATION_CLASS type,
+                                            std::span<const std::byte> record) = 0;
 
     // DOS device names: `name` is the bare name ("X:", "Korvdrv"), targets are raw NT paths.
     // A name keeps a stack of targets; the newest one is the one in use.

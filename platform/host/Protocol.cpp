@@ -84,6 +84,21 @@ Decoded decode_control(Op op, Reader &reader)
     return finish(reader, op, arguments);
 }
 
+// The class numbers a volume request may name; a set carries no answer and a query no record.
+Decoded decode_volume_information(Op op, Reader &reader)
+{
+    ControlRecord record{};
+    if (!reader.take(record))
+        return bad(DecodeError::truncated);
+    bool query = op == Op::query_volume_information;
+    if (record.code == 0 || record.code >= FileFsMaximumInformation || record.input_bytes > max_transfer ||
+        record.output_length > max_transfer || (query ? record.input_bytes != 0 : record.output_length != 0))
+        return bad(DecodeError::bad_field);
+    ControlArguments arguments{record.handle, record.code, record.output_length, {}};
+    reader.take_bytes(arguments.input, record.input_bytes);
+    return finish(reader, op, arguments);
+}
+
 Decoded decode_set_basic(Reader &reader)
 {
     SetBasicRecord record{};
@@ -327,6 +342,9 @@ platform::Result<Request, DecodeError> decode_request(Op op, std::span<const std
     case Op::device_control:
     case Op::file_system_control:
         return decode_control(op, reader);
+    case Op::query_volume_information:
+    case Op::set_volume_information:
+        return decode_volume_information(op, reader);
     case Op::set_basic_information:
         return decode_set_basic(reader);
     case Op::set_delete_on_close:

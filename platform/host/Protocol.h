@@ -20,7 +20,7 @@
 
 namespace host::wire {
 
-constexpr std::uint16_t protocol_version = 2;
+constexpr std::uint16_t protocol_version = 3;
 // The most data one read, write or control request moves; larger requests are split by the client.
 constexpr std::uint32_t max_transfer = 1u << 20;
 constexpr std::uint32_t max_path_bytes = 32767 * 2;
@@ -67,8 +67,11 @@ enum class Op : std::uint16_t {
     open_channel,
     channel_doorbell,
     watch_drives,
+    // A ControlRecord whose code is the FS_INFORMATION_CLASS; a set carries the record as input.
+    query_volume_information,
+    set_volume_information,
 };
-constexpr std::uint16_t last_op = static_cast<std::uint16_t>(Op::watch_drives);
+constexpr std::uint16_t last_op = static_cast<std::uint16_t>(Op::set_volume_information);
 
 // Frames the host sends unasked on a watch socket; never a request.
 enum class Event : std::uint16_t {

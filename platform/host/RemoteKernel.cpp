@@ -261,6 +261,18 @@ ControlResult RemoteKernel::control(Op op, KernelHandle handle, ULONG code, std:
     return {reply.head.status, std::move(reply.payload)};
 }
 
+ControlResult RemoteKernel::query_volume_information(KernelHandle handle, FS_INFORMATION_CLASS type,
+                                                    ULONG output_length)
+{
+    return control(Op::query_volume_information, handle, static_cast<ULONG>(type), {}, output_length);
+}
+
+NTSTATUS RemoteKernel::set_volume_information(KernelHandle handle, FS_INFORMATION_CLASS type,
+                                              std::span<const std::byte> record)
+{
+    return control(Op::set_volume_information, handle, static_cast<ULONG>(type), record, 0).status;
+}
+
 ControlResult RemoteKernel::device_control(KernelHandle handle, ULONG code, std::span<const std::byte> input,
                                            ULONG output_length)
 {

@@ -26,6 +26,10 @@ public:
     NtResult<ULONG> read(KernelHandle handle, LONGLONG offset, std::span<std::byte> into) override;
     NtResult<ULONG> write(KernelHandle handle, LONGLONG offset, std::span<const std::byte> from) override;
     NTSTATUS flush(KernelHandle handle) override;
+    ControlResult query_volume_information(KernelHandle handle, FS_INFORMATION_CLASS type,
+                                           ULONG output_length) override;
+    NTSTATUS set_volume_information(KernelHandle handle, FS_INFORMATION_CLASS type,
+                                    std::span<const std::byte> record) override;
     ControlResult device_control(KernelHandle handle, ULONG code, std::span<const std::byte> input,
                                  ULONG output_length) override;
     ControlResult file_system_control(KernelHandle handle, ULONG code, std::span<const std::byte> input,

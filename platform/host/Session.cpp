@@ -244,6 +244,31 @@ void Session::answer_kernel(const Request &request, Writer &out)
         out.put_bytes(result.output);
         break;
     }
+    case Op::query_volume_information: {
+        const auto &query = shape<ControlArguments>(request);
+        const Entry *entry = target(query.handle);
+        if (!entry) {
+            status_only(STATUS_INVALID_HANDLE);
+            break;
+        }
+        ControlResult result = kernel_.query_volume_information(
+            entry->target, static_cast<FS_INFORMATION_CLASS>(query.code), query.output_length);
+        if (NT_ERROR(result.status))
+            result.output.clear();
+        if (result.output.size() > query.output_length)
+            result.output.resize(query.output_length);
+        put_head(out, result.status, static_cast<std::uint32_t>(result.output.size()));
+        out.put_bytes(result.output);
+        break;
+    }
+    case Op::set_volume_information: {
+        const auto &set = shape<ControlArguments>(request);
+        const Entry *entry = target(set.handle);
+        status_only(entry ? kernel_.set_volume_information(entry->target, static_cast<FS_INFORMATION_CLASS>(set.code),
+                                                           set.input)
+                          : STATUS_INVALID_HANDLE);
+        break;
+    }
     case Op::set_basic_information: {
         const auto &set = shape<SetBasicArguments>(request);
         const Entry *entry = target(set.handle);

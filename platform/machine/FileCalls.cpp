@@ -179,4 +179,33 @@ NTSTATUS MachineKernel::rename(host::KernelHandle handle, std::u16string_view ne
     return set_information(handle, record.data(), record.length(), FileRenameInformation);
 }
 
+host::ControlResult MachineKernel::query_volume_information(host::KernelHandle handle, FS_INFORMATION_CLASS type,
+                                                             ULONG output_length)
+{
+    HANDLE file = kernel_handle(handle);
+    if (!file)
+        return {STATUS_INVALID_HANDLE, {}};
+    // Records of variable length end in text; storage of LONGLONGs keeps their alignment.
+    std::vector<LONGLONG> storage((output_length + sizeof(LONGLONG) - 1) / sizeof(LONGLONG));
+    IO_STATUS_BLOCK status_block{};
+    NTSTATUS status = ZwQueryVolumeInformationFile(file, &status_block, storage.data(), output_length, type);
+    if (NT_ERROR(status))
+        return {status, {}};
+    auto bytes = std::as_bytes(std::span(storage));
+    std::size_t given = std::min<ULONG_PTR>(status_block.Information, output_length);
+    return {status, std::vector<std::byte>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(given))};
+}
+
+NTSTATUS MachineKernel::set_volume_information(host::KernelHandle handle, FS_INFORMATION_CLASS type,
+                                               std::span<const std::byte> record)
+{
+    HANDLE file = kernel_handle(handle);
+    if (!file)
+        return STATUS_INVALID_HANDLE;
+    std::vector<LONGLONG> storage((record.size() + sizeof(LONGLONG) - 1) / sizeof(LONGLONG));
+    std::memcpy(storage.data(), record.data(), record.size());
+    IO_STATUS_BLOCK status_block{};
+    return ZwSetVolumeInformationFile(file, &status_block, storage.data(), static_cast<ULONG>(record.size()), type);
+}
+
 } // namespace machine

@@ -38,6 +38,10 @@ public:
     host::NtResult<std::vector<host::DirectoryEntry>> query_directory(host::KernelHandle handle,
                                                                       std::u16string_view pattern,
                                                                       bool restart_scan) override;
+    host::ControlResult query_volume_information(host::KernelHandle handle, FS_INFORMATION_CLASS type,
+                                                 ULONG output_length) override;
+    NTSTATUS set_volume_information(host::KernelHandle handle, FS_INFORMATION_CLASS type,
+                                    std::span<const std::byte> record) override;
     NTSTATUS define_dos_device(std::u16string_view name, std::u16string_view target) override;
     NTSTATUS remove_dos_device(std::u16string_view name, const std::u16string *exact_target) override;
     host::NtResult<std::vector<std::u16string>> query_dos_device(std::u16string_view name) override;

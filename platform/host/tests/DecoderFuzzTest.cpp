@@ -31,6 +31,8 @@ std::vector<std::vector<std::byte>> seeds()
         {Op::attach_disk, AttachArguments{"/tmp/f.img", {.removable = true, .floppy = true}}},
         {Op::detach_disk, DetachArguments{0, true}},
         {Op::watch_drives, NoArguments{}},
+        {Op::query_volume_information, ControlArguments{4, 5, 64, {}}},
+        {Op::set_volume_information, ControlArguments{4, 2, 0, data}},
     };
     std::vector<std::vector<std::byte>> frames;
     for (const Request &request : requests)

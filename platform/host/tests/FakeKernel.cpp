@@ -423,6 +423,25 @@ ControlResult FakeKernel::device_control(KernelHandle handle, ULONG code, std::s
     return handler(code, input, output_length);
 }
 
+// Folder drives answer no volume classes: the fake has no file system below them.
+ControlResult FakeKernel::query_volume_information(KernelHandle handle, FS_INFORMATION_CLASS, ULONG)
+{
+    std::lock_guard guard(lock_);
+    auto open = find(handle);
+    if (!open)
+        return {open.error(), {}};
+    return {STATUS_INVALID_DEVICE_REQUEST, {}};
+}
+
+NTSTATUS FakeKernel::set_volume_information(KernelHandle handle, FS_INFORMATION_CLASS, std::span<const std::byte>)
+{
+    std::lock_guard guard(lock_);
+    auto open = find(handle);
+    if (!open)
+        return open.error();
+    return STATUS_INVALID_DEVICE_REQUEST;
+}
+
 ControlResult FakeKernel::file_system_control(KernelHandle handle, ULONG, std::span<const std::byte>, ULONG)
 {
     std::lock_guard guard(lock_);

@@ -306,6 +306,33 @@ NTSTATUS query_volume(HANDLE handle, PIO_STATUS_BLOCK status_block, PVOID data, 
     return issue(*request, irp, status_block);
 }
 
+// The record goes to the file system in a system buffer of its own, as a set of file information does.
+NTSTATUS set_volume(HANDLE handle, PIO_STATUS_BLOCK status_block, PVOID data, ULONG length, FS_INFORMATION_CLASS type)
+{
+    if (type <= 0 || type >= FileFsMaximumInformation)
+        return STATUS_INVALID_INFO_CLASS;
+    if (length == 0 || !data)
+        return STATUS_INVALID_PARAMETER;
+    auto request = file_of(handle);
+    if (!request)
+        return request.status();
+    PIRP irp = new_request(*request, IRP_MJ_SET_VOLUME_INFORMATION);
+    if (!irp)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    void *system = ExAllocatePoolWithTag(NonPagedPool, length, information_tag);
+    if (!system) {
+        IoFreeIrp(irp);
+        return STATUS_INSUFFICIENT_RESOURCES;
+    }
+    std::memcpy(system, data, length);
+    irp->AssociatedIrp.SystemBuffer = system;
+    irp->Flags |= IRP_BUFFERED_IO | IRP_DEALLOCATE_BUFFER;
+    PIO_STACK_LOCATION stack = IoGetNextIrpStackLocation(irp);
+    stack->Parameters.SetVolume.Length = length;
+    stack->Parameters.SetVolume.FsInformationClass = type;
+    return issue(*request, irp, status_block);
+}
+
 NTSTATUS control(HANDLE handle, PIO_STATUS_BLOCK status_block, ULONG code, PVOID input, ULONG input_length,
                  PVOID output, ULONG output_length, bool file_system)
 {
@@ -435,6 +462,12 @@ NTSTATUS ZwQueryVolumeInformationFile(HANDLE FileHandle, PIO_STATUS_BLOCK IoStat
                                       ULONG Length, FS_INFORMATION_CLASS FsInformationClass)
 {
     return query_volume(FileHandle, IoStatusBlock, FsInformation, Length, FsInformationClass);
+}
+
+NTSTATUS ZwSetVolumeInformationFile(HANDLE FileHandle, PIO_STATUS_BLOCK IoStatusBlock, PVOID FsInformation,
+                                    ULONG Length, FS_INFORMATION_CLASS FsInformationClass)
+{
+    return set_volume(FileHandle, IoStatusBlock, FsInformation, Length, FsInformationClass);
 }
 
 NTSTATUS ZwDeviceIoControlFile(HANDLE FileHandle, HANDLE, PIO_APC_ROUTINE, PVOID, PIO_STATUS_BLOCK IoStatusBlock,

@@ -448,6 +448,12 @@ typedef struct _FILE_FS_VOLUME_INFORMATION {
 static_assert(offsetof(FILE_FS_VOLUME_INFORMATION, VolumeLabel) == 18);
 static_assert(sizeof(FILE_FS_VOLUME_INFORMATION) == 24);
 
+typedef struct _FILE_FS_LABEL_INFORMATION {
+    ULONG VolumeLabelLength; // bytes
+    WCHAR VolumeLabel[1];
+} FILE_FS_LABEL_INFORMATION, *PFILE_FS_LABEL_INFORMATION;
+static_assert(offsetof(FILE_FS_LABEL_INFORMATION, VolumeLabel) == 4);
+
 typedef struct _FILE_FS_SIZE_INFORMATION {
     alignas(8) LARGE_INTEGER TotalAllocationUnits;
     LARGE_INTEGER AvailableAllocationUnits;
@@ -909,6 +915,10 @@ struct _IO_STACK_LOCATION {
             FS_INFORMATION_CLASS FsInformationClass;
         } QueryVolume;
         struct {
+            ULONG Length;
+            FS_INFORMATION_CLASS FsInformationClass;
+        } SetVolume;
+        struct {
             ULONG OutputBufferLength;
             ULONG InputBufferLength;
             ULONG FsControlCode;
@@ -1101,6 +1111,8 @@ NTSTATUS ZwQueryDirectoryFile(HANDLE FileHandle, HANDLE Event, PIO_APC_ROUTINE A
                               PUNICODE_STRING FileName, BOOLEAN RestartScan);
 NTSTATUS ZwQueryVolumeInformationFile(HANDLE FileHandle, PIO_STATUS_BLOCK IoStatusBlock, PVOID FsInformation,
                                       ULONG Length, FS_INFORMATION_CLASS FsInformationClass);
+NTSTATUS ZwSetVolumeInformationFile(HANDLE FileHandle, PIO_STATUS_BLOCK IoStatusBlock, PVOID FsInformation,
+                                    ULONG Length, FS_INFORMATION_CLASS FsInformationClass);
 NTSTATUS ZwDeviceIoControlFile(HANDLE FileHandle, HANDLE Event, PIO_APC_ROUTINE ApcRoutine, PVOID ApcContext,
                                PIO_STATUS_BLOCK IoStatusBlock, ULONG IoControlCode, PVOID InputBuffer,
                                ULONG InputBufferLength, PVOID OutputBuffer, ULONG OutputBufferLength);

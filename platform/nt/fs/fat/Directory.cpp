@@ -331,4 +331,37 @@ Result<void> Directory::remove(Volume &volume, const DirectoryItem &item)
     return write_back(volume, item.first_offset, item.offset + entry_size);
 }
 
+Result<void> Directory::set_label(Volume &volume, const std::optional<ShortName> &label)
+{
+    if (!label) {
+        if (!label_)
+            return {};
+        DirectoryItem old = *label_;
+        label_.reset();
+        for (u32 at = old.first_offset; at <= old.offset; at += entry_size)
+            bytes_[at] = deleted_entry_mark;
+        return write_back(volume, old.first_offset, old.offset + entry_size);
+    }
+    u32 offset = 0;
+    ShortEntry entry{};
+    if (label_) {
+        offset = label_->offset;
+        entry = label_->entry;
+    } else {
+        auto at = free_run(volume, 1);
+        if (!at)
+            return fail(at.status());
+        offset = *at;
+        entry.attributes = attribute_volume_id;
+    }
+    std::memcpy(entry.name, label->data(), short_name_length);
+    std::memcpy(bytes_.data() + offset, &entry, sizeof entry);
+    DirectoryItem item;
+    item.entry = entry;
+    item.offset = offset;
+    item.first_offset = offset;
+    label_ = item;
+    return write_back(volume, offset, offset + entry_size);
+}
+
 } // namespace nt::fs::fat

@@ -38,6 +38,8 @@ public:
     Result<void> update(Volume &volume, u32 offset, const ShortEntry &entry);
     // Marks the item's long-name entries and its short entry deleted.
     Result<void> remove(Volume &volume, const DirectoryItem &item);
+    // The root's label entry renamed, written where there is none, or deleted for no label.
+    Result<void> set_label(Volume &volume, const std::optional<ShortName> &label);
 
 private:
     void parse();

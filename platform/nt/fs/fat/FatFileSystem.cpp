@@ -82,7 +82,7 @@ NTSTATUS mount(PDEVICE_OBJECT control, PIRP irp)
     // The root's label entry is what Windows shows; the boot sector's copy stands in without one.
     volume->label = volume->geometry.boot_label;
     if (auto root = Directory::read(*volume, volume->root_directory()); root && root->label())
-        volume->label = displayed_short_name(root->label()->short_name(), 0);
+        volume->label = label_text(root->label()->short_name());
     // Requests of the volume itself pass down as they came, with the buffers the device expects.
     device->Flags |= target->Flags & (DO_BUFFERED_IO | DO_DIRECT_IO);
     device->StackSize = static_cast<CCHAR>(target->StackSize + 1);
@@ -508,6 +508,9 @@ NTSTATUS file_request(Volume &volume, PIRP irp)
     case IRP_MJ_QUERY_VOLUME_INFORMATION:
         status = query_volume(volume, irp);
         break;
+    case IRP_MJ_SET_VOLUME_INFORMATION:
+        status = set_volume(volume, irp);
+        break;
     case IRP_MJ_FLUSH_BUFFERS: {
         auto flushed = volume.flush();
         return complete(irp, flushed.status());
@@ -646,7 +649,7 @@ NTSTATUS DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING)
 {
     for (UCHAR major : {IRP_MJ_CREATE, IRP_MJ_CLEANUP, IRP_MJ_CLOSE, IRP_MJ_READ, IRP_MJ_WRITE, IRP_MJ_QUERY_INFORMATION,
                         IRP_MJ_SET_INFORMATION, IRP_MJ_DIRECTORY_CONTROL, IRP_MJ_QUERY_VOLUME_INFORMATION,
-                        IRP_MJ_DEVICE_CONTROL, IRP_MJ_FLUSH_BUFFERS, IRP_MJ_FILE_SYSTEM_CONTROL})
+                        IRP_MJ_SET_VOLUME_INFORMATION, IRP_MJ_DEVICE_CONTROL, IRP_MJ_FLUSH_BUFFERS, IRP_MJ_FILE_SYSTEM_CONTROL})
         driver->MajorFunction[major] = dispatch;
     driver->DriverUnload = unload;
     UNICODE_STRING name;

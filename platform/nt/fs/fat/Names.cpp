@@ -72,6 +72,16 @@ std::u16string short_name_text(const ShortName &name)
     return text;
 }
 
+std::u16string label_text(const ShortName &name)
+{
+    std::u16string text;
+    for (char c : name)
+        text += static_cast<char16_t>(static_cast<u8>(c));
+    while (!text.empty() && text.back() == u' ')
+        text.pop_back();
+    return text;
+}
+
 std::u16string displayed_short_name(const ShortName &name, u8 case_flags)
 {
     std::u16string text = short_name_text(name);

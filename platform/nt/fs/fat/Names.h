@@ -17,6 +17,9 @@ u8 long_name_checksum(const ShortName &name);
 // "NAME.EXT" of an entry's short name, uppercase as stored.
 std::u16string short_name_text(const ShortName &name);
 
+// A label entry's name: all eleven characters, no dot, trailing blanks gone.
+std::u16string label_text(const ShortName &name);
+
 // The short name as Windows shows it when no long name goes with it: the case bits applied.
 std::u16string displayed_short_name(const ShortName &name, u8 case_flags);
 

@@ -43,5 +43,6 @@ NTSTATUS query_information(Volume &volume, PIRP irp);
 NTSTATUS set_information(Volume &volume, PIRP irp);
 NTSTATUS query_directory(Volume &volume, PIRP irp);
 NTSTATUS query_volume(Volume &volume, PIRP irp);
+NTSTATUS set_volume(Volume &volume, PIRP irp);
 
 } // namespace nt::fs::fat
