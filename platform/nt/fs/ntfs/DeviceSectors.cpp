@@ -6,8 +6,8 @@ namespace nt::fs::ntfs {
 
 bool DeviceSectors::transfer(UCHAR major, u64 first, u32 count, void *data)
 {
-    if (first + count > length_ / sector_size_)
-        return false; // nothing is written outside the volume
+    if (!target_ || first + count > length_ / sector_size_)
+        return false; // nothing is written outside the volume, nor to a device let go
     LARGE_INTEGER offset;
     offset.QuadPart = static_cast<LONGLONG>(first * sector_size_);
     IO_STATUS_BLOCK status_block{};
@@ -29,6 +29,8 @@ bool DeviceSectors::write_sectors(u64 first, u32 count, const void *data)
 
 bool DeviceSectors::flush()
 {
+    if (!target_)
+        return false;
     IO_STATUS_BLOCK status_block{};
     PIRP irp = IoBuildSynchronousFsdRequest(IRP_MJ_FLUSH_BUFFERS, target_, nullptr, 0, nullptr, nullptr, &status_block);
     if (!irp)

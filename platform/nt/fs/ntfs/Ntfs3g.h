@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstdarg>
 #include <ctime>
 
 extern "C" {

@@ -506,6 +506,8 @@ void unload(PDRIVER_OBJECT driver)
 {
     while (PDEVICE_OBJECT device = driver->DeviceObject) {
         if (device->DeviceExtension) {
+            // Every request wrote what it changed; what libntfs-3g writes as it lets go is not needed.
+            volume_of(device)->sectors->detach();
             delete_volume(device);
         } else {
             IoUnregisterFileSystem(device);

@@ -27,6 +27,8 @@ public:
     bool read_sectors(u64 first, u32 count, void *data) override;
     bool write_sectors(u64 first, u32 count, const void *data) override;
     bool flush() override;
+    // From here on nothing reaches the device: at unload the devices below may be gone already.
+    void detach() { target_ = nullptr; }
 
 private:
     bool transfer(UCHAR major, u64 first, u32 count, void *data);

@@ -163,6 +163,22 @@ std::u16string file_system_of(const std::u16string &root)
     return std::u16string(reinterpret_cast<const char16_t *>(record->FileSystemName), record->FileSystemNameLength / 2);
 }
 
+FILE_FS_SIZE_INFORMATION size_of(const std::u16string &root)
+{
+    auto buffer = volume_record<FILE_FS_SIZE_INFORMATION>(root, FileFsSizeInformation);
+    FILE_FS_SIZE_INFORMATION size{};
+    if (!buffer.empty())
+        std::memcpy(&size, buffer.data(), sizeof size);
+    return size;
+}
+
+// A number the tools print after the given words.
+long long number_after(const std::string &text, const std::string &words)
+{
+    std::size_t at = text.find(words);
+    return at == std::string::npos ? -1 : std::atoll(text.c_str() + at + words.size());
+}
+
 struct LabelAndSerial {
     std::u16string label;
     ULONG serial;
@@ -304,7 +320,17 @@ TEST_F(NtfsVolume, ATreeWrittenThroughTheKernelIsWhatTheToolsRead)
     ASSERT_TRUE(nested.ok());
     ASSERT_NE(named(*nested, u"big.bin"), nullptr);
     EXPECT_EQ(named(*nested, u"big.bin")->size, static_cast<LONGLONG>(big.size()));
+    FILE_FS_SIZE_INFORMATION size = size_of(root);
     unplug_volume();
+
+    std::string info = shell("ntfsinfo -m " + quoted(volume));
+    long long total = number_after(info, "Volume Size in Clusters: ");
+    EXPECT_EQ(size.TotalAllocationUnits.QuadPart, total) << info;
+    long long cluster = static_cast<long long>(size.SectorsPerAllocationUnit) * size.BytesPerSector;
+    EXPECT_EQ(cluster, number_after(info, "Cluster Size: "));
+    std::string space = shell("ntfscluster -i " + quoted(volume));
+    EXPECT_EQ(size.AvailableAllocationUnits.QuadPart * cluster, number_after(space, "bytes of free space     : "))
+        << space;
 
     int status = 0;
     std::string fix = shell("ntfsfix -n " + quoted(volume), &status);
