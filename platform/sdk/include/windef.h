@@ -46,6 +46,7 @@ typedef int HFILE;
 #endif
 
 #define WINAPI
+typedef INT_PTR(WINAPI *FARPROC)();
 #define CALLBACK
 #define APIENTRY
 
