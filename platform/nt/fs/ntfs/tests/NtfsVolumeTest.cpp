@@ -439,6 +439,35 @@ TEST_F(NtfsVolume, LockWaitsForOtherHandlesAndDismountEndsThem)
     EXPECT_EQ(read_file(root + u"kept.txt").data, "kept");
 }
 
+TEST_F(NtfsVolume, ALockedVolumeServesOnlyItsLockerAndMountsAgainOnUnlock)
+{
+    make_volume();
+    plug_volume();
+    ASSERT_EQ(write_file(root + u"before.txt", "before the lock"), STATUS_SUCCESS);
+    Created whole = create(root.substr(0, root.size() - 1), GENERIC_READ | GENERIC_WRITE, FILE_OPEN);
+    ASSERT_EQ(whole.status, STATUS_SUCCESS);
+    IO_STATUS_BLOCK status_block{};
+    ASSERT_EQ(ZwFsControlFile(whole.handle.get(), nullptr, nullptr, nullptr, &status_block, FSCTL_LOCK_VOLUME, nullptr, 0,
+                              nullptr, 0),
+              STATUS_SUCCESS);
+    EXPECT_EQ(create(root + u"before.txt", GENERIC_READ, FILE_OPEN).status, STATUS_ACCESS_DENIED);
+    // The locker reads the volume's own sectors: the boot sector still names NTFS.
+    std::vector<char> boot(sector_bytes);
+    LARGE_INTEGER at{};
+    ASSERT_EQ(ZwReadFile(whole.handle.get(), nullptr, nullptr, nullptr, &status_block, boot.data(), sector_bytes, &at,
+                         nullptr),
+              STATUS_SUCCESS);
+    EXPECT_EQ(std::string(boot.data() + 3, 8), "NTFS    ");
+    ASSERT_EQ(ZwFsControlFile(whole.handle.get(), nullptr, nullptr, nullptr, &status_block, FSCTL_UNLOCK_VOLUME, nullptr,
+                              0, nullptr, 0),
+              STATUS_SUCCESS);
+    EXPECT_EQ(read_file(root + u"before.txt").data, "before the lock");
+    EXPECT_EQ(write_file(root + u"after.txt", "after the lock"), STATUS_SUCCESS);
+    whole.handle.reset();
+    unplug_volume();
+    EXPECT_EQ(cat("/after.txt"), "after the lock");
+}
+
 TEST_F(NtfsVolume, FoldersAndCaseChangesRenameInPlace)
 {
     make_volume();
