@@ -312,6 +312,8 @@ NTSTATUS create(Volume &volume, PIRP irp)
         return complete(irp, STATUS_ACCESS_DENIED);
     if (file->FileName.Length == 0 && !file->RelatedFileObject)
         return open_volume(volume, irp, request);
+    if (!volume.ntfs)
+        return complete(irp, STATUS_VOLUME_DISMOUNTED); // let go of at shutdown
     return open_path(volume, irp, request, path_of(volume, file));
 }
 
@@ -473,6 +475,20 @@ NTSTATUS file_request(Volume &volume, PIRP irp)
     }
 }
 
+// At shutdown every volume is unmounted while the disks below still take writes; the volumes
+// serve no file from here on.
+NTSTATUS shut_down(PDEVICE_OBJECT control, PIRP irp)
+{
+    for (PDEVICE_OBJECT device = control->DriverObject->DeviceObject; device; device = device->NextDevice) {
+        if (!device->DeviceExtension)
+            continue;
+        Volume &volume = *volume_of(device);
+        std::lock_guard guard(volume.lock);
+        volume.ntfs.reset();
+    }
+    return complete(irp, STATUS_SUCCESS);
+}
+
 NTSTATUS dispatch(PDEVICE_OBJECT device, PIRP irp)
 {
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
@@ -480,6 +496,8 @@ NTSTATUS dispatch(PDEVICE_OBJECT device, PIRP irp)
         // The control device: mount requests, and opens of the file system itself.
         if (stack->MajorFunction == IRP_MJ_FILE_SYSTEM_CONTROL && stack->MinorFunction == IRP_MN_MOUNT_VOLUME)
             return mount(device, irp);
+        if (stack->MajorFunction == IRP_MJ_SHUTDOWN)
+            return shut_down(device, irp);
         if (stack->MajorFunction == IRP_MJ_CREATE || stack->MajorFunction == IRP_MJ_CLEANUP ||
             stack->MajorFunction == IRP_MJ_CLOSE)
             return complete(irp, STATUS_SUCCESS);
@@ -510,6 +528,7 @@ void unload(PDRIVER_OBJECT driver)
             volume_of(device)->sectors->detach();
             delete_volume(device);
         } else {
+            IoUnregisterShutdownNotification(device);
             IoUnregisterFileSystem(device);
             IoDeleteDevice(device);
         }
@@ -565,7 +584,7 @@ NTSTATUS DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING)
 {
     for (UCHAR major : {IRP_MJ_CREATE, IRP_MJ_CLEANUP, IRP_MJ_CLOSE, IRP_MJ_READ, IRP_MJ_WRITE, IRP_MJ_QUERY_INFORMATION,
                         IRP_MJ_SET_INFORMATION, IRP_MJ_DIRECTORY_CONTROL, IRP_MJ_QUERY_VOLUME_INFORMATION,
-                        IRP_MJ_DEVICE_CONTROL, IRP_MJ_FLUSH_BUFFERS, IRP_MJ_FILE_SYSTEM_CONTROL})
+                        IRP_MJ_DEVICE_CONTROL, IRP_MJ_FLUSH_BUFFERS, IRP_MJ_FILE_SYSTEM_CONTROL, IRP_MJ_SHUTDOWN})
         driver->MajorFunction[major] = dispatch;
     driver->DriverUnload = unload;
     UNICODE_STRING name;
@@ -575,6 +594,7 @@ NTSTATUS DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING)
     if (!NT_SUCCESS(status))
         return status;
     control->Flags &= ~DO_DEVICE_INITIALIZING;
+    IoRegisterShutdownNotification(control);
     IoRegisterFileSystem(control);
     return STATUS_SUCCESS;
 }

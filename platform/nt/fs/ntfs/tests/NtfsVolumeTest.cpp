@@ -468,6 +468,20 @@ TEST_F(NtfsVolume, ALockedVolumeServesOnlyItsLockerAndMountsAgainOnUnlock)
     EXPECT_EQ(cat("/after.txt"), "after the lock");
 }
 
+TEST_F(NtfsVolume, ShutdownUnmountsCleanlyAndServesNoMore)
+{
+    make_volume();
+    plug_volume();
+    ASSERT_EQ(write_file(root + u"last.txt", "written last"), STATUS_SUCCESS);
+    Kernel::current().shutdown();
+    EXPECT_EQ(create(root + u"last.txt", GENERIC_READ, FILE_OPEN).status, STATUS_VOLUME_DISMOUNTED);
+    unplug_volume();
+    int status = 0;
+    std::string fix = shell("ntfsfix -n " + quoted(volume), &status);
+    EXPECT_EQ(status, 0) << fix;
+    EXPECT_EQ(cat("/last.txt"), "written last");
+}
+
 TEST_F(NtfsVolume, FoldersAndCaseChangesRenameInPlace)
 {
     make_volume();
