@@ -29,10 +29,10 @@ class InKernelKorvdrv : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = std::filesystem::temp_directory_path() /
-               ("korvdrv-kernel-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
+        // A folder of its own per run: two builds may run the same test at once.
+        std::string pattern = (std::filesystem::temp_directory_path() / "korvdrv-kernel-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
         kernel.emplace();
         ASSERT_TRUE(nt::drivers::hostfs::attach_folder(u'C', root).ok());
         auto loaded = kernel->load_driver(u"\\Driver\\Korvdrv", DriverEntry);

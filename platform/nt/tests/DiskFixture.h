@@ -9,6 +9,7 @@
 #include <ntddstor.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -74,11 +75,10 @@ protected:
     void SetUp() override
     {
         KernelTest::SetUp();
-        folder = std::filesystem::temp_directory_path() /
-                 ("korv-disk-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        // A folder of its own per run: two builds may run the same test at once.
+        std::string pattern = (std::filesystem::temp_directory_path() / "korv-disk-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
         UNICODE_STRING link = unicode(u"\\DosDevices\\C:");
         UNICODE_STRING target = unicode(u"\\Device\\HostFolderC");
         ASSERT_EQ(IoCreateSymbolicLink(&link, &target), STATUS_SUCCESS);

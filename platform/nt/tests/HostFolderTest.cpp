@@ -2,6 +2,7 @@
 
 #include "nt/drivers/hostfs/HostFolder.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -63,8 +64,10 @@ protected:
     void attach(hostfs::AttributeStore store)
     {
         KernelTest::SetUp();
-        root = fs::temp_directory_path() / ("korv-hostfs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
+        // A folder of its own per run: two builds may run the same test at once.
+        std::string pattern = (fs::temp_directory_path() / "korv-hostfs-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
         fs::create_directories(root / "Dir");
         write(root / "Dir" / "File.qvd", "container bytes");
         ASSERT_TRUE(hostfs::attach_folder(u'C', root, store).ok());
