@@ -1,6 +1,7 @@
 #include "nt/drivers/hostfs/FileTimes.h"
 #include "nt/drivers/hostfs/HostNames.h"
 #include "nt/drivers/hostfs/HostVolume.h"
+#include "nt/fs/common/DirectoryPacking.h"
 #include "nt/rtl/Upcase.h"
 #include "nt/rtl/Utf8.h"
 
@@ -12,17 +13,11 @@
 namespace nt::drivers::hostfs {
 namespace {
 
-constexpr std::size_t entry_alignment = 8;
 constexpr ULONG bytes_per_sector = 512;
 constexpr ULONG sectors_per_cluster = 8;
 constexpr LONG max_component_length = 255;
 constexpr std::u16string_view file_system_name = u"NTFS";
 constexpr ULONG file_system_attributes = FILE_CASE_PRESERVED_NAMES | FILE_UNICODE_ON_DISK;
-
-std::size_t aligned(std::size_t bytes)
-{
-    return (bytes + entry_alignment - 1) & ~(entry_alignment - 1);
-}
 
 // The listing of a directory as NTFS orders it: "." and ".." first below the root, then the
 // names by their upcased form.
@@ -119,33 +114,12 @@ NTSTATUS query_directory(HostVolume &volume, PIRP irp)
         open.next_entry = 0;
         open.listing_started = true;
     }
-    if (open.next_entry >= open.entries.size())
-        return complete(irp, first ? STATUS_NO_SUCH_FILE : STATUS_NO_MORE_FILES);
-    auto *buffer = static_cast<unsigned char *>(irp->AssociatedIrp.SystemBuffer);
-    std::size_t length = stack->Parameters.QueryDirectory.Length;
-    std::size_t used = 0;
-    std::size_t last = 0;
-    bool single = stack->Flags & SL_RETURN_SINGLE_ENTRY;
-    while (open.next_entry < open.entries.size()) {
-        std::size_t at = aligned(used);
-        if (used && at >= length)
-            break;
-        std::size_t size = write_entry(volume, open.node->path, open.entries[open.next_entry], type, buffer + at,
-                                       length - at);
-        if (!size) {
-            if (!used)
-                return complete(irp, STATUS_BUFFER_TOO_SMALL);
-            break;
-        }
-        if (used)
-            reinterpret_cast<FILE_DIRECTORY_INFORMATION *>(buffer + last)->NextEntryOffset = static_cast<ULONG>(at - last);
-        last = at;
-        used = at + size;
-        ++open.next_entry;
-        if (single)
-            break;
-    }
-    return complete(irp, STATUS_SUCCESS, used);
+    auto packed = fs::common::pack_entries(irp, first, open.entries.size(), open.next_entry,
+                                           [&](std::size_t index, unsigned char *at, std::size_t room) {
+                                               return write_entry(volume, open.node->path, open.entries[index],
+                                                                  type, at, room);
+                                           });
+    return complete(irp, packed.status, packed.bytes);
 }
 
 NTSTATUS query_volume(HostVolume &volume, PIRP irp)

@@ -1,3 +1,4 @@
+#include "nt/fs/common/DirectoryPacking.h"
 #include "nt/fs/fat/Names.h"
 #include "nt/fs/ntfs/Volume.h"
 
@@ -7,16 +8,10 @@
 namespace nt::fs::ntfs {
 namespace {
 
-constexpr std::size_t entry_alignment = 8;
 constexpr LONG max_component_length = 255;
 constexpr ULONG file_system_attributes =
     FILE_CASE_SENSITIVE_SEARCH | FILE_CASE_PRESERVED_NAMES | FILE_UNICODE_ON_DISK | FILE_NAMED_STREAMS;
 constexpr std::u16string_view file_system_name = u"NTFS";
-
-std::size_t aligned(std::size_t bytes)
-{
-    return (bytes + entry_alignment - 1) & ~(entry_alignment - 1);
-}
 
 // Writes one entry at the given place; its size, or nothing when it does not fit.
 std::size_t write_entry(const lib::Listed &item, FILE_INFORMATION_CLASS type, u8 *at, std::size_t room)
@@ -103,32 +98,11 @@ NTSTATUS query_directory(Volume &volume, PIRP irp)
     for (const lib::Listed &item : *items)
         if (matches(open.pattern, item))
             listed.push_back(&item);
-    if (open.next_entry >= listed.size())
-        return complete(irp, first ? STATUS_NO_SUCH_FILE : STATUS_NO_MORE_FILES);
-    auto *buffer = static_cast<u8 *>(irp->AssociatedIrp.SystemBuffer);
-    std::size_t length = stack->Parameters.QueryDirectory.Length;
-    std::size_t used = 0;
-    std::size_t last = 0;
-    bool single = stack->Flags & SL_RETURN_SINGLE_ENTRY;
-    while (open.next_entry < listed.size()) {
-        std::size_t at = aligned(used);
-        if (used && at >= length)
-            break;
-        std::size_t size = write_entry(*listed[open.next_entry], type, buffer + at, length - at);
-        if (!size) {
-            if (!used)
-                return complete(irp, STATUS_BUFFER_TOO_SMALL);
-            break;
-        }
-        if (used)
-            reinterpret_cast<FILE_DIRECTORY_INFORMATION *>(buffer + last)->NextEntryOffset = static_cast<ULONG>(at - last);
-        last = at;
-        used = at + size;
-        ++open.next_entry;
-        if (single)
-            break;
-    }
-    return complete(irp, STATUS_SUCCESS, used);
+    auto packed = common::pack_entries(irp, first, listed.size(), open.next_entry,
+                                       [&](std::size_t index, unsigned char *at, std::size_t room) {
+                                           return write_entry(*listed[index], type, at, room);
+                                       });
+    return complete(irp, packed.status, packed.bytes);
 }
 
 NTSTATUS query_volume(Volume &volume, PIRP irp)

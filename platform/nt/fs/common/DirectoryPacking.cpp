@@ -1,0 +1,47 @@
+#include "nt/fs/common/DirectoryPacking.h"
+
+namespace nt::fs::common {
+namespace {
+
+constexpr std::size_t entry_alignment = 8;
+
+std::size_t aligned(std::size_t bytes)
+{
+    return (bytes + entry_alignment - 1) & ~(entry_alignment - 1);
+}
+
+} // namespace
+
+PackedEntries pack_entries(PIRP irp, bool first, std::size_t count, std::size_t &next_entry, const EntryWriter &write)
+{
+    if (next_entry >= count)
+        return {first ? STATUS_NO_SUCH_FILE : STATUS_NO_MORE_FILES, 0};
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
+    auto *buffer = static_cast<unsigned char *>(irp->AssociatedIrp.SystemBuffer);
+    std::size_t length = stack->Parameters.QueryDirectory.Length;
+    std::size_t used = 0;
+    std::size_t last = 0;
+    bool single = stack->Flags & SL_RETURN_SINGLE_ENTRY;
+    while (next_entry < count) {
+        std::size_t at = aligned(used);
+        if (used && at >= length)
+            break;
+        std::size_t size = write(next_entry, buffer + at, length - at);
+        if (!size) {
+            if (!used)
+                return {STATUS_BUFFER_TOO_SMALL, 0};
+            break;
+        }
+        // Both records begin alike, so the chain is kept through the shorter one.
+        if (used)
+            reinterpret_cast<FILE_DIRECTORY_INFORMATION *>(buffer + last)->NextEntryOffset = static_cast<ULONG>(at - last);
+        last = at;
+        used = at + size;
+        ++next_entry;
+        if (single)
+            break;
+    }
+    return {STATUS_SUCCESS, used};
+}
+
+} // namespace nt::fs::common
