@@ -139,6 +139,14 @@ TEST_F(MountedVolume, WritesChangeTheirSectorsOnlyAndTheContainerKeepsItsTimes)
     CloseHandle(e);
     ASSERT_EQ(dismount(), VOLDRV_OK);
 
+    // Taken before the test reads the container back: restoring the times moves its change
+    // time, so the host's relatime rule would let that read stamp a new access time.
+    struct stat times_after {};
+    ASSERT_EQ(::stat(host_path.c_str(), &times_after), 0);
+    EXPECT_EQ(times_after.st_mtim.tv_sec, times_before.st_mtim.tv_sec);
+    EXPECT_EQ(times_after.st_mtim.tv_nsec / 100, times_before.st_mtim.tv_nsec / 100);
+    EXPECT_EQ(times_after.st_atim.tv_sec, times_before.st_atim.tv_sec);
+
     std::vector<uint8_t> after = read_host_file(host_path);
     ASSERT_EQ(after.size(), before.size());
     for (uint64_t sector = 0; sector <= volume_sectors; sector++) {
@@ -151,11 +159,6 @@ TEST_F(MountedVolume, WritesChangeTheirSectorsOnlyAndTheContainerKeepsItsTimes)
     EXPECT_EQ(std::memcmp(after.data() + 4 * 512, written.data(), 1024), 0);
     CloseCrypto(context);
 
-    struct stat times_after {};
-    ASSERT_EQ(::stat(host_path.c_str(), &times_after), 0);
-    EXPECT_EQ(times_after.st_mtim.tv_sec, times_before.st_mtim.tv_sec);
-    EXPECT_EQ(times_after.st_mtim.tv_nsec / 100, times_before.st_mtim.tv_nsec / 100);
-    EXPECT_EQ(times_after.st_atim.tv_sec, times_before.st_atim.tv_sec);
 }
 
 TEST_F(MountedVolume, AnswersDiskQueriesFromTheRecord)
