@@ -2,6 +2,7 @@
 
 #include <mountdev.h>
 
+#include <cstdio>
 #include <fstream>
 
 namespace nt::test {
@@ -271,6 +272,40 @@ TEST_F(DiskTest, RemovableMediaWithoutATableIsOnePartitionFixedOneIsNone)
     EXPECT_EQ(fixed->number, 2u);
     EXPECT_TRUE(fixed->partitions.empty());
     EXPECT_EQ(changes, (decltype(changes){{u'D', DriveChange::arrived}})) << "an uninitialised disk gets no letter";
+}
+
+TEST_F(DiskTest, RemovableMediaFormattedWholeAreOneVolumeNotATable)
+{
+    struct BootSector {
+        const char *what;
+        std::vector<std::uint8_t> start; // jump and OEM name
+        std::uint16_t bytes_per_sector;
+        std::uint8_t sectors_per_cluster;
+    };
+    const BootSector sectors[] = {
+        {"FAT", {0xEB, 0x3C, 0x90, 'm', 'k', 'f', 's', '.', 'f', 'a', 't'}, 512, 4},
+        {"NTFS", {0xEB, 0x52, 0x90, 'N', 'T', 'F', 'S', ' ', ' ', ' ', ' '}, 512, 8},
+    };
+    for (const BootSector &b : sectors) {
+        auto stick = folder / (std::string(b.what) + ".img");
+        write_image(stick, 1u << 20, 0, {});
+        std::vector<std::uint8_t> sector(512, 0);
+        std::copy(b.start.begin(), b.start.end(), sector.begin());
+        sector[11] = static_cast<std::uint8_t>(b.bytes_per_sector);
+        sector[12] = static_cast<std::uint8_t>(b.bytes_per_sector >> 8);
+        sector[13] = b.sectors_per_cluster;
+        sector[510] = 0x55;
+        sector[511] = 0xAA;
+        std::FILE *f = std::fopen(stick.c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(sector.data(), 1, sector.size(), f), sector.size());
+        std::fclose(f);
+
+        auto plugged = disk::plug(stick, {.removable = true});
+        ASSERT_TRUE(plugged.ok()) << b.what;
+        EXPECT_EQ(plugged->partitions.size(), 1u) << b.what << " is one volume over the whole disk";
+        ASSERT_TRUE(disk::unplug(stick).ok());
+    }
 }
 
 TEST_F(DiskTest, FloppyImagesAreFloppyDrivesOnTheFirstLetters)

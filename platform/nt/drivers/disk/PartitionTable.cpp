@@ -17,6 +17,11 @@ constexpr UCHAR boot_mark_low = 0x55;
 constexpr UCHAR boot_mark_high = 0xAA;
 constexpr UCHAR active_flag = 0x80;
 constexpr std::size_t max_logical_partitions = 128; // a looping chain ends here
+constexpr UCHAR short_jump = 0xEB;
+constexpr UCHAR no_operation = 0x90;
+constexpr UCHAR near_jump = 0xE9;
+constexpr std::size_t bytes_per_sector_offset = 11;
+constexpr std::size_t sectors_per_cluster_offset = 13;
 
 struct RawEntry {
     UCHAR boot;
@@ -48,6 +53,21 @@ bool has_boot_mark(std::span<const std::byte, sector_size> sector)
            static_cast<UCHAR>(sector[signature_offset + 1]) == boot_mark_high;
 }
 
+// A file system's boot sector also ends in the boot mark. It starts with a jump over its BIOS
+// parameter block, whose sector size and cluster size an MBR's boot code never spells out; such
+// a disk holds one volume and no table.
+bool is_volume_boot_sector(std::span<const std::byte, sector_size> sector)
+{
+    const auto byte = [&](std::size_t at) { return static_cast<UCHAR>(sector[at]); };
+    const bool jumps = (byte(0) == short_jump && byte(2) == no_operation) || byte(0) == near_jump;
+    const unsigned bytes_per_sector = byte(bytes_per_sector_offset) | byte(bytes_per_sector_offset + 1) << 8;
+    const unsigned sectors_per_cluster = byte(sectors_per_cluster_offset);
+    const bool sector_size_ok = bytes_per_sector >= 512 && bytes_per_sector <= 4096 &&
+                                (bytes_per_sector & (bytes_per_sector - 1)) == 0;
+    const bool cluster_ok = sectors_per_cluster != 0 && (sectors_per_cluster & (sectors_per_cluster - 1)) == 0;
+    return jumps && sector_size_ok && cluster_ok;
+}
+
 // A table whose entries claim impossible boot flags or lie outside the disk is boot code, not a table.
 bool plausible(const std::array<RawEntry, entries_per_table> &entries, std::uint64_t base, std::uint64_t disk_size)
 {
@@ -69,7 +89,8 @@ bool plausible(const std::array<RawEntry, entries_per_table> &entries, std::uint
 std::optional<PartitionTable> read_partition_table(std::uint64_t disk_size, SectorReader read, void *context)
 {
     std::array<std::byte, sector_size> sector{};
-    if (disk_size < sector_size || !read(context, 0, sector) || !has_boot_mark(sector))
+    if (disk_size < sector_size || !read(context, 0, sector) || !has_boot_mark(sector) ||
+        is_volume_boot_sector(sector))
         return std::nullopt;
     auto primaries = entries_of(sector);
     if (!plausible(primaries, 0, disk_size))
