@@ -29,6 +29,11 @@ typedef const CHAR *LPCSTR, *PCSTR;
 typedef WCHAR *PWCHAR, *LPWSTR, *PWSTR;
 typedef const WCHAR *LPCWSTR, *PCWSTR;
 
+// The programs are built for the ANSI character set, so the generic text types are narrow.
+typedef CHAR TCHAR;
+typedef LPSTR LPTSTR;
+typedef LPCSTR LPCTSTR;
+
 typedef void *HANDLE;
 typedef HANDLE *PHANDLE;
 typedef struct HWND__ *HWND;

@@ -1,0 +1,11 @@
+// The framework's window-side calls the programs' non-window code makes.
+#pragma once
+
+#include "afx.h"
+
+// Shows the text in a message box captioned with the program's name and returns the button
+// chosen; nIDHelp is the help context, kept for the caller's sake (no help here).
+int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
+
+// The program's name: its module's file name without folder and extension.
+LPCTSTR AfxGetAppName();
