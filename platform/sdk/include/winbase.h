@@ -21,6 +21,7 @@ void WINAPI GetSystemTime(LPSYSTEMTIME lpSystemTime);
 BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME *lpSystemTime, LPFILETIME lpFileTime);
 BOOL WINAPI FileTimeToSystemTime(const FILETIME *lpFileTime, LPSYSTEMTIME lpSystemTime);
 DWORD WINAPI GetTickCount();
+void WINAPI Sleep(DWORD dwMilliseconds);
 
 HANDLE WINAPI GetCurrentProcess();
 HANDLE WINAPI GetCurrentThread();
