@@ -1,6 +1,7 @@
 #include "engine/Globals.h"
 
 std::atomic<int> DriverQuietFlag{0};
+std::atomic<int> OwnMountInProgress{0};
 
 const CString DeviceProgramFiles[DEVICE_PROGRAM_FILE_COUNT] = {
     "autorun.inf", "Korvana.exe", "Korvdrv.sys", "dyndtc.qvd",

@@ -30,3 +30,8 @@ extern CSortStringArray Names;
 
 // While 1, the engine shows no message boxes: the caller reports the outcome itself.
 extern std::atomic<int> DriverQuietFlag;
+
+// Set by the driver client before each mount or dismount request, so that the drive arrival or
+// removal that follows is known as the program's own; cleared again by the client when the
+// request fails and otherwise by the shell media handler at the end of the event.
+extern std::atomic<int> OwnMountInProgress;
