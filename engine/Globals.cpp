@@ -1,5 +1,7 @@
 #include "engine/Globals.h"
 
+#include <windows.h>
+
 std::atomic<int> DriverQuietFlag{0};
 std::atomic<int> OwnMountInProgress{0};
 
@@ -19,3 +21,9 @@ CString FilePath;
 CDWordArray Serials;
 CSortStringArray Names;
 } // namespace RegisteredDriveList
+
+std::atomic<HANDLE> CreationFileHandle{INVALID_HANDLE_VALUE};
+std::atomic<int> CreationCancelled{0};
+std::atomic<int> CreateRetryPass{0};
+std::atomic<int> CreationRetryPass{0};
+std::atomic<BOOLEAN> FormatExResult{0};

@@ -35,3 +35,15 @@ extern std::atomic<int> DriverQuietFlag;
 // removal that follows is known as the program's own; cleared again by the client when the
 // request fails and otherwise by the shell media handler at the end of the event.
 extern std::atomic<int> OwnMountInProgress;
+
+// The target a volume creation is writing; INVALID_HANDLE_VALUE while none is.
+extern std::atomic<HANDLE> CreationFileHandle;
+// Set by a cancel of the creation: the writer stops before its next write and closes the target
+// itself, so that no write reaches a file that took over the handle's number.
+extern std::atomic<int> CreationCancelled;
+// 1 during the repeated pass of CDriverClient::CreateVolume.
+extern std::atomic<int> CreateRetryPass;
+// 1 while the creation worker runs the whole creation a second time.
+extern std::atomic<int> CreationRetryPass;
+// What the formatting library reported at the end of the last format.
+extern std::atomic<BOOLEAN> FormatExResult;

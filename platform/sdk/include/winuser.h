@@ -14,6 +14,8 @@
 #define QS_INPUT (QS_MOUSEMOVE | QS_MOUSEBUTTON | QS_KEY)
 #define QS_ALLEVENTS (QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY)
 
+#define WM_USER 0x0400
+
 // Sent to every top-level window when a device or the media in it arrives or goes (dbt.h).
 #define WM_DEVICECHANGE 0x0219
 
@@ -36,3 +38,6 @@
 DWORD WINAPI GetQueueStatus(UINT flags);
 BOOL WINAPI GetCursorPos(LPPOINT lpPoint);
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+BOOL WINAPI MessageBeep(UINT uType);
+int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax);
