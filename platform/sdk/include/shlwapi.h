@@ -4,3 +4,5 @@
 #include "windef.h"
 
 BOOL WINAPI PathFileExistsA(LPCSTR pszPath);
+// Shortens a path to at most cchMax - 1 characters, "..." standing for what was left out.
+BOOL WINAPI PathCompactPathExA(LPSTR pszOut, LPCSTR pszSrc, UINT cchMax, DWORD dwFlags);
