@@ -1,0 +1,95 @@
+// The mount record exactly as the driver receives it, read back from a driver that keeps it.
+#include "OnAMachineForTheEngine.h"
+#include "StandInDriverRecords.h"
+
+#include <cstring>
+#include <ctime>
+
+namespace engine::testing {
+namespace {
+
+class MountRecord : public OnAMachineForTheEngine {
+protected:
+    void SetUp() override
+    {
+        OnAMachineForTheEngine::SetUp();
+        place_driver(STANDIN_IMAGE);
+        ASSERT_TRUE(client.Open());
+    }
+
+    bool last_mount(MountRequest &record)
+    {
+        HANDLE driver = CreateFileA(VOLDRV_USER_PATH, 0, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (driver == INVALID_HANDLE_VALUE)
+            return false;
+        DWORD returned = 0;
+        bool got = DeviceIoControl(driver, standin_last_mount, nullptr, 0, &record, sizeof record, &returned, nullptr);
+        CloseHandle(driver);
+        return got && returned == sizeof record;
+    }
+
+    static MountRequest expected_record(const std::u16string &path, const std::string &password, uint32_t drive)
+    {
+        MountRequest record;
+        std::memset(&record, 0, sizeof record);
+        std::memcpy(record.VolumePath, path.data(), path.size() * sizeof(char16_t));
+        std::memcpy(record.Password, password.data(), password.size());
+        record.PasswordLength = static_cast<uint32_t>(password.size());
+        record.DriveNumber = drive;
+        record.Exclusive = 1;
+        record.UseMountManager = 1;
+        return record;
+    }
+
+    static void expect_same_record(MountRequest sent, MountRequest expected)
+    {
+        uint32_t now = static_cast<uint32_t>(std::time(nullptr));
+        EXPECT_LE(now - sent.MountTime, 5u);
+        sent.MountTime = expected.MountTime = 0;
+        EXPECT_EQ(std::memcmp(&sent, &expected, sizeof sent), 0);
+    }
+
+    CDriverClient client;
+};
+
+TEST_F(MountRecord, AContainerGoesToTheDriverInThe621ByteRecord)
+{
+    EXPECT_FALSE(client.Mount("E:\\v.qvd", "F:", "secret"));
+    MountRequest sent;
+    ASSERT_TRUE(last_mount(sent));
+    expect_same_record(sent, expected_record(u"E:\\v.qvd", "secret", 5));
+    // The driver kept it but mounted nothing: the letter is not in its list.
+    EXPECT_EQ(shown_texts(), std::vector<std::string>{"Failed to mount the volume."});
+    EXPECT_EQ(OwnMountInProgress, 0);
+}
+
+TEST_F(MountRecord, TheRecordCarriesTheFirst64BytesOfALongerPassword)
+{
+    std::string password;
+    for (int i = 0; i < 80; i++)
+        password += static_cast<char>('!' + i);
+    EXPECT_FALSE(client.Mount("C:\\v.qvd", "Z:\\", password.c_str()));
+    MountRequest sent;
+    ASSERT_TRUE(last_mount(sent));
+    expect_same_record(sent, expected_record(u"C:\\v.qvd", password.substr(0, 64), 25));
+    EXPECT_EQ(sent.Password[64], '\0');
+}
+
+TEST_F(MountRecord, NonAsciiPathsAreConvertedToUtf16)
+{
+    EXPECT_FALSE(client.Mount("C:\\\xC3\xA4rger\\\xE2\x82\xAC.qvd", "G:", "pw"));
+    MountRequest sent;
+    ASSERT_TRUE(last_mount(sent));
+    expect_same_record(sent, expected_record(u"C:\\\u00E4rger\\\u20AC.qvd", "pw", 6));
+}
+
+TEST_F(MountRecord, ADriveRootWithoutADeviceSendsNothing)
+{
+    EXPECT_FALSE(client.Mount("Q:\\", "F:", "pw"));
+    MountRequest sent;
+    EXPECT_FALSE(last_mount(sent));
+    EXPECT_EQ(OwnMountInProgress, 0);
+}
+
+} // namespace
+} // namespace engine::testing
