@@ -45,6 +45,9 @@ public:
     int Collate(LPCSTR other) const;
     int CollateNoCase(LPCSTR other) const;
 
+    // The text of a string-table entry of the resource module; FALSE when it has none.
+    BOOL LoadString(UINT id);
+
     void Format(LPCSTR format, ...) __attribute__((format(printf, 2, 3)));
     void AppendFormat(LPCSTR format, ...) __attribute__((format(printf, 2, 3)));
 
