@@ -1,6 +1,8 @@
 // Device names, links and letters of a machine with an image disk and mounted volumes.
 #include "OnAMachineForTheEngine.h"
 
+#include <ntddstor.h>
+
 #include <cstring>
 #include <fstream>
 
@@ -135,6 +137,46 @@ TEST_F(DriveUtilities, TheHighestFreeLetterAndNoneWhenAllAreTaken)
     ASSERT_TRUE(client.Mount(container.c_str(), "Z:\\", password));
     EXPECT_EQ(FindHighestFreeDrive(), 24);
     EXPECT_TRUE(client.Unmount("Z:\\", 0));
+}
+
+TEST_F(DriveUtilities, NoFreeLetterWhenEveryLetterIsTaken)
+{
+    DWORD used = GetLogicalDrives();
+    std::vector<std::string> defined;
+    for (char letter = 'A'; letter <= 'Z'; letter++) {
+        if (used & (1u << (letter - 'A')))
+            continue;
+        std::string name = std::string(1, letter) + ":";
+        ASSERT_TRUE(DefineDosDeviceA(0, name.c_str(), "C:\\")) << name;
+        defined.push_back(name);
+    }
+    EXPECT_EQ(FindHighestFreeDrive(), -1);
+    for (const std::string &name : defined)
+        DefineDosDeviceA(DDD_REMOVE_DEFINITION, name.c_str(), nullptr);
+    EXPECT_EQ(FindHighestFreeDrive(), 25);
+}
+
+TEST_F(DriveUtilities, TheStorageDescriptorAndTheSerialOfADrive)
+{
+    std::string root = plug_disk_with_a_volume();
+    BYTE descriptor[551];
+    DWORD size = sizeof descriptor;
+    ASSERT_TRUE(QueryStorageDescriptor(root.c_str(), descriptor, &size));
+    ASSERT_GE(size, sizeof(STORAGE_DEVICE_DESCRIPTOR));
+    auto *device = reinterpret_cast<STORAGE_DEVICE_DESCRIPTOR *>(descriptor);
+    EXPECT_EQ(device->Size, size);
+    EXPECT_FALSE(device->RemovableMedia);
+    DWORD small = 8;
+    ASSERT_TRUE(QueryStorageDescriptor(root.c_str(), descriptor, &small));
+    EXPECT_EQ(small, 8u);
+    EXPECT_FALSE(QueryStorageDescriptor("Q:\\", descriptor, &size));
+
+    DWORD serial = 0;
+    ASSERT_TRUE(GetVolumeInformationA("C:\\", nullptr, 0, &serial, nullptr, nullptr, nullptr, 0));
+    CString found;
+    EXPECT_TRUE(FindDriveBySerial(serial, &found));
+    EXPECT_STREQ(found, "C:\\");
+    EXPECT_FALSE(FindDriveBySerial(serial + 1));
 }
 
 } // namespace

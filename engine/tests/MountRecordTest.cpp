@@ -3,6 +3,7 @@
 #include "StandInDriverRecords.h"
 
 #include <cstring>
+#include <fstream>
 #include <ctime>
 
 namespace engine::testing {
@@ -81,6 +82,33 @@ TEST_F(MountRecord, NonAsciiPathsAreConvertedToUtf16)
     MountRequest sent;
     ASSERT_TRUE(last_mount(sent));
     expect_same_record(sent, expected_record(u"C:\\\u00E4rger\\\u20AC.qvd", "pw", 6));
+}
+
+TEST_F(MountRecord, AContainerOnARemovableDriveAsksForARemovableDevice)
+{
+    std::vector<char> image(4u << 20, 0);
+    const uint32_t first = 2048, sectors = 4096;
+    std::memcpy(&image[446 + 8], &first, 4);
+    std::memcpy(&image[446 + 12], &sectors, 4);
+    image[446 + 4] = 0x06;
+    image[510] = 0x55;
+    image[511] = static_cast<char>(0xAA);
+    std::filesystem::path image_path = machine.layout().disks() / "stick.img";
+    std::ofstream(image_path, std::ios::binary).write(image.data(), static_cast<std::streamsize>(image.size()));
+    DWORD before = GetLogicalDrives();
+    ASSERT_TRUE(kernel().attach_disk(image_path.string(), {.removable = true}).ok());
+    DWORD added = GetLogicalDrives() & ~before;
+    ASSERT_NE(added, 0u);
+    char letter = 'A';
+    while ((added & (1u << (letter - 'A'))) == 0)
+        letter++;
+    std::string path = std::string(1, letter) + ":\\dyndtc.qvd";
+    EXPECT_FALSE(client.Mount(path.c_str(), "Y:\\", "pw"));
+    MountRequest sent;
+    ASSERT_TRUE(last_mount(sent));
+    MountRequest expected = expected_record(std::u16string(path.begin(), path.end()), "pw", 24);
+    expected.Removable = 1;
+    expect_same_record(sent, expected);
 }
 
 TEST_F(MountRecord, ADriveRootWithoutADeviceSendsNothing)

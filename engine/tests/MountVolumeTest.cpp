@@ -2,6 +2,10 @@
 // failed mount leaves behind, the refusals, and the retries and question of a busy unmount.
 #include "OnAMachineForTheEngine.h"
 
+#include "engine/VolumeStore.h"
+
+#include <winreg.h>
+
 #include <fmifs.h>
 
 #include <cstring>
@@ -220,6 +224,122 @@ TEST_F(MountVolume, AMarkedVolumeLeavesItsContainerReadOnlyAndHidden)
     EXPECT_TRUE(client.HasDynDetMarker("F:\\"));
     EXPECT_TRUE(client.Unmount("F:\\", 0));
     EXPECT_EQ(GetFileAttributesA(path.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+}
+
+TEST_F(MountVolume, AQuietFailedMountShowsNothing)
+{
+    std::string path = make_container("v.qvd", chain_aes, password, volume_sectors);
+    DriverQuietFlag = 1;
+    EXPECT_FALSE(client.Mount(path.c_str(), "F:\\", "wrong horse"));
+    ASSERT_TRUE(client.Mount(path.c_str(), "F:\\", password));
+    EXPECT_FALSE(client.Mount(path.c_str(), "G:\\", password));
+    EXPECT_TRUE(shown_texts().empty());
+    EXPECT_TRUE(client.Unmount("F:\\", 0));
+}
+
+TEST_F(MountVolume, TheMountedLabelIsSetWhenTheOptionAsksAndTakenBackOnUnmount)
+{
+    HKEY option = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Korvana\\Option", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &option, nullptr),
+              ERROR_SUCCESS);
+    DWORD on = 1;
+    ASSERT_EQ(RegSetValueExA(option, "CustomDriveLabel", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&on), 4),
+              ERROR_SUCCESS);
+    RegCloseKey(option);
+    std::string path = make_container("v.qvd", chain_aes, password, 4096);
+    ASSERT_TRUE(client.Mount(path.c_str(), "F:\\", password));
+    format_fat('F');
+    ASSERT_TRUE(SetVolumeLabelA("F:\\", "MINE"));
+    ASSERT_TRUE(client.Unmount("F:", 0));
+    ASSERT_TRUE(client.Mount(path.c_str(), "F:", password));
+    char label[MAX_PATH + 1] = {0};
+    ASSERT_TRUE(GetVolumeInformationA("F:\\", label, MAX_PATH, nullptr, nullptr, nullptr, nullptr, 0));
+    // FAT keeps labels in capitals.
+    EXPECT_STREQ(label, "KV-MOUNTED");
+
+    // A failed unmount gives the drive its label back.
+    HANDLE busy = open_drive('F');
+    answer_with({IDNO});
+    EXPECT_FALSE(client.Unmount("F:\\", 0));
+    CloseHandle(busy);
+    ASSERT_TRUE(GetVolumeInformationA("F:\\", label, MAX_PATH, nullptr, nullptr, nullptr, nullptr, 0));
+    EXPECT_STREQ(label, "KV-MOUNTED");
+
+    // The unmount clears the label it set, so the volume keeps none of ours.
+    ASSERT_TRUE(client.Unmount("F:\\", 0));
+    DriverQuietFlag = 1;
+    on = 0;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Korvana\\Option", 0, KEY_ALL_ACCESS, &option),
+              ERROR_SUCCESS);
+    RegSetValueExA(option, "CustomDriveLabel", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&on), 4);
+    RegCloseKey(option);
+    ASSERT_TRUE(client.Mount(path.c_str(), "F:\\", password));
+    ASSERT_TRUE(GetVolumeInformationA("F:\\", label, MAX_PATH, nullptr, nullptr, nullptr, nullptr, 0));
+    EXPECT_STREQ(label, "");
+    EXPECT_TRUE(client.Unmount("F:\\", 0));
+}
+
+TEST_F(MountVolume, AnUnmountRefreshesTheIdentityOfASavedVolume)
+{
+    std::string path = make_container("saved.qvd", chain_aes, password, volume_sectors);
+    CVolumeStore store;
+    store.SetDriverClient(&client);
+    client.SetVolumeStore(&store);
+    store.Load();
+    ASSERT_TRUE(client.Mount(path.c_str(), "F:\\", password));
+    // The driver holds the container without sharing: no identity can be read while it is mounted.
+    ASSERT_TRUE(store.Add(path.c_str(), "saved", 0));
+    VolumeStoreRecord record;
+    ASSERT_TRUE(store.ReadRecord(path.c_str(), &record));
+    EXPECT_EQ(record.Flags & VOLSTORE_FLAG_IDENTITY, 0);
+    ASSERT_TRUE(client.Unmount("F:\\", 0));
+    ASSERT_TRUE(store.ReadRecord(path.c_str(), &record));
+    EXPECT_NE(record.Flags & VOLSTORE_FLAG_IDENTITY, 0);
+    BYTE sector[512];
+    ASSERT_TRUE(client.ReadVolumeSector(path.c_str(), sector));
+    EXPECT_EQ(std::memcmp(record.Identity, sector, VOLSTORE_IDENTITY_BYTES), 0);
+    client.SetVolumeStore(nullptr);
+}
+
+TEST_F(MountVolume, TheMarkerStaysHiddenAndTheDeviceFilesTakeTheirAttributes)
+{
+    std::string path = make_container("v.qvd", chain_aes, password, 4096);
+    ASSERT_TRUE(client.Mount(path.c_str(), "F:\\", password));
+    format_fat('F');
+    EXPECT_FALSE(client.HasDynDetMarker("F:\\"));
+    client.WriteDynDetMarker("F:\\");
+    EXPECT_EQ(GetFileAttributesA("F:\\DynDet"), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_TRUE(client.HasDynDetMarker("F:\\"));
+    EXPECT_EQ(GetFileAttributesA("F:\\DynDet"), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+    HANDLE marker = CreateFileA("F:\\DynDet", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(marker, INVALID_HANDLE_VALUE);
+    char text[32] = {0};
+    DWORD read = 0;
+    ASSERT_TRUE(ReadFile(marker, text, sizeof text, &read, nullptr));
+    CloseHandle(marker);
+    EXPECT_EQ(std::string(text, read), "DYNDETECT\r\n");
+
+    const char *files[] = {"dyndtc.qvd", "Korvana.exe", "Korvdrv.sys", "MFC71.dll", "msvcr71.dll", "autorun.inf"};
+    for (const char *name : files) {
+        HANDLE file = CreateFileA((std::string("F:\\") + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0,
+                                  nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;
+        CloseHandle(file);
+    }
+    client.SetDeviceFilesAttributes("F:\\", 1, TRUE);
+    const DWORD hidden = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+    EXPECT_NE(GetFileAttributesA("F:\\dyndtc.qvd"), hidden);
+    for (int i = 1; i < 5; i++)
+        EXPECT_EQ(GetFileAttributesA((std::string("F:\\") + files[i]).c_str()), hidden) << files[i];
+    EXPECT_NE(GetFileAttributesA("F:\\autorun.inf"), hidden);
+    client.SetDeviceFilesAttributes("F:\\", 1, FALSE);
+    EXPECT_EQ(GetFileAttributesA("F:\\dyndtc.qvd"), hidden);
+    client.SetDeviceFilesAttributes("F:\\", 0, FALSE);
+    for (int i = 0; i < 5; i++)
+        EXPECT_EQ(GetFileAttributesA((std::string("F:\\") + files[i]).c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL))
+            << files[i];
+    EXPECT_TRUE(client.Unmount("F:\\", 1));
 }
 
 } // namespace
