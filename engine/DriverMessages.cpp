@@ -4,13 +4,10 @@
 
 #include <afxwin.h>
 
-static const int EngineStringBytes = 1024;
-
 CString LoadEngineString(UINT id)
 {
-    char text[EngineStringBytes] = {0};
-    if (LoadStringA(GetModuleHandleA(NULL), id, text, sizeof text) <= 0)
-        return CString();
+    CString text;
+    text.LoadString(id);
     return text;
 }
 
@@ -18,12 +15,12 @@ int ShowDriverMessage(UINT id, UINT type)
 {
     if (DriverQuietFlag)
         return 0;
-    return AfxMessageBox(LoadEngineString(id), type, 0);
+    return AfxMessageBox(id, type);
 }
 
 int ShowDriverText(LPCSTR text, UINT type)
 {
     if (DriverQuietFlag)
         return 0;
-    return AfxMessageBox(text, type, 0);
+    return AfxMessageBox(text, type);
 }
