@@ -8,13 +8,11 @@
 #include "crypto/Wipe.h"
 
 #include <dbt.h>
-#include <shlobj.h>
 
 #include <cstring>
 #include <ctime>
 
 static const char OptionKey[] = "Software\\Korvana\\Option";
-static const UINT BroadcastTimeoutMs = 500;
 // A container path goes to the driver behind "\??\", a device path as it stands.
 static const int MaxContainerPathChars = VOLDRV_CONTAINER_PATH_CHARS;
 static const int MaxDevicePathChars = VOLDRV_PATH_CHARS - 1;
@@ -64,23 +62,6 @@ BOOL CDriverClient::IsHostDriveRemovable(LPCSTR volumePath)
         root = path.Left(backslash + 1);
     }
     return GetDriveTypeName(root) == LoadEngineString(IDS_DC_DRIVE_REMOVABLE);
-}
-
-void CDriverClient::NotifyDriveChange(WPARAM event, int drive)
-{
-    CString root;
-    root.Format("%c:\\", 'A' + drive);
-    LONG shellEvent = (event == DBT_DEVICEARRIVAL) ? SHCNE_DRIVEADD : SHCNE_DRIVEREMOVED;
-    SHChangeNotify(shellEvent, SHCNF_PATHA, static_cast<LPCSTR>(root), NULL);
-    DEV_BROADCAST_VOLUME volume;
-    std::memset(&volume, 0, sizeof volume);
-    volume.dbcv_size = sizeof volume;
-    volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
-    volume.dbcv_unitmask = 1u << drive;
-    volume.dbcv_flags = 0;
-    DWORD_PTR result = 0;
-    SendMessageTimeoutA(HWND_BROADCAST, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(&volume), SMTO_NORMAL,
-                        BroadcastTimeoutMs, &result);
 }
 
 // The path as the driver gets it: a drive root becomes the device behind it.
