@@ -6,6 +6,7 @@
 #include "winerror.h"
 #include "winbase.h"
 #include "winnls.h"
+#include "winreg.h"
 #include "winioctl.h"
 #include "winsvc.h"
 #include "winuser.h"
