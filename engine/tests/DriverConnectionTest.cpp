@@ -2,6 +2,8 @@
 // on, and the messages of each failure.
 #include "OnAMachineForTheEngine.h"
 
+#include <fstream>
+
 namespace engine::testing {
 namespace {
 
@@ -41,6 +43,22 @@ TEST_F(DriverConnection, AMissingDriverImageIsReportedAndThenTheFailedLoad)
     EXPECT_EQ(client.LoadDriverService(), 100);
 }
 
+TEST_F(DriverConnection, ADriverThatDoesNotStartIsReportedAndItsEntryRemoved)
+{
+    machine.write_file("Korvana/Korvdrv.sys", "not a driver image");
+    CDriverClient client;
+    EXPECT_FALSE(client.Open());
+    auto texts = shown_texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].rfind("Failed to StartService\nError ", 0), 0u) << texts[0];
+    EXPECT_GT(texts[0].size(), std::string("Failed to StartService\nError ").size());
+    EXPECT_EQ(texts[1], "Failed to load the driver.");
+    SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(OpenServiceA(manager, "Velmor", SERVICE_ALL_ACCESS), nullptr);
+    CloseServiceHandle(manager);
+}
+
 TEST_F(DriverConnection, ADriverOfAnotherVersionIsRefused)
 {
     place_driver(STANDIN_OLD_IMAGE);
@@ -67,6 +85,31 @@ TEST_F(DriverConnection, AClosedClientAnswersNothingAndSendsNothing)
     EXPECT_EQ(client.GetMountedDrives(), 0u);
     EXPECT_FALSE(client.Mount("C:\\v.qvd", "F:\\", "password"));
     EXPECT_EQ(OwnMountInProgress, 0);
+}
+
+// A user without administrator rights on a machine where the driver is not loaded yet.
+class DriverConnectionWithoutRights : public OnAMachineForTheEngine {
+protected:
+    void SetUp() override
+    {
+        host::MachineConfig config = machine.config();
+        config.administrator = false;
+        std::ofstream(machine.layout().config()) << host::format_machine_config(config);
+        OnAMachineForTheEngine::SetUp();
+    }
+};
+
+TEST_F(DriverConnectionWithoutRights, TheRefusedServiceManagerIsReportedAndThenTheFailedLoad)
+{
+    place_driver(KORVDRV_IMAGE);
+    CDriverClient client;
+    EXPECT_FALSE(client.Open());
+    EXPECT_EQ(shown_texts(),
+              (std::vector<std::string>{
+                  "Access denied on service operation. Check if you have the administrator rights.",
+                  "Failed to load the driver."}));
+    win32::ui::MessageSink::instance().clear();
+    EXPECT_EQ(client.LoadDriverService(), 100);
 }
 
 } // namespace
