@@ -8,6 +8,8 @@
 #include <afxstr.h>
 #include <windows.h>
 
+#include <mutex>
+
 class CVolumeStore;
 
 class CDriverClient {
@@ -70,6 +72,8 @@ private:
     BOOL SendRequest(DWORD code, void *record, DWORD size);
     BOOL CheckDriverVersion();
     CString CachedDrivePath(int drive) const;
+    BOOL IsListLoaded() const;
+    void StoreMountList(const VolumeList &list, const VolumeDetails *details, DWORD answered);
     BOOL FillMountRequest(MountRequest &request, LPCSTR volumePath, int drive, LPCSTR password);
     int DismountWithRetries(int drive, BYTE force);
     void RefreshStoredIdentity(const CString &volumePath);
@@ -87,6 +91,10 @@ private:
     BOOL m_FormattingMount;
     ActivityList m_Activity;
     CVolumeStore *m_VolumeStore;
+    // The creation and search workers read the cache while the UI thread may reload it. The lock
+    // is held only while the cache is copied in or out, never around a request, a message or a
+    // call into the store.
+    mutable std::mutex m_CacheLock;
 };
 
 DWORD DriveLetterToMask(LPCSTR drive, int *index = NULL);

@@ -32,6 +32,8 @@ int FindHighestFreeDrive()
     return -1;
 }
 
+// The requests run without the cache's lock, so that a message box never holds up a worker;
+// the answers go into the cache at once.
 BOOL CDriverClient::LoadMountList()
 {
     if (m_ControlDevice == INVALID_HANDLE_VALUE)
@@ -42,45 +44,67 @@ BOOL CDriverClient::LoadMountList()
         ShowDriverMessage(IDS_DC_ACCESS_FAILED);
         return FALSE;
     }
-    m_MountedDrives = list.MountedDrives;
+    DWORD answered = 0;
+    VolumeDetails details[VOLDRV_DRIVE_COUNT];
     for (int drive = 0; drive < VOLDRV_DRIVE_COUNT; drive++) {
-        m_VolumeSizes[drive] = list.VolumeSize[drive];
-        m_ChainIds[drive] = list.ChainId[drive];
-    }
-    for (int drive = 0; drive < VOLDRV_DRIVE_COUNT; drive++) {
-        if ((m_MountedDrives & (1u << drive)) == 0)
+        if ((list.MountedDrives & (1u << drive)) == 0)
             continue;
-        VolumeDetails details;
-        std::memset(&details, 0, sizeof details);
-        details.DriveNumber = drive;
-        if (!SendRequest(IOCTL_VOLDRV_GET_VOLUME_INFO, &details, sizeof details)) {
+        std::memset(&details[drive], 0, sizeof details[drive]);
+        details[drive].DriveNumber = drive;
+        if (!SendRequest(IOCTL_VOLDRV_GET_VOLUME_INFO, &details[drive], sizeof details[drive])) {
             ShowDriverMessage(IDS_DC_ACCESS_FAILED);
             continue;
         }
-        std::memcpy(m_VolumePaths[drive], details.VolumePath, sizeof m_VolumePaths[drive]);
-        m_VolumePaths[drive][VOLDRV_PATH_CHARS - 1] = 0;
+        answered |= 1u << drive;
     }
-    m_ListLoaded = TRUE;
+    StoreMountList(list, details, answered);
     LoadActivityTimes();
     return TRUE;
 }
 
+// A drive whose details did not come keeps the path it had.
+void CDriverClient::StoreMountList(const VolumeList &list, const VolumeDetails *details, DWORD answered)
+{
+    std::lock_guard<std::mutex> guard(m_CacheLock);
+    m_MountedDrives = list.MountedDrives;
+    for (int drive = 0; drive < VOLDRV_DRIVE_COUNT; drive++) {
+        m_VolumeSizes[drive] = list.VolumeSize[drive];
+        m_ChainIds[drive] = list.ChainId[drive];
+        if ((answered & (1u << drive)) == 0)
+            continue;
+        std::memcpy(m_VolumePaths[drive], details[drive].VolumePath, sizeof m_VolumePaths[drive]);
+        m_VolumePaths[drive][VOLDRV_PATH_CHARS - 1] = 0;
+    }
+    m_ListLoaded = TRUE;
+}
+
 BOOL CDriverClient::LoadActivityTimes()
 {
-    if (!SendRequest(IOCTL_VOLDRV_GET_ACTIVITY, &m_Activity, sizeof m_Activity)) {
+    ActivityList activity;
+    std::memset(&activity, 0, sizeof activity);
+    if (!SendRequest(IOCTL_VOLDRV_GET_ACTIVITY, &activity, sizeof activity)) {
         ShowDriverMessage(IDS_DC_ACCESS_FAILED);
         return FALSE;
     }
+    std::lock_guard<std::mutex> guard(m_CacheLock);
+    m_Activity = activity;
     return TRUE;
 }
 
 DWORD CDriverClient::GetMountedDrives()
 {
-    if (!m_ListLoaded && !LoadMountList()) {
+    if (!IsListLoaded() && !LoadMountList()) {
         ShowDriverText("LoadMountList failed");
         return 0;
     }
+    std::lock_guard<std::mutex> guard(m_CacheLock);
     return m_MountedDrives;
+}
+
+BOOL CDriverClient::IsListLoaded() const
+{
+    std::lock_guard<std::mutex> guard(m_CacheLock);
+    return m_ListLoaded;
 }
 
 BOOL CDriverClient::IsDriveMounted(LPCSTR drive)
@@ -91,8 +115,13 @@ BOOL CDriverClient::IsDriveMounted(LPCSTR drive)
 // The driver's path of a drive, in the ANSI code page and without the "\??\" in front.
 CString CDriverClient::CachedDrivePath(int drive) const
 {
+    WCHAR wide[VOLDRV_PATH_CHARS];
+    {
+        std::lock_guard<std::mutex> guard(m_CacheLock);
+        std::memcpy(wide, m_VolumePaths[drive], sizeof wide);
+    }
     char path[VOLDRV_PATH_CHARS * 3 + 1] = {0};
-    WideCharToMultiByte(CP_ACP, 0, m_VolumePaths[drive], -1, path, sizeof path - 1, NULL, NULL);
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, path, sizeof path - 1, NULL, NULL);
     return StripToDrivePath(path);
 }
 
@@ -149,6 +178,7 @@ ULONGLONG CDriverClient::GetMountedVolumeSize(LPCSTR drive)
     DriveLetterToMask(drive, &index);
     if (index < 0 || index >= VOLDRV_DRIVE_COUNT)
         return 0;
+    std::lock_guard<std::mutex> guard(m_CacheLock);
     return m_VolumeSizes[index];
 }
 
@@ -167,7 +197,12 @@ CString CDriverClient::GetDriveCipherName(LPCSTR drive)
     if (!IsDriveMounted(drive))
         return CString();
     DriveLetterToMask(drive, &index);
-    switch (m_ChainIds[index]) {
+    int chainId = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_CacheLock);
+        chainId = m_ChainIds[index];
+    }
+    switch (chainId) {
     case ChainIdAes:
         return LoadEngineString(IDS_DC_CIPHER_AES);
     case ChainIdBlowfish:

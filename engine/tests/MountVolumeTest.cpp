@@ -8,7 +8,9 @@
 
 #include <fmifs.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace engine::testing {
 namespace {
@@ -224,6 +226,34 @@ TEST_F(MountVolume, AMarkedVolumeLeavesItsContainerReadOnlyAndHidden)
     EXPECT_TRUE(client.HasDynDetMarker("F:\\"));
     EXPECT_TRUE(client.Unmount("F:\\", 0));
     EXPECT_EQ(GetFileAttributesA(path.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+}
+
+// The search worker reads the list while the UI thread mounts and unmounts: every path it sees
+// is one that was mounted, never a mixture of two.
+TEST_F(MountVolume, AWorkerReadsTheListWhileAnotherThreadChangesIt)
+{
+    const CString first = make_container("Data/aaaaaaaa.qvd", chain_aes, password, volume_sectors).c_str();
+    const CString second = make_container("Data/bbbbbbbbbbbbbbbb.qvd", chain_aes, password, volume_sectors).c_str();
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    std::thread changer([&] {
+        for (int i = 0; i < 20; i++) {
+            const CString &path = (i % 2) ? second : first;
+            failures += !client.Mount(path, "F:\\", password);
+            failures += !client.Unmount("F:\\", 0);
+        }
+        done = true;
+    });
+    int strange = 0;
+    while (!done) {
+        CString seen = client.GetMountedVolumePath("F:\\");
+        strange += !(seen.IsEmpty() || seen == first || seen == second);
+        int drive = client.FindVolumeDrive(second);
+        strange += !(drive == -1 || drive == 5);
+    }
+    changer.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(strange, 0);
 }
 
 TEST_F(MountVolume, AQuietFailedMountShowsNothing)
