@@ -18,6 +18,16 @@ protected:
         ASSERT_TRUE(client.Open());
     }
 
+    StandInDismounts dismounts()
+    {
+        StandInDismounts counts{};
+        HANDLE driver = CreateFileA(VOLDRV_USER_PATH, 0, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        DWORD returned = 0;
+        DeviceIoControl(driver, standin_dismounts, nullptr, 0, &counts, sizeof counts, &returned, nullptr);
+        CloseHandle(driver);
+        return counts;
+    }
+
     bool last_mount(MountRequest &record)
     {
         HANDLE driver = CreateFileA(VOLDRV_USER_PATH, 0, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -109,6 +119,36 @@ TEST_F(MountRecord, AContainerOnARemovableDriveAsksForARemovableDevice)
     MountRequest expected = expected_record(std::u16string(path.begin(), path.end()), "pw", 24);
     expected.Removable = 1;
     expect_same_record(sent, expected);
+}
+
+TEST_F(MountRecord, AChainTheProgramDoesNotMakeIsShownAsTwofish)
+{
+    ASSERT_TRUE(client.Mount("C:\\Data\\v.qvd", "G:\\", standin_password));
+    EXPECT_EQ(client.GetDriveCipherName("G:\\"), CString("Two fish"));
+    // Listed behind "\??\", found as the program names it, in any case.
+    EXPECT_EQ(client.FindVolumeDrive("c:\\DATA\\v.QVD"), 6);
+    EXPECT_EQ(client.GetMountedVolumeSize("G:"), standin_volume_size);
+    EXPECT_EQ(client.GetDriveSize("G:\\"), 0u) << "no drive G: on the machine";
+    EXPECT_TRUE(client.Unmount("G:\\", 1));
+}
+
+TEST_F(MountRecord, ABusyDriveGetsFiveRequestsThenTheQuestionThenOneForcedRequest)
+{
+    ASSERT_TRUE(client.Mount("C:\\v.qvd", "G:\\", standin_password));
+    answer_with({IDYES});
+    EXPECT_TRUE(client.Unmount("G:\\", 0));
+    StandInDismounts counts = dismounts();
+    EXPECT_EQ(counts.unforced, 5u);
+    EXPECT_EQ(counts.forced, 1u);
+    EXPECT_EQ(shown().size(), 1u);
+
+    ASSERT_TRUE(client.Mount("C:\\v.qvd", "G:\\", standin_password));
+    DriverQuietFlag = 1;
+    EXPECT_FALSE(client.Unmount("G:\\", 0));
+    counts = dismounts();
+    EXPECT_EQ(counts.unforced, 10u);
+    EXPECT_EQ(counts.forced, 1u);
+    EXPECT_EQ(shown().size(), 1u);
 }
 
 TEST_F(MountRecord, ADriveRootWithoutADeviceSendsNothing)
