@@ -74,7 +74,7 @@ private:
     CString CachedDrivePath(int drive) const;
     BOOL IsListLoaded() const;
     void StoreMountList(const VolumeList &list, const VolumeDetails *details, DWORD answered);
-    BOOL FillMountRequest(MountRequest &request, LPCSTR volumePath, int drive, LPCSTR password);
+    void FillMountRequest(MountRequest &request, LPCSTR volumePath, int drive, LPCSTR password);
     int DismountWithRetries(int drive, BYTE force);
     void RefreshStoredIdentity(const CString &volumePath);
     int RunCreationPass(LPCSTR volumePath, BOOL isFile, ULONGLONG size, LPCSTR cipherName, LPCSTR password,

@@ -1,8 +1,8 @@
 // Mounting a container file, a partition or a drive on a drive letter.
 #include "engine/DriverClient.h"
-#include "engine/MountSupport.h"
 #include "engine/DriverMessages.h"
 #include "engine/Globals.h"
+#include "engine/MountSupport.h"
 #include "engine/RegistryAccess.h"
 
 #include "crypto/Wipe.h"
@@ -85,11 +85,11 @@ static BOOL PathFitsRequest(LPCSTR path, BOOL container)
     return chars <= (container ? MaxContainerPathChars : MaxDevicePathChars);
 }
 
-BOOL CDriverClient::FillMountRequest(MountRequest &request, LPCSTR volumePath, int drive, LPCSTR password)
+// The path has been measured against its field before.
+void CDriverClient::FillMountRequest(MountRequest &request, LPCSTR volumePath, int drive, LPCSTR password)
 {
     std::memset(&request, 0, sizeof request);
-    if (MultiByteToWideChar(CP_ACP, 0, volumePath, -1, request.VolumePath, VOLDRV_PATH_CHARS) <= 0)
-        return FALSE;
+    MultiByteToWideChar(CP_ACP, 0, volumePath, -1, request.VolumePath, VOLDRV_PATH_CHARS);
     // The header writer keys a volume with at most the first 64 bytes of its password.
     size_t passwordLength = std::strlen(password);
     if (passwordLength > MaxPasswordBytes)
@@ -101,7 +101,6 @@ BOOL CDriverClient::FillMountRequest(MountRequest &request, LPCSTR volumePath, i
     request.Exclusive = 1;
     request.UseMountManager = 1;
     request.MountTime = static_cast<uint32_t>(std::time(NULL));
-    return TRUE;
 }
 
 // The record carries the password: it lives in locked memory and is wiped before it is freed.
