@@ -105,6 +105,18 @@ TEST_F(DriveUtilities, ADriveRootMountsThroughItsPartitionDevice)
     EXPECT_TRUE(client.Unmount("F:\\", 0));
 }
 
+TEST_F(DriveUtilities, APartitionVolumeWhoseDiskWentWithoutSafeRemovalIsLost)
+{
+    std::string root = plug_disk_with_a_volume();
+    ASSERT_TRUE(client.Mount(root.c_str(), "F:\\", password));
+    ASSERT_EQ(kernel().detach_disk(1, false), STATUS_SUCCESS);
+    CString lost;
+    EXPECT_TRUE(client.FindLostDeviceDrive(lost));
+    EXPECT_STREQ(lost, "F:\\");
+    EXPECT_TRUE(client.Unmount("F:\\", 1));
+    EXPECT_FALSE(client.FindLostDeviceDrive(lost));
+}
+
 TEST_F(DriveUtilities, DriveSizesAndTypes)
 {
     std::string root = plug_disk_with_a_volume();
