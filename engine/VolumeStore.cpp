@@ -110,7 +110,39 @@ BOOL CVolumeStore::Add(LPCSTR path, LPCSTR label, DWORD value)
     SetRecordLabel(record, label);
     memcpy(record.Path, static_cast<LPCSTR>(stored), static_cast<size_t>(stored.GetLength()));
     StoreIdentity(stored, &record);
-    return AppendRecord(record);
+    int hidden = FindHiddenRecord(stored);
+    return hidden >= 0 ? RewriteHiddenRecord(static_cast<DWORD>(hidden), record) : AppendRecord(record);
+}
+
+// An entry hidden for the run (its drive was absent at load) still has its record in use; saving
+// the volume again takes that record over, so that no second record brings the volume back after
+// the user has removed it.
+int CVolumeStore::FindHiddenRecord(LPCSTR path) const
+{
+    HANDLE file = OpenStoreFile(m_FileName, STORE_READ);
+    if (file == INVALID_HANDLE_VALUE)
+        return -1;
+    int found = -1;
+    VolumeStoreRecord record;
+    for (int number = 0; found < 0 && ReadNextStoreRecord(file, &record); number++)
+        if (IsEntryRecord(record) && RecordPath(record).CollateNoCase(path) == 0)
+            found = number;
+    CloseStoreFile(file, m_FileName);
+    return found;
+}
+
+BOOL CVolumeStore::RewriteHiddenRecord(DWORD number, const VolumeStoreRecord &record)
+{
+    HANDLE file = OpenStoreFile(m_FileName, STORE_UPDATE);
+    if (file == INVALID_HANDLE_VALUE)
+        return FALSE;
+    BOOL written = WriteStoreRecordAt(file, number, &record);
+    CloseStoreFile(file, m_FileName);
+    if (!written)
+        return FALSE;
+    m_Paths.Add(RecordPath(record));
+    m_RecordNumbers.Add(number);
+    return TRUE;
 }
 
 // The record goes behind every whole record the file holds, so that neither a record the load

@@ -54,6 +54,8 @@ private:
     int FindRecordNumber(LPCSTR path) const;
     void DropEntry(int index);
     BOOL AppendRecord(const VolumeStoreRecord &record);
+    int FindHiddenRecord(LPCSTR path) const;
+    BOOL RewriteHiddenRecord(DWORD number, const VolumeStoreRecord &record);
     BOOL ReadVolumeSector(LPCSTR path, BYTE *sector) const;
     void ValidateEntries();
     void ValidateEntry(int index);

@@ -312,6 +312,25 @@ TEST_F(SavedVolumes, ADeletedContainerGoesForGoodButOneOnAnAbsentDriveOnlyForThe
     EXPECT_STREQ(records[1].Path, "Q:\\unplugged\\away.qvd");
 }
 
+TEST_F(SavedVolumes, SavingAHiddenVolumeAgainTakesOverItsRecord)
+{
+    write_records({entry_record("Q:\\unplugged\\away.qvd")});
+    NewStore();
+    EXPECT_TRUE(paths().empty());
+    ASSERT_TRUE(store->Add("q:\\unplugged\\away.qvd", "back", 3));
+    EXPECT_EQ(paths(), std::vector<std::string>{"q:\\unplugged\\away.qvd"});
+    auto records = file_records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_STREQ(records[0].Label, "back");
+
+    // Once removed, it stays removed.
+    ASSERT_TRUE(store->Remove("Q:\\unplugged\\away.qvd", -1));
+    EXPECT_EQ(file_records().at(0).Flags & VOLSTORE_FLAG_IN_USE, 0);
+    NewStore();
+    EXPECT_TRUE(paths().empty());
+    EXPECT_TRUE(file_records().empty());
+}
+
 TEST_F(SavedVolumes, IdentitiesMatchTheirVolumeAndOnlyRecordsWithOneAreFound)
 {
     std::string box = container("box.qvd", 1);
