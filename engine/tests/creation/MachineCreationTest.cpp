@@ -1,0 +1,187 @@
+#include "OnAMachineForTheEngine.h"
+#include "VolumeImages.h"
+
+#include "engine/CreationMessages.h"
+#include "engine/VolumeCreation.h"
+#include "win32/user32/PostedMessages.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t mib = 1024 * 1024;
+
+std::string run(const std::string &command, int *status)
+{
+    std::string output;
+    FILE *pipe = popen((command + " 2>&1").c_str(), "r");
+    char line[512];
+    while (pipe && fgets(line, sizeof line, pipe))
+        output += line;
+    *status = pipe ? pclose(pipe) : -1;
+    return output;
+}
+
+class CreationOnTheMachine : public engine::testing::OnAMachineWithTheClient {
+protected:
+    void SetUp() override
+    {
+        OnAMachineWithTheClient::SetUp();
+        win32::ui::register_receiver(page, [this](HWND, UINT message, WPARAM, LPARAM) {
+            std::lock_guard guard(lock);
+            messages.push_back(message);
+        });
+        CreationProgressWindow = page;
+    }
+    void TearDown() override
+    {
+        CreationProgressWindow = nullptr;
+        win32::ui::unregister_receiver(page);
+        OnAMachineWithTheClient::TearDown();
+    }
+
+    bool posted(UINT message)
+    {
+        std::lock_guard guard(lock);
+        return std::find(messages.begin(), messages.end(), message) != messages.end();
+    }
+
+    std::string file_system_of(const char *root)
+    {
+        char name[32] = {};
+        if (!GetVolumeInformationA(root, nullptr, 0, nullptr, nullptr, nullptr, name, sizeof name))
+            return {};
+        return name;
+    }
+
+    // A file written on the mounted drive reads back the same.
+    void expect_file_round_trip(const char *path)
+    {
+        HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+        const char text[] = "written on the new volume";
+        DWORD done = 0;
+        EXPECT_TRUE(WriteFile(file, text, sizeof text, &done, nullptr));
+        CloseHandle(file);
+        file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+        char back[64] = {};
+        EXPECT_TRUE(ReadFile(file, back, sizeof back, &done, nullptr));
+        CloseHandle(file);
+        EXPECT_EQ(done, sizeof text);
+        EXPECT_STREQ(back, text);
+    }
+
+    HWND page = reinterpret_cast<HWND>(0x7E58);
+    std::mutex lock;
+    std::vector<UINT> messages;
+};
+
+TEST_F(CreationOnTheMachine, NewFatContainerMountsEmptyAndTakesAFile)
+{
+    ASSERT_TRUE(client.CreateVolume("C:\\fat.qvd", TRUE, 10 * mib, "Two fish", "pw", CREATION_FS_FAT, FALSE));
+    ASSERT_TRUE(client.Mount("C:\\fat.qvd", "E:", "pw"));
+    EXPECT_EQ(file_system_of("E:\\"), "FAT");
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA("E:\\*", &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        ADD_FAILURE() << "found " << found.cFileName;
+        FindClose(search);
+    }
+    expect_file_round_trip("E:\\hello.txt");
+    EXPECT_TRUE(client.Unmount("E:", 1));
+    EXPECT_TRUE(shown_texts().empty()) << shown_texts().front();
+}
+
+TEST_F(CreationOnTheMachine, NtfsContainerIsFormattedOnATemporaryMountThatIsGoneAfterwards)
+{
+    ASSERT_TRUE(client.CreateVolume("C:\\ntfs.qvd", TRUE, 64 * mib, "Rijndael (AES)", "pw", CREATION_FS_NTFS, TRUE));
+    EXPECT_TRUE(posted(WM_VOLCREATE_NOCANCEL));
+    client.LoadMountList();
+    EXPECT_EQ(client.GetMountedDrives(), 0u);
+    EXPECT_TRUE(shown_texts().empty()) << shown_texts().front();
+
+    ASSERT_TRUE(client.Mount("C:\\ntfs.qvd", "F:", "pw"));
+    EXPECT_EQ(file_system_of("F:\\"), "NTFS");
+    expect_file_round_trip("F:\\hello.txt");
+    EXPECT_TRUE(client.Unmount("F:", 1));
+
+    int status = 0;
+    std::string image = machine.c_drive("ntfs.img").string();
+    std::string out = run(std::string(DECRYPT_VOLUME_PROGRAM) + " '" + machine.c_drive("ntfs.qvd").string() +
+                              "' pw '" + image + "' all",
+                          &status);
+    ASSERT_EQ(status, 0) << out;
+    out = run("ntfsfix -n '" + image + "'", &status);
+    EXPECT_EQ(status, 0) << out;
+    out = run("ntfsls '" + image + "'", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("hello.txt"), std::string::npos) << out;
+}
+
+TEST_F(CreationOnTheMachine, NtfsCreationWithEveryLetterTakenFailsWith206AndMountsNothing)
+{
+    for (char letter = 'A'; letter <= 'Z'; letter++) {
+        char name[3] = {letter, ':', 0};
+        if (!(GetLogicalDrives() & (1u << (letter - 'A')))) {
+            ASSERT_TRUE(DefineDosDeviceA(DDD_RAW_TARGET_PATH, name, "\\Device\\Korvdrv")) << letter;
+        }
+    }
+    ASSERT_EQ(GetLogicalDrives(), (1u << 26) - 1);
+    EXPECT_FALSE(client.CreateVolume("C:\\full.qvd", TRUE, 64 * mib, "Blowfish", "pw", CREATION_FS_NTFS, TRUE));
+    auto texts = shown_texts();
+    ASSERT_EQ(texts.size(), 2u); // once per pass
+    EXPECT_EQ(texts[0], "No free drive letter available to format NTFS.");
+    EXPECT_FALSE(posted(WM_VOLCREATE_NOCANCEL));
+    client.LoadMountList();
+    EXPECT_EQ(client.GetMountedDrives(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(machine.c_drive("full.qvd")));
+}
+
+// A partition that holds a mounted file system is locked and dismounted, then written through a
+// raw device name of the creation's own that is gone afterwards.
+TEST_F(CreationOnTheMachine, PartitionOfAnImageDiskBecomesAVolumeWrittenThroughATemporaryDeviceName)
+{
+    using namespace machine::testing;
+    std::filesystem::path image = machine.layout().disks() / "disk.img";
+    write_fat_partition_image(image, "-n OLDFILES");
+    auto attached = kernel().attach_disk(image.string(), {});
+    ASSERT_TRUE(attached.ok());
+    ASSERT_EQ(volume_information("D:\\").label, "OLDFILES");
+
+    const uint64_t size = uint64_t{partition_sectors} * sector_bytes;
+    ASSERT_TRUE(client.CreateVolume("\\Device\\Harddisk1\\Partition1", FALSE, size, "Blowfish", "pw",
+                                    CREATION_FS_FAT, FALSE));
+    EXPECT_TRUE(shown_texts().empty()) << shown_texts().front();
+    char names[8192] = {};
+    DWORD length = QueryDosDeviceA(nullptr, names, sizeof names);
+    for (const char *name = names; name < names + length && *name; name += std::strlen(name) + 1)
+        EXPECT_NE(std::strncmp(name, "xyz", 3), 0) << name;
+
+    ASSERT_TRUE(client.Mount("\\Device\\Harddisk1\\Partition1", "G:", "pw"));
+    EXPECT_EQ(file_system_of("G:\\"), "FAT");
+    expect_file_round_trip("G:\\moved.txt");
+    EXPECT_TRUE(client.Unmount("G:", 1));
+    EXPECT_EQ(kernel().detach_disk(attached.value(), false), STATUS_SUCCESS);
+
+    std::filesystem::path partition = extract_partition(image);
+    std::filesystem::path plain = machine.c_drive("partition.img");
+    int status = 0;
+    std::string out = run(std::string(DECRYPT_VOLUME_PROGRAM) + " '" + partition.string() + "' pw '" +
+                              plain.string() + "' all",
+                          &status);
+    ASSERT_EQ(status, 0) << out;
+    out = run("fsck.fat -n '" + plain.string() + "'", &status);
+    EXPECT_EQ(status, 0) << out;
+    out = run("mtype -i '" + plain.string() + "' ::moved.txt", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("written on the new volume"), std::string::npos) << out;
+}
+
+} // namespace
