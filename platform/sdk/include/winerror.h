@@ -24,10 +24,20 @@
 #define ERROR_LABEL_TOO_LONG 154L
 #define ERROR_NOT_LOCKED 158L
 
-#define NTE_BAD_DATA static_cast<LONG>(0x80090005L)
-#define NTE_BAD_FLAGS static_cast<LONG>(0x80090009L)
-#define NTE_BAD_PROV_TYPE static_cast<LONG>(0x80090014L)
 #define NTE_BAD_UID static_cast<LONG>(0x80090001L)
+#define NTE_BAD_HASH static_cast<LONG>(0x80090002L)
+#define NTE_BAD_KEY static_cast<LONG>(0x80090003L)
+#define NTE_BAD_LEN static_cast<LONG>(0x80090004L)
+#define NTE_BAD_DATA static_cast<LONG>(0x80090005L)
+#define NTE_BAD_ALGID static_cast<LONG>(0x80090008L)
+#define NTE_BAD_FLAGS static_cast<LONG>(0x80090009L)
+#define NTE_BAD_HASH_STATE static_cast<LONG>(0x8009000CL)
+#define NTE_NO_MEMORY static_cast<LONG>(0x8009000EL)
+#define NTE_EXISTS static_cast<LONG>(0x8009000FL)
+#define NTE_BAD_PROV_TYPE static_cast<LONG>(0x80090014L)
+#define NTE_BAD_KEYSET static_cast<LONG>(0x80090016L)
+#define NTE_KEYSET_NOT_DEF static_cast<LONG>(0x80090019L)
+#define NTE_BAD_KEYSET_PARAM static_cast<LONG>(0x8009001FL)
 #define NTE_FAIL static_cast<LONG>(0x80090020L)
 
 #define ERROR_TOO_MANY_OPEN_FILES 4L
