@@ -99,3 +99,30 @@
 #define ERROR_NO_SYSTEM_RESOURCES 1450L
 #define ERROR_DATABASE_DOES_NOT_EXIST 1065L
 #define RPC_S_SERVER_UNAVAILABLE 1722L
+
+// COM results: negative values are failures; the low word of a Win32-facility result is the
+// Win32 error code.
+typedef LONG HRESULT;
+
+#define FACILITY_WIN32 7
+#define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
+#define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
+
+inline HRESULT HRESULT_FROM_WIN32(DWORD x)
+{
+    return static_cast<LONG>(x) <= 0 ? static_cast<HRESULT>(x)
+                                     : static_cast<HRESULT>((x & 0x0000FFFF) | (FACILITY_WIN32 << 16) | 0x80000000);
+}
+
+#define S_OK static_cast<HRESULT>(0x00000000L)
+#define S_FALSE static_cast<HRESULT>(0x00000001L)
+#define E_NOTIMPL static_cast<HRESULT>(0x80004001L)
+#define E_NOINTERFACE static_cast<HRESULT>(0x80004002L)
+#define E_POINTER static_cast<HRESULT>(0x80004003L)
+#define E_FAIL static_cast<HRESULT>(0x80004005L)
+#define E_UNEXPECTED static_cast<HRESULT>(0x8000FFFFL)
+#define E_OUTOFMEMORY static_cast<HRESULT>(0x8007000EL)
+#define E_INVALIDARG static_cast<HRESULT>(0x80070057L)
+#define CLASS_E_NOAGGREGATION static_cast<HRESULT>(0x80040110L)
+#define REGDB_E_CLASSNOTREG static_cast<HRESULT>(0x80040154L)
+#define CO_E_NOTINITIALIZED static_cast<HRESULT>(0x800401F0L)
