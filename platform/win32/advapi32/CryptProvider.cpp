@@ -46,20 +46,27 @@ KeyStrength strength_of(const host::MachineConfig &config)
     return config.provider_strength == "base" ? KeyStrength::base : KeyStrength::strong;
 }
 
+Result<bool> refused(LONG error)
+{
+    return platform::fail(static_cast<DWORD>(error));
+}
+
 // A context opens a container of the user's store: the one named, else the one named after the
 // user. A verification context needs none, and may name none.
 Result<bool> open_container(const host::MachineConfig &config, LPCSTR container, DWORD flags)
 {
     bool named = container != nullptr && *container != '\0';
     if (flags == CRYPT_VERIFYCONTEXT)
-        return named ? Result<bool>(platform::fail(static_cast<DWORD>(NTE_BAD_FLAGS))) : Result<bool>(true);
+        return named ? refused(NTE_BAD_FLAGS) : Result<bool>(true);
+    if (flags != 0 && flags != CRYPT_NEWKEYSET)
+        return refused(NTE_BAD_FLAGS);
     KeyContainers store(program_machine(), config.user_name);
     std::string name = named ? std::string(container) : config.user_name;
+    if (!store.can_hold(name))
+        return refused(NTE_BAD_KEYSET_PARAM);
     if (flags == CRYPT_NEWKEYSET)
         return store.create(name);
-    if (flags == 0)
-        return store.exists(name) ? Result<bool>(true) : Result<bool>(platform::fail(static_cast<DWORD>(NTE_BAD_KEYSET)));
-    return platform::fail(static_cast<DWORD>(NTE_BAD_FLAGS));
+    return store.exists(name) ? Result<bool>(true) : refused(NTE_BAD_KEYSET);
 }
 
 Result<HCRYPTPROV> acquire_context(LPCSTR container, LPCSTR provider, DWORD type, DWORD flags)

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 
 namespace win32::crypt {
@@ -43,6 +44,11 @@ KeyContainers::KeyContainers(const std::filesystem::path &machine, const std::st
 std::filesystem::path KeyContainers::file_of(const std::string &container) const
 {
     return store_ / file_name_of(container);
+}
+
+bool KeyContainers::can_hold(const std::string &container) const
+{
+    return file_name_of(container).size() <= NAME_MAX;
 }
 
 bool KeyContainers::exists(const std::string &container) const

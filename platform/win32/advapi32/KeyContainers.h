@@ -14,8 +14,10 @@ class KeyContainers {
 public:
     KeyContainers(const std::filesystem::path &machine, const std::string &user);
 
+    // False for a name too long for the store to keep.
+    bool can_hold(const std::string &container) const;
     bool exists(const std::string &container) const;
-    // NTE_EXISTS when the container was made before.
+    // True when made; NTE_EXISTS when it was made before.
     Result<bool> create(const std::string &container) const;
 
 private:

@@ -86,6 +86,8 @@ HRESULT ShellLink::set_text(std::string &field, LPCSTR text)
     return S_OK;
 }
 
+// The link keeps one form of its path, with no short names or environment strings in it, so
+// every form the flags may ask for is that one.
 STDMETHODIMP ShellLink::GetPath(LPSTR pszFile, int cch, WIN32_FIND_DATAA *pfd, DWORD)
 {
     HRESULT copied = copy_out(link_.target.path, pszFile, cch);

@@ -79,6 +79,9 @@ TEST_F(CryptKeyContainer, RefusedAcquiresSayWhy)
     };
     for (const Case &c : cases)
         EXPECT_EQ(acquire(c.container, c.provider, c.flags, c.type), static_cast<DWORD>(c.error));
+    std::string too_long(300, 'k');
+    EXPECT_EQ(acquire(too_long.c_str(), nullptr, CRYPT_NEWKEYSET), static_cast<DWORD>(NTE_BAD_KEYSET_PARAM));
+    EXPECT_EQ(acquire(too_long.c_str(), nullptr, 0), static_cast<DWORD>(NTE_BAD_KEYSET_PARAM));
     EXPECT_EQ(acquire(nullptr, machine.config().provider_name.c_str(), CRYPT_VERIFYCONTEXT),
               static_cast<DWORD>(ERROR_SUCCESS));
 }
