@@ -171,8 +171,8 @@ TEST(CryptSessionKey, CipherTextIsRc2CbcOfTheMd5KeyForEitherProvider)
         size_t length;
     };
     const Case cases[] = {
-        {"strong", "TRpok358", 1024},   {"base", "TRpok358", 1024}, {"strong", "BrimTaskOwen", 0},
-        {"base", "BrimTaskOwen", 0},    {"strong", "x", 1},         {"base", "x", 7},
+        {"strong", "Ahorn-41", 1024},   {"base", "Ahorn-41", 1024}, {"strong", "Birke und Linde", 0},
+        {"base", "Birke und Linde", 0},    {"strong", "x", 1},         {"base", "x", 7},
         {"strong", "", 8},              {"base", "", 9},            {"strong", "pass phrase", 1048575},
         {"base", "pass phrase", 1048575},
     };
@@ -195,13 +195,13 @@ TEST(CryptSessionKey, TheTwoProvidersGiveDifferentCipherTexts)
     Bytes strong, base;
     {
         OnAMachineWithAProvider machine("strong");
-        strong = SessionKey("TRpok358").encrypt(plain, 2048);
+        strong = SessionKey("Ahorn-41").encrypt(plain, 2048);
     }
     {
         OnAMachineWithAProvider machine("base");
-        base = SessionKey("TRpok358").encrypt(plain, 2048);
-        EXPECT_EQ(SessionKey("TRpok358").decrypt(base).first, plain);
-        EXPECT_NE(SessionKey("TRpok358").decrypt(strong).first, plain);
+        base = SessionKey("Ahorn-41").encrypt(plain, 2048);
+        EXPECT_EQ(SessionKey("Ahorn-41").decrypt(base).first, plain);
+        EXPECT_NE(SessionKey("Ahorn-41").decrypt(strong).first, plain);
     }
     EXPECT_NE(strong, base);
 }
@@ -291,8 +291,8 @@ TEST(CryptSessionKey, AnotherPassPhraseDoesNotReadTheText)
 {
     OnAMachineWithAProvider machine("strong");
     Bytes plain(1024, 0);
-    Bytes cipher = SessionKey("TRpok358").encrypt(plain, 2048);
-    auto [read, error] = SessionKey("TRpok359").decrypt(cipher);
+    Bytes cipher = SessionKey("Ahorn-41").encrypt(plain, 2048);
+    auto [read, error] = SessionKey("Ahorn-42").decrypt(cipher);
     EXPECT_NE(read, plain);
 }
 
