@@ -1,0 +1,112 @@
+// Creating a 1 GiB FAT container, quick and full, as the program does through the machine's
+// kernel host; beside it writing 1 GiB of zeros to a Linux file and the program build's chain-1
+// sector encryption, the work a full creation cannot go below.
+#include "TemporaryMachine.h"
+
+#include "crypto/Cipher.h"
+#include "crypto/CipherTable.h"
+#include "crypto/Modes.h"
+#include "engine/DriverClient.h"
+#include "engine/VolumeCreation.h"
+#include "host/RemoteKernel.h"
+#include "win32/KernelPort.h"
+
+#include <windows.h>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t volume_size = 1ULL << 30;
+constexpr size_t buffer_size = 64 * 1024;
+
+struct Machine {
+    host::testing::TemporaryMachine machine;
+    std::shared_ptr<win32::KernelPort> port;
+
+    Machine()
+    {
+        auto connected = win32::connect_remote_port(machine.layout().root);
+        if (connected)
+            port = connected.value();
+        win32::install_kernel_port(port);
+    }
+    ~Machine()
+    {
+        win32::install_kernel_port(nullptr);
+        if (port) {
+            auto &remote = dynamic_cast<host::RemoteKernel &>(port->kernel());
+            remote.shutdown();
+            remote.wait_for_disconnect();
+        }
+    }
+};
+
+Machine &machine()
+{
+    static Machine instance;
+    return instance;
+}
+
+void CreateContainer(benchmark::State &state)
+{
+    if (!machine().port) {
+        state.SkipWithError("the kernel host did not start");
+        return;
+    }
+    const BOOL quick = state.range(0) != 0;
+    CDriverClient client;
+    for (auto _ : state) {
+        if (!client.CreateVolume("C:\\bench.qvd", TRUE, volume_size, "Rijndael (AES)", "pw", CREATION_FS_FAT, quick))
+            state.SkipWithError("creation failed");
+        state.PauseTiming();
+        std::filesystem::remove(machine().machine.c_drive("bench.qvd"));
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * volume_size));
+}
+
+void WriteZerosToLinuxFile(benchmark::State &state)
+{
+    std::string path = machine().machine.c_drive("zeros.bin").string();
+    std::vector<char> zeros(buffer_size);
+    for (auto _ : state) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        uint64_t written = 0;
+        while (written < volume_size && ::write(fd, zeros.data(), zeros.size()) == static_cast<ssize_t>(zeros.size()))
+            written += zeros.size();
+        ::close(fd);
+        if (written != volume_size)
+            state.SkipWithError("short write");
+        state.PauseTiming();
+        ::unlink(path.c_str());
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * volume_size));
+}
+
+void EncryptChainOne(benchmark::State &state)
+{
+    std::vector<uint8_t> schedules(MAX_CHAIN_SCHEDULE_SIZE), seed(32, 7), key(MAX_CHAIN_KEY_SIZE, 9),
+        data(buffer_size, 3);
+    InitChainKeys(1, key.data(), schedules.data());
+    for (auto _ : state) {
+        EncryptSectors(data.data(), 1, buffer_size / SECTOR_SIZE, schedules.data(), seed.data(), 1);
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * buffer_size));
+}
+
+} // namespace
+
+BENCHMARK(EncryptChainOne);
+BENCHMARK(WriteZerosToLinuxFile)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(CreateContainer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK_MAIN();
