@@ -83,20 +83,35 @@ protected:
     std::vector<UINT> messages;
 };
 
-TEST_F(CreationOnTheMachine, NewFatContainerMountsEmptyAndTakesAFile)
+TEST_F(CreationOnTheMachine, NewFatContainersMountEmptyAndTakeAFile)
 {
-    ASSERT_TRUE(client.CreateVolume("C:\\fat.qvd", TRUE, 10 * mib, "Two fish", "pw", CREATION_FS_FAT, FALSE));
-    ASSERT_TRUE(client.Mount("C:\\fat.qvd", "E:", "pw"));
-    EXPECT_EQ(file_system_of("E:\\"), "FAT");
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA("E:\\*", &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        ADD_FAILURE() << "found " << found.cFileName;
-        FindClose(search);
+    struct Case {
+        uint64_t size;
+        const char *cipher;
+        BOOL quick;
+        const char *file_system;
+    } cases[] = {
+        {1 * mib, "Rijndael (AES)", FALSE, "FAT"},     // FAT12
+        {10 * mib, "Two fish", FALSE, "FAT"},          // FAT16
+        {257 * mib, "Blowfish", TRUE, "FAT32"},        // FAT32 where FAT16's estimate ends
+        {1024 * mib, "Rijndael (AES)", TRUE, "FAT32"}, // FAT32
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size / mib);
+        ASSERT_TRUE(client.CreateVolume("C:\\fat.qvd", TRUE, c.size, c.cipher, "pw", CREATION_FS_FAT, c.quick));
+        ASSERT_TRUE(client.Mount("C:\\fat.qvd", "E:", "pw"));
+        EXPECT_EQ(file_system_of("E:\\"), c.file_system);
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA("E:\\*", &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            ADD_FAILURE() << "found " << found.cFileName;
+            FindClose(search);
+        }
+        expect_file_round_trip("E:\\hello.txt");
+        EXPECT_TRUE(client.Unmount("E:", 1));
+        EXPECT_TRUE(shown_texts().empty()) << shown_texts().front();
+        std::filesystem::remove(machine.c_drive("fat.qvd"));
     }
-    expect_file_round_trip("E:\\hello.txt");
-    EXPECT_TRUE(client.Unmount("E:", 1));
-    EXPECT_TRUE(shown_texts().empty()) << shown_texts().front();
 }
 
 TEST_F(CreationOnTheMachine, NtfsContainerIsFormattedOnATemporaryMountThatIsGoneAfterwards)
