@@ -8,6 +8,9 @@
 
 #include <windows.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -70,6 +73,52 @@ TEST_F(CreationTest, TargetThatCannotBeOpenedFailsTwiceAndNoContainerStays)
                                      CREATION_FS_FAT, TRUE));
     EXPECT_TRUE(shown_texts().empty());
     DriverQuietFlag = 0;
+}
+
+// Files of this process stop growing at `bytes`, as on a disk that is full there.
+class FullDisk {
+public:
+    explicit FullDisk(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{bytes, saved_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FullDisk()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST_F(CreationTest, FullDiskFailsBothPassesAndLeavesNoShortContainer)
+{
+    CDriverClient client;
+    struct Case {
+        BOOL quick;
+        rlim_t room;
+    } cases[] = {{TRUE, 8 * mib}, {FALSE, 8 * mib}, {TRUE, 10 * mib - 4096}, {FALSE, 10 * mib - 4096}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.room);
+        win32::ui::MessageSink::instance().clear();
+        BOOL created;
+        {
+            FullDisk full(c.room);
+            created = client.CreateVolume("C:\\full.qvd", TRUE, 10 * mib, "Rijndael (AES)", "pw", CREATION_FS_FAT,
+                                          c.quick);
+        }
+        EXPECT_FALSE(created);
+        EXPECT_EQ(CreateRetryPass, 1);
+        EXPECT_FALSE(std::filesystem::exists(linux_path("full.qvd")));
+        auto texts = shown_texts();
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[0].rfind("Failed to write to device 'FormatFAT'. [", 0), 0u) << texts[0];
+    }
 }
 
 // The cancel lands while a full fill runs: the writer stops at its next write, the pass is not
