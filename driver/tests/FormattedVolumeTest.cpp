@@ -169,5 +169,31 @@ TEST_F(FormattedVolume, NtfsFormatOfAMountedVolumeDecryptsToWhatNtfsToolsAccept)
     EXPECT_NE(info_tool.output.find("Cluster Size: 4096"), std::string::npos) << info_tool.output;
 }
 
+// A file open on the FAT volume keeps its lock from succeeding; stopping the service still ends
+// both volumes and leaves no name behind, and the open file fails from then on.
+TEST_F(FormattedVolume, StoppingTheServiceEndsEveryVolumeEvenOneWithAFileOpen)
+{
+    ASSERT_EQ(mount(make_container("busy.qvd", 1, password, volume_sectors), password), VOLDRV_OK);
+    ASSERT_TRUE(format_with_fmifs(u"FAT32", u"BUSY", 0));
+    ASSERT_EQ(mount(make_container("idle.qvd", 3, password, 64), password, drive_e + 1), VOLDRV_OK);
+    HANDLE open_file = CreateFileA("E:\\open.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(open_file, INVALID_HANDLE_VALUE) << GetLastError();
+    DWORD done = 0;
+    ASSERT_TRUE(WriteFile(open_file, "kept open", 9, &done, nullptr));
+    EXPECT_EQ(dismount(drive_e, 0), VOLDRV_ERR_IN_USE);
+
+    CloseHandle(control);
+    control = INVALID_HANDLE_VALUE;
+    SERVICE_STATUS status{};
+    ASSERT_TRUE(ControlService(service, SERVICE_CONTROL_STOP, &status)) << GetLastError();
+    char targets[256];
+    for (const char *name : {"E:", "F:", "Korvdrv"})
+        EXPECT_EQ(QueryDosDeviceA(name, targets, sizeof targets), 0u) << name;
+    char back[16];
+    EXPECT_FALSE(ReadFile(open_file, back, sizeof back, &done, nullptr));
+    CloseHandle(open_file);
+}
+
 } // namespace
 } // namespace korvdrv::testing
