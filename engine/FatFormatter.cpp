@@ -19,7 +19,7 @@
 // usable even where the caller reports the outcome itself.
 static BOOL FailedWrite(uint32_t Number)
 {
-    ShowCreationMessage(TRUE, IDS_WRITE_DEVICE_FAILED, "FormatFAT", static_cast<int>(Number));
+    ShowCreationMessage(TRUE, IDS_DEVICE_WRITE_FAILED, "FormatFAT", static_cast<int>(Number));
     return FALSE;
 }
 

@@ -27,7 +27,7 @@ BOOL FormatNoFs(uint64_t FirstSector, uint64_t SectorCount, HANDLE Target, PCRYP
                         FIRST_FILL_POSITION + 1, 0};
     const int Outcome = FillDataArea(&Fill);
     if (Outcome == FILL_LAST_WRITE_FAILED)
-        ShowCreationMessage(FALSE, IDS_WRITE_DEVICE_FAILED, "FormatNoFs", 1);
+        ShowCreationMessage(FALSE, IDS_DEVICE_WRITE_FAILED, "FormatNoFs", 1);
     if (Outcome != FILL_DONE)
         return FALSE;
     if (Fill.Position < LAST_POSITION)

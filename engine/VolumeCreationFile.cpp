@@ -50,7 +50,7 @@ BOOL CDriverClient::FormatNtfsOnTemporaryMount(LPCSTR volumePath, LPCSTR passwor
     int drive = FindHighestFreeDrive();
     if (drive < 0) {
         CloseCrypto(context);
-        ShowCreationMessage(FALSE, IDS_NO_FREE_DRIVE_FOR_NTFS);
+        ShowCreationMessage(FALSE, IDS_NTFS_NO_DRIVE_LETTER);
         return FALSE;
     }
     CString driveRoot;
@@ -105,9 +105,9 @@ BOOL CDriverClient::CreateVolumeFile(LPCSTR targetPath, LPCSTR volumePath, BOOL 
         if (strncmp(volumePath, "\\Device\\", 8) == 0) {
             CString driveRoot;
             driveRoot.Format("%c:\\", 'A' + DeviceToDrive(volumePath));
-            ShowCreationMessage(FALSE, IDS_OPEN_DEVICE_FAILED, static_cast<LPCSTR>(driveRoot));
+            ShowCreationMessage(FALSE, IDS_DEVICE_OPEN_FAILED, static_cast<LPCSTR>(driveRoot));
         } else {
-            ShowCreationMessage(FALSE, IDS_OPEN_DEVICE_FAILED, volumePath);
+            ShowCreationMessage(FALSE, IDS_DEVICE_OPEN_FAILED, volumePath);
         }
         CloseCrypto(context);
         return FALSE;
@@ -118,7 +118,7 @@ BOOL CDriverClient::CreateVolumeFile(LPCSTR targetPath, LPCSTR volumePath, BOOL 
     VirtualUnlock(header, sizeof(header));
     if (!written) {
         CloseCreationTarget();
-        ShowCreationMessage(FALSE, IDS_WRITE_DEVICE_FAILED, volumePath, 0);
+        ShowCreationMessage(FALSE, IDS_DEVICE_WRITE_FAILED, volumePath, 0);
         CloseCrypto(context);
         return FALSE;
     }
