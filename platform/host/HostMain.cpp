@@ -4,6 +4,7 @@
 // run/kernel.sock, keeps its pid in run/kernel.pid, and writes one byte to the ready descriptor
 // once clients can connect. It exits after a shutdown request, SIGTERM or SIGINT, removing the
 // socket and the pid file before it closes its clients' connections.
+#include "host/BroadcastHub.h"
 #include "host/MachineConfig.h"
 #include "host/MachineKernel.h"
 #include "host/Registry.h"
@@ -92,7 +93,8 @@ int main(int argc, char **argv)
     auto kernel = host::make_machine_kernel(layout, config.value());
     host::ServiceManager services(*kernel, config.value().administrator);
     host::Registry registry(layout.registry(), config.value().administrator);
-    host::Server server(*kernel, services, registry);
+    host::BroadcastHub broadcasts(*kernel);
+    host::Server server(*kernel, services, registry, broadcasts);
     if (!server.listen(layout.socket())) {
         std::fprintf(stderr, "korvana-kernel-host: cannot listen on %s: %s\n", layout.socket().c_str(),
                      std::strerror(errno));

@@ -1,5 +1,6 @@
 #include "win32/KernelPort.h"
 
+#include "host/BroadcastHub.h"
 #include "host/Launcher.h"
 #include "host/Registry.h"
 #include "host/RemoteKernel.h"
@@ -15,17 +16,19 @@ namespace {
 class InProcessPort final : public KernelPort {
 public:
     InProcessPort(host::KernelServices &kernel, bool administrator, const std::filesystem::path &registry_folder)
-        : kernel_(kernel), services_(kernel, administrator), registry_(registry_folder, administrator)
+        : kernel_(kernel), services_(kernel, administrator), registry_(registry_folder, administrator), broadcasts_(kernel)
     {
     }
     host::KernelServices &kernel() override { return kernel_; }
     host::ServiceControl &services() override { return services_; }
     host::RegistryControl &registry() override { return registry_; }
+    host::BroadcastControl &broadcasts() override { return broadcasts_; }
 
 private:
     host::KernelServices &kernel_;
     host::ServiceManager services_;
     host::Registry registry_;
+    host::BroadcastHub broadcasts_;
 };
 
 class RemotePort final : public KernelPort {
@@ -34,6 +37,7 @@ public:
     host::KernelServices &kernel() override { return remote_; }
     host::ServiceControl &services() override { return remote_; }
     host::RegistryControl &registry() override { return remote_; }
+    host::BroadcastControl &broadcasts() override { return remote_; }
 
 private:
     host::RemoteKernel remote_;
