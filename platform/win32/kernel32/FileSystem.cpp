@@ -196,7 +196,14 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName)
 
 BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName)
 {
-    if (lpNewFileName == nullptr) {
+    return MoveFileExA(lpExistingFileName, lpNewFileName, 0);
+}
+
+// Only replacing an existing target is known; a move that would need copying across volumes is
+// not offered.
+BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
+{
+    if (lpNewFileName == nullptr || (dwFlags & ~DWORD{MOVEFILE_REPLACE_EXISTING}) != 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -208,7 +215,8 @@ BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName)
     auto file = open_named(lpExistingFileName, DELETE, FILE_OPEN, FILE_OPEN_FOR_BACKUP_INTENT);
     if (!file)
         return FALSE;
-    return report_status(file->kernel().rename(file->handle(), target.value(), false));
+    return report_status(
+        file->kernel().rename(file->handle(), target.value(), (dwFlags & MOVEFILE_REPLACE_EXISTING) != 0));
 }
 
 BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES)

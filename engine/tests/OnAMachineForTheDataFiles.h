@@ -1,0 +1,155 @@
+// A running machine for the program's data files: the provider of this machine's machine.conf
+// enciphers them, the program's registry keys exist, and the user interface's password prompt
+// and log viewer are answered by the test. Expected cipher texts come from OpenSSL's EVP calls,
+// apart from the provider's own code.
+#pragma once
+
+#include "OnAMachineForTheEngine.h"
+
+#include "engine/UserInterfaceCalls.h"
+
+#include <wincrypt.h>
+
+#include <openssl/evp.h>
+#include <openssl/provider.h>
+
+#include <array>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace engine::testing {
+
+using Bytes = std::vector<BYTE>;
+
+// Stands in for the user interface: answers prompts as told and keeps what it was shown.
+class AnsweringUserInterface : public CEngineUserInterface {
+public:
+    BOOL VerifyPassword(const CString &expected, int mode) override
+    {
+        prompts.push_back({std::string(expected.GetString()), mode});
+        return answer;
+    }
+    void ViewActivityLog(const CString &text) override { viewed.push_back(std::string(text.GetString())); }
+
+    struct Prompt {
+        std::string expected;
+        int mode;
+    };
+    BOOL answer = TRUE;
+    std::vector<Prompt> prompts;
+    std::vector<std::string> viewed;
+};
+
+class OnAMachineForTheDataFiles : public OnAMachineForTheEngine {
+protected:
+    void SetUp() override
+    {
+        OnAMachineForTheEngine::SetUp();
+        setenv("KORVANA_MACHINE", machine.layout().root.c_str(), 1);
+        create_key(HKEY_CURRENT_USER, "Software\\Korvana\\Option");
+        create_user_key_set();
+        SetEngineUserInterface(&user);
+    }
+    void TearDown() override
+    {
+        SetEngineUserInterface(NULL);
+        unsetenv("KORVANA_MACHINE");
+        OnAMachineForTheEngine::TearDown();
+    }
+
+    static void create_key(HKEY root, const char *path)
+    {
+        HKEY key = NULL;
+        ASSERT_EQ(RegCreateKeyExA(root, path, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL, &key, NULL),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+
+    // The user's key set, as the program's first write on the machine leaves it; reads open it
+    // without making it.
+    static void create_user_key_set()
+    {
+        HCRYPTPROV provider = 0;
+        ASSERT_TRUE(CryptAcquireContextA(&provider, NULL, NULL, PROV_RSA_FULL, CRYPT_NEWKEYSET)) << GetLastError();
+        CryptReleaseContext(provider, 0);
+    }
+
+    // The machine's default provider from now on, as its owner would set it in machine.conf.
+    void use_provider(const char *strength)
+    {
+        host::MachineConfig config = machine.config();
+        config.provider_strength = strength;
+        std::ofstream(machine.layout().config()) << host::format_machine_config(config);
+    }
+
+    std::filesystem::path system_file(const std::string &name) const
+    {
+        return machine.c_drive("WINDOWS/system32/" + name);
+    }
+    static std::string windows_path(const std::string &name) { return "C:\\WINDOWS\\system32\\" + name; }
+    Bytes file_bytes(const std::string &name) const
+    {
+        std::ifstream in(system_file(name), std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    void put_file(const std::string &name, const Bytes &bytes) const
+    {
+        std::ofstream(system_file(name), std::ios::binary)
+            .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    bool exists(const std::string &name) const { return std::filesystem::exists(system_file(name)); }
+    static bool hidden(const std::string &name)
+    {
+        DWORD attributes = GetFileAttributesA(windows_path(name).c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+    }
+
+    static Bytes random_bytes(size_t size, unsigned seed)
+    {
+        std::mt19937 generator(seed);
+        Bytes bytes(size);
+        for (BYTE &b : bytes)
+            b = static_cast<BYTE>(generator());
+        return bytes;
+    }
+
+    // What a strong provider keys RC2 with: all 16 bytes of the MD5 value, 128 effective bits; a
+    // base provider: 5 of them and 11 zero bytes, 40 effective bits. CBC from a zero IV, padded.
+    static Bytes reference_cipher_text(const std::string &strength, const std::string &pass_phrase, const Bytes &plain)
+    {
+        std::array<BYTE, 16> key{};
+        unsigned int digest_length = 0;
+        EXPECT_EQ(EVP_Digest(pass_phrase.data(), pass_phrase.size(), key.data(), &digest_length, EVP_md5(), nullptr), 1);
+        size_t effective_bits = 128;
+        if (strength == "base") {
+            std::fill(key.begin() + 5, key.end(), 0);
+            effective_bits = 40;
+        }
+        static OSSL_PROVIDER *legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+        static OSSL_PROVIDER *standard = OSSL_PROVIDER_load(nullptr, "default");
+        EXPECT_NE(legacy, nullptr);
+        EXPECT_NE(standard, nullptr);
+        EVP_CIPHER *rc2 = EVP_CIPHER_fetch(nullptr, "RC2-CBC", nullptr);
+        EVP_CIPHER_CTX *context = EVP_CIPHER_CTX_new();
+        size_t key_length = key.size();
+        OSSL_PARAM params[] = {OSSL_PARAM_construct_size_t("keylen", &key_length),
+                               OSSL_PARAM_construct_size_t("keybits", &effective_bits), OSSL_PARAM_construct_end()};
+        std::array<BYTE, 8> iv{};
+        Bytes out(plain.size() + 8);
+        int written = 0, last = 0;
+        EXPECT_EQ(EVP_EncryptInit_ex2(context, rc2, nullptr, nullptr, params), 1);
+        EXPECT_EQ(EVP_EncryptInit_ex2(context, nullptr, key.data(), iv.data(), nullptr), 1);
+        EXPECT_EQ(EVP_EncryptUpdate(context, out.data(), &written, plain.data(), static_cast<int>(plain.size())), 1);
+        EXPECT_EQ(EVP_EncryptFinal_ex(context, out.data() + written, &last), 1);
+        out.resize(static_cast<size_t>(written + last));
+        EVP_CIPHER_CTX_free(context);
+        EVP_CIPHER_free(rc2);
+        return out;
+    }
+
+    AnsweringUserInterface user;
+};
+
+} // namespace engine::testing
