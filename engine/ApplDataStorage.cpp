@@ -18,6 +18,13 @@ static void WipeTransferBuffer()
     SecureZeroMemory(TransferBuffer, sizeof TransferBuffer);
 }
 
+// The buffer carries the password slots in clear: it stays out of swap where the system lets it.
+static void LockTransferBuffer()
+{
+    static BOOL locked = VirtualLock(TransferBuffer, sizeof TransferBuffer);
+    (void)locked;
+}
+
 // The provider objects of one transfer, released in reverse order of their making.
 struct CSessionKey {
     HCRYPTPROV Provider = 0;
@@ -126,6 +133,7 @@ BOOL CApplDataStorage::EncipherIntoBuffer(const void *data, DWORD length, DWORD 
 {
     if (m_PassPhrase.GetLength() > APPLDATA_MAX_PASSPHRASE)
         return FALSE;
+    LockTransferBuffer();
     CString message;
     BOOL result = FALSE;
     {
@@ -188,6 +196,7 @@ BOOL CApplDataStorage::GetData(void *buffer, DWORD *length)
     if (!m_Enciphered) {
         *length = ReadUpTo(file, static_cast<BYTE *>(buffer), *length);
     } else {
+        LockTransferBuffer();
         DWORD plainLength = ReadUpTo(file, TransferBuffer, APPLDATA_BUFFER_SIZE);
         result = DecipherBuffer(&plainLength);
         if (result) {

@@ -200,6 +200,24 @@ TEST_F(ActivityLog, RecordsMadeWithProtectionOffSurviveWhileALogPasswordExists)
     EXPECT_TRUE(std::regex_match(read[2], password_changed));
 }
 
+TEST_F(ActivityLog, ALogPasswordThatIsTheDefaultPassPhraseTakesNothingInTwice)
+{
+    {
+        Run first;
+        ASSERT_TRUE(first.passwords.SetLogPassword(GetLogDefaultPassPhrase()));
+        ASSERT_TRUE(first.log.Load());
+        first.log.SetMode(1);
+        first.log.AddRecord("");
+        ASSERT_TRUE(first.log.Save(FALSE));
+        first.log.SetMode(1);
+        ASSERT_TRUE(first.log.Save(FALSE));
+        EXPECT_EQ(lines(first.log).size(), 1u);
+    }
+    Run run;
+    ASSERT_TRUE(run.log.Load());
+    EXPECT_EQ(lines(run.log).size(), 1u);
+}
+
 TEST_F(ActivityLog, ALogPasswordSetWithoutProtectionTakesTheDefaultKeyFileAtTheNextStart)
 {
     {

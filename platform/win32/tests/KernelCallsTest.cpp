@@ -298,6 +298,12 @@ TEST_F(NamedFiles, AttributesDirectoriesDeleteAndMove)
     EXPECT_FALSE(MoveFileA("C:\\f.txt", "C:\\taken.txt"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     EXPECT_EQ(read_back(machine.c_drive("taken.txt")), "y") << "a move never replaces";
+    machine.write_file("replacing.txt", "z");
+    EXPECT_FALSE(MoveFileExA("C:\\replacing.txt", "C:\\taken.txt", 0x80000000));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << "only replacing is known";
+    ASSERT_TRUE(MoveFileExA("C:\\replacing.txt", "C:\\taken.txt", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(read_back(machine.c_drive("taken.txt")), "z");
+    EXPECT_FALSE(std::filesystem::exists(machine.c_drive("replacing.txt")));
     ASSERT_TRUE(MoveFileA("C:\\f.txt", "C:\\new\\g.txt"));
     EXPECT_EQ(read_back(machine.c_drive("new/g.txt")), "x");
 
