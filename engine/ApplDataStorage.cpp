@@ -42,17 +42,22 @@ struct CSessionKey {
     }
 };
 
+// A writer makes the user's key set when it is missing; a reader needs none, since the key
+// comes from the pass phrase alone, and a file must not read as empty for want of one.
+enum KeySetUse { KEYSET_CREATE_WHEN_MISSING, KEYSET_NOT_NEEDED };
+
 // Fills message with the text of the failing step when one fails.
-static BOOL DeriveSessionKey(CSessionKey &session, const CString &passPhrase, BOOL createKeySet,
+static BOOL DeriveSessionKey(CSessionKey &session, const CString &passPhrase, KeySetUse keySetUse,
                              CString *message)
 {
     if (!CryptAcquireContextA(&session.Provider, NULL, NULL, PROV_RSA_FULL, 0)) {
         DWORD error = GetLastError();
-        if (!createKeySet || error != static_cast<DWORD>(NTE_BAD_KEYSET)) {
+        if (error != static_cast<DWORD>(NTE_BAD_KEYSET)) {
             message->Format("Error %x during CryptAcquireContext!\n", static_cast<unsigned>(error));
             return FALSE;
         }
-        if (!CryptAcquireContextA(&session.Provider, NULL, NULL, PROV_RSA_FULL, CRYPT_NEWKEYSET)) {
+        DWORD flags = keySetUse == KEYSET_CREATE_WHEN_MISSING ? CRYPT_NEWKEYSET : CRYPT_VERIFYCONTEXT;
+        if (!CryptAcquireContextA(&session.Provider, NULL, NULL, PROV_RSA_FULL, flags)) {
             session.Provider = 0;
             message->Format("Error %x during New CryptAcquireContext!\n", static_cast<unsigned>(GetLastError()));
             return FALSE;
@@ -138,7 +143,7 @@ BOOL CApplDataStorage::EncipherIntoBuffer(const void *data, DWORD length, DWORD 
     BOOL result = FALSE;
     {
         CSessionKey session;
-        if (DeriveSessionKey(session, m_PassPhrase, TRUE, &message)) {
+        if (DeriveSessionKey(session, m_PassPhrase, KEYSET_CREATE_WHEN_MISSING, &message)) {
             if (length > APPLDATA_MAX_PLAIN_DATA) {
                 DWORD required = (length / APPLDATA_CIPHER_BLOCK + 1) * APPLDATA_CIPHER_BLOCK;
                 message.Format("bytes required:%d.\n Err\n", static_cast<int>(required));
@@ -217,6 +222,6 @@ BOOL CApplDataStorage::DecipherBuffer(DWORD *length)
         return FALSE;
     CString ignored;
     CSessionKey session;
-    return DeriveSessionKey(session, m_PassPhrase, FALSE, &ignored) &&
+    return DeriveSessionKey(session, m_PassPhrase, KEYSET_NOT_NEEDED, &ignored) &&
            CryptDecrypt(session.Key, 0, TRUE, 0, TransferBuffer, length);
 }

@@ -61,6 +61,18 @@ TEST_F(ProtectedDataFile, AFileOfTheOtherKindOfProviderReadsAsNothing)
     EXPECT_EQ(get(1024), data);
 }
 
+TEST_F(ProtectedDataFile, AFileReadsBackOnAMachineWhereTheProgramNeverWrote)
+{
+    Bytes data = random_bytes(1024, 13);
+    put_file(file_name, reference_cipher_text("strong", pass_phrase, data));
+    ASSERT_FALSE(user_has_key_set());
+    EXPECT_EQ(get(1024), data);
+    EXPECT_FALSE(user_has_key_set()) << "a read makes no key set";
+    ASSERT_TRUE(put(data));
+    EXPECT_TRUE(user_has_key_set()) << "the first write makes the user's key set";
+    EXPECT_TRUE(shown_texts().empty());
+}
+
 TEST_F(ProtectedDataFile, AnotherPassPhraseOrAPlainReadDeliversNothingAsEnciphered)
 {
     Bytes data = random_bytes(1024, 3);

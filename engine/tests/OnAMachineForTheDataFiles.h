@@ -49,7 +49,6 @@ protected:
         OnAMachineForTheEngine::SetUp();
         setenv("KORVANA_MACHINE", machine.layout().root.c_str(), 1);
         create_key(HKEY_CURRENT_USER, "Software\\Korvana\\Option");
-        create_user_key_set();
         SetEngineUserInterface(&user);
     }
     void TearDown() override
@@ -67,13 +66,14 @@ protected:
         RegCloseKey(key);
     }
 
-    // The user's key set, as the program's first write on the machine leaves it; reads open it
-    // without making it.
-    static void create_user_key_set()
+    // Whether the user has the key set that the program's first write on a machine makes.
+    static bool user_has_key_set()
     {
         HCRYPTPROV provider = 0;
-        ASSERT_TRUE(CryptAcquireContextA(&provider, NULL, NULL, PROV_RSA_FULL, CRYPT_NEWKEYSET)) << GetLastError();
+        if (!CryptAcquireContextA(&provider, NULL, NULL, PROV_RSA_FULL, 0))
+            return false;
         CryptReleaseContext(provider, 0);
+        return true;
     }
 
     // The machine's default provider from now on, as its owner would set it in machine.conf.
