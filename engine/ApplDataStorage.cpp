@@ -134,29 +134,34 @@ BOOL CApplDataStorage::PutData(const void *data, const DWORD *length)
     return result;
 }
 
+// Data that its padding would take past the buffer is refused before it is copied.
+static BOOL EncipherWithSessionKey(const CString &passPhrase, const void *data, DWORD length, DWORD *cipherLength,
+                                   CString *message)
+{
+    CSessionKey session;
+    if (!DeriveSessionKey(session, passPhrase, KEYSET_CREATE_WHEN_MISSING, message))
+        return FALSE;
+    if (length > APPLDATA_MAX_PLAIN_DATA) {
+        DWORD required = (length / APPLDATA_CIPHER_BLOCK + 1) * APPLDATA_CIPHER_BLOCK;
+        message->Format("bytes required:%d.\n Err\n", static_cast<int>(required));
+        return FALSE;
+    }
+    LockTransferBuffer();
+    WipeTransferBuffer();
+    memcpy(TransferBuffer, data, length);
+    *cipherLength = length;
+    if (CryptEncrypt(session.Key, 0, TRUE, 0, TransferBuffer, cipherLength, APPLDATA_BUFFER_SIZE))
+        return TRUE;
+    message->Format("bytes required:%d.\n Err\n", static_cast<int>(*cipherLength));
+    return FALSE;
+}
+
 BOOL CApplDataStorage::EncipherIntoBuffer(const void *data, DWORD length, DWORD *cipherLength)
 {
     if (m_PassPhrase.GetLength() > APPLDATA_MAX_PASSPHRASE)
         return FALSE;
-    LockTransferBuffer();
     CString message;
-    BOOL result = FALSE;
-    {
-        CSessionKey session;
-        if (DeriveSessionKey(session, m_PassPhrase, KEYSET_CREATE_WHEN_MISSING, &message)) {
-            if (length > APPLDATA_MAX_PLAIN_DATA) {
-                DWORD required = (length / APPLDATA_CIPHER_BLOCK + 1) * APPLDATA_CIPHER_BLOCK;
-                message.Format("bytes required:%d.\n Err\n", static_cast<int>(required));
-            } else {
-                WipeTransferBuffer();
-                memcpy(TransferBuffer, data, length);
-                *cipherLength = length;
-                result = CryptEncrypt(session.Key, 0, TRUE, 0, TransferBuffer, cipherLength, APPLDATA_BUFFER_SIZE);
-                if (!result)
-                    message.Format("bytes required:%d.\n Err\n", static_cast<int>(*cipherLength));
-            }
-        }
-    }
+    BOOL result = EncipherWithSessionKey(m_PassPhrase, data, length, cipherLength, &message);
     if (!message.IsEmpty())
         AfxMessageBox(message, MB_OK);
     return result;
