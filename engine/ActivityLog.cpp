@@ -74,6 +74,23 @@ static BOOL ReadDefaultKeyFile(const CString &logPassword, std::vector<BYTE> &co
     return read;
 }
 
+// Each line with its terminator, while the whole stays below the bound; the lines after the
+// first that does not fit are not written.
+static DWORD JoinLines(const CStringArray &lines, std::vector<BYTE> &joined)
+{
+    DWORD size = 0;
+    for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
+        DWORD needed = static_cast<DWORD>(lines[i].GetLength()) + 1;
+        if (size + needed >= ACTIVITY_LOG_MAX_BYTES) {
+            AfxMessageBox("Truncating Log file: Too big", MB_OK);
+            break;
+        }
+        memcpy(joined.data() + size, lines[i].GetString(), needed);
+        size += needed;
+    }
+    return size;
+}
+
 CActivityLog::CActivityLog(CPasswordStore &passwords)
     : m_Loaded(FALSE), m_Mode(0), m_Passwords(passwords)
 {
@@ -152,16 +169,7 @@ BOOL CActivityLog::Save(BOOL clear)
     INT_PTR own = m_Lines.GetSize();
     TakeInDefaultKeyFile(password);
     std::vector<BYTE> joined(ACTIVITY_LOG_MAX_BYTES, 0);
-    DWORD size = 0;
-    for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i) {
-        DWORD needed = static_cast<DWORD>(m_Lines[i].GetLength()) + 1;
-        if (size + needed >= ACTIVITY_LOG_MAX_BYTES) {
-            AfxMessageBox("Truncating Log file: Too big", MB_OK);
-            break;
-        }
-        memcpy(joined.data() + size, m_Lines[i].GetString(), needed);
-        size += needed;
-    }
+    DWORD size = JoinLines(m_Lines, joined);
     BOOL written = WriteLogFile(password, joined.data(), size);
     WipeText(password);
     // Records taken from a file that could not be replaced are still in it.
