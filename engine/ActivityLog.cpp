@@ -91,10 +91,7 @@ static DWORD JoinLines(const CStringArray &lines, std::vector<BYTE> &joined)
     return size;
 }
 
-CActivityLog::CActivityLog(CPasswordStore &passwords)
-    : m_Loaded(FALSE), m_Mode(0), m_Passwords(passwords)
-{
-}
+CActivityLog::CActivityLog(CPasswordStore &passwords) : m_Loaded(FALSE), m_Mode(0), m_Passwords(passwords) {}
 
 CActivityLog::~CActivityLog()
 {

@@ -47,8 +47,7 @@ struct CSessionKey {
 enum KeySetUse { KEYSET_CREATE_WHEN_MISSING, KEYSET_NOT_NEEDED };
 
 // Fills message with the text of the failing step when one fails.
-static BOOL DeriveSessionKey(CSessionKey &session, const CString &passPhrase, KeySetUse keySetUse,
-                             CString *message)
+static BOOL DeriveSessionKey(CSessionKey &session, const CString &passPhrase, KeySetUse keySetUse, CString *message)
 {
     if (!CryptAcquireContextA(&session.Provider, NULL, NULL, PROV_RSA_FULL, 0)) {
         DWORD error = GetLastError();
@@ -128,8 +127,7 @@ BOOL CApplDataStorage::PutData(const void *data, const DWORD *length)
     if (!m_Enciphered)
         return WriteReplacingFile(static_cast<const BYTE *>(data), *length);
     DWORD cipherLength = 0;
-    BOOL result = EncipherIntoBuffer(data, *length, &cipherLength) &&
-                  WriteReplacingFile(TransferBuffer, cipherLength);
+    BOOL result = EncipherIntoBuffer(data, *length, &cipherLength) && WriteReplacingFile(TransferBuffer, cipherLength);
     WipeTransferBuffer();
     return result;
 }

@@ -162,7 +162,8 @@ TEST_F(ActivityLog, AProtectedLogSurvivesRestarts)
         std::vector<std::string> read = lines(run.log);
         ASSERT_EQ(read.size(), 2u);
         EXPECT_TRUE(std::regex_match(read[0], password_changed));
-        EXPECT_TRUE(std::regex_match(read[1], std::regex(stamp + R"(Korvana Volume of  "C:\\Data\\volume\.qvd"  was created successfully\.)")))
+        EXPECT_TRUE(std::regex_match(
+            read[1], std::regex(stamp + R"(Korvana Volume of  "C:\\Data\\volume\.qvd"  was created successfully\.)")))
             << read[1];
         run.log.View();
         ASSERT_EQ(user.viewed.size(), 1u);

@@ -121,7 +121,8 @@ protected:
     {
         std::array<BYTE, 16> key{};
         unsigned int digest_length = 0;
-        EXPECT_EQ(EVP_Digest(pass_phrase.data(), pass_phrase.size(), key.data(), &digest_length, EVP_md5(), nullptr), 1);
+        EXPECT_EQ(EVP_Digest(pass_phrase.data(), pass_phrase.size(), key.data(), &digest_length, EVP_md5(), nullptr),
+                  1);
         size_t effective_bits = 128;
         if (strength == "base") {
             std::fill(key.begin() + 5, key.end(), 0);

@@ -49,7 +49,8 @@ TEST_F(PasswordSlots, ABaseProviderReadsTheFileItsKindWrote)
     EXPECT_EQ(ReadPasswordSlot(0), "appl");
     EXPECT_EQ(ReadPasswordSlot(1), "log");
     ASSERT_TRUE(WritePasswordSlot(2, "record"));
-    EXPECT_EQ(file_bytes(password_file), enciphered_content(content_with({{0, "appl"}, {1, "log"}, {2, "record"}}), "base"));
+    EXPECT_EQ(file_bytes(password_file),
+              enciphered_content(content_with({{0, "appl"}, {1, "log"}, {2, "record"}}), "base"));
     use_provider("strong");
     EXPECT_EQ(ReadPasswordSlot(0), "") << "the strong key does not open a base file";
 }
@@ -139,7 +140,8 @@ TEST_F(PasswordSlots, TheCreatedRecordCarriesOnlyTheTimeAndTheText)
     ASSERT_TRUE(store.WritePasswordCreatedLine(password.c_str()));
     std::string record = store.ReadPasswordCreatedLine().GetString();
     EXPECT_TRUE(std::regex_match(
-        record, std::regex(R"(\[\d{4}-\d{1,2}-\d{1,2} \d{1,2}:\d{1,2}:\d{1,2}\] Korvana password was created successfully\.)")))
+        record,
+        std::regex(R"(\[\d{4}-\d{1,2}-\d{1,2} \d{1,2}:\d{1,2}:\d{1,2}\] Korvana password was created successfully\.)")))
         << record;
     EXPECT_EQ(record.find("zz"), std::string::npos);
     ASSERT_TRUE(store.WritePasswordCreatedLine(""));
@@ -187,13 +189,14 @@ TEST_F(PasswordSlots, ADeploymentNamesThePassPhraseItsFilesWereWrittenWith)
     EXPECT_FALSE(shipped.IsEmpty());
     create_key(HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvana");
     const char deployed[] = "deployment phrase";
-    ASSERT_TRUE(CRegistryAccess::WriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvana", "DataFilePassPhrase", REG_SZ,
-                                             deployed));
+    ASSERT_TRUE(
+        CRegistryAccess::WriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvana", "DataFilePassPhrase", REG_SZ, deployed));
     EXPECT_EQ(GetDataFilePassPhrase(), deployed);
     put_file(password_file, reference_cipher_text("strong", deployed, content_with({{0, "appl"}})));
     EXPECT_EQ(CPasswordStore().GetApplPassword(), "appl");
     ASSERT_TRUE(store.SetLogPassword("log"));
-    EXPECT_EQ(file_bytes(password_file), reference_cipher_text("strong", deployed, content_with({{0, "appl"}, {1, "log"}})));
+    EXPECT_EQ(file_bytes(password_file),
+              reference_cipher_text("strong", deployed, content_with({{0, "appl"}, {1, "log"}})));
     EXPECT_TRUE(shown_texts().empty()) << "the pass phrase is never shown";
 }
 
