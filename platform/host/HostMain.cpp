@@ -6,6 +6,7 @@
 // socket and the pid file before it closes its clients' connections.
 #include "host/MachineConfig.h"
 #include "host/MachineKernel.h"
+#include "host/PlugAndPlay.h"
 #include "host/Registry.h"
 #include "host/Server.h"
 #include "host/ServiceManager.h"
@@ -92,7 +93,8 @@ int main(int argc, char **argv)
     auto kernel = host::make_machine_kernel(layout, config.value());
     host::ServiceManager services(*kernel, config.value().administrator);
     host::Registry registry(layout.registry(), config.value().administrator);
-    host::Server server(*kernel, services, registry);
+    host::PlugAndPlay devices(*kernel, registry);
+    host::Server server(devices, services, registry);
     if (!server.listen(layout.socket())) {
         std::fprintf(stderr, "korvana-kernel-host: cannot listen on %s: %s\n", layout.socket().c_str(),
                      std::strerror(errno));

@@ -1,6 +1,7 @@
 #include "win32/KernelPort.h"
 
 #include "host/Launcher.h"
+#include "host/PlugAndPlay.h"
 #include "host/Registry.h"
 #include "host/RemoteKernel.h"
 #include "host/ServiceManager.h"
@@ -15,17 +16,17 @@ namespace {
 class InProcessPort final : public KernelPort {
 public:
     InProcessPort(host::KernelServices &kernel, bool administrator, const std::filesystem::path &registry_folder)
-        : kernel_(kernel), services_(kernel, administrator), registry_(registry_folder, administrator)
+        : services_(kernel, administrator), registry_(registry_folder, administrator), devices_(kernel, registry_)
     {
     }
-    host::KernelServices &kernel() override { return kernel_; }
+    host::KernelServices &kernel() override { return devices_; }
     host::ServiceControl &services() override { return services_; }
     host::RegistryControl &registry() override { return registry_; }
 
 private:
-    host::KernelServices &kernel_;
     host::ServiceManager services_;
     host::Registry registry_;
+    host::PlugAndPlay devices_;
 };
 
 class RemotePort final : public KernelPort {
