@@ -18,7 +18,6 @@ namespace host {
 namespace device_status {
 constexpr ULONG driver_loaded = 0x00000002;
 constexpr ULONG started = 0x00000008;
-constexpr ULONG disableable = 0x00002000;
 constexpr ULONG removable = 0x00004000;
 constexpr ULONG root_enumerated = 0x00000001;
 } // namespace device_status
@@ -42,7 +41,8 @@ struct DeviceNode {
     std::vector<DeviceInterface> interfaces;
     // The disk a disk or volume node stands for.
     std::optional<AttachedDisk> disk;
-    // A volume node's drive ("X:") and kernel device; a disk node's unit devices are its volumes' nodes.
+    // The drive letter ("X:") and kernel device of a volume node, and of a floppy drive's node,
+    // which is its own volume.
     std::u16string drive;
     std::u16string volume_device;
     std::vector<std::byte> unique_id; // what the volume answers IOCTL_MOUNTDEV_QUERY_UNIQUE_ID with

@@ -19,7 +19,10 @@ void MachineKernel::plug_configured_disks()
     for (const host::DiskConfig &configured : config_.disks) {
         fs::path image = fs::path(configured.image).is_absolute() ? fs::path(configured.image)
                                                                   : layout_.root / configured.image;
-        auto plugged = disk::plug(image, disk::PlugOptions{.removable = configured.removable});
+        auto plugged = disk::plug(image, disk::PlugOptions{.removable = configured.removable,
+                                                                    .vendor = configured.vendor,
+                                                                    .product = configured.product,
+                                                                    .serial = configured.serial});
         // A missing image leaves its disk out; the rest of the machine still boots.
         if (!plugged)
             std::fprintf(stderr, "machine kernel: disk %s not plugged (status 0x%08X)\n", image.c_str(),
