@@ -220,6 +220,82 @@ TEST_F(MachineDevices, TheDiskInterfaceOpensTheDiskOfTheDrive)
     EXPECT_EQ(device_id(*found), stick_disk_id);
 }
 
+TEST_F(MachineDevices, TheSetupLibraryRefusesMalformedRequests)
+{
+    plug_stick();
+    EXPECT_EQ(SetupDiGetClassDevsA(&GUID_DEVINTERFACE_DISK, nullptr, nullptr, DIGCF_PRESENT), INVALID_HANDLE_VALUE)
+        << "only interface sets are kept";
+    EXPECT_EQ(SetupDiGetClassDevsA(nullptr, nullptr, nullptr, DIGCF_DEVICEINTERFACE), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+    HDEVINFO set = SetupDiGetClassDevsA(&GUID_DEVINTERFACE_DISK, "USBSTOR", nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    ASSERT_NE(set, INVALID_HANDLE_VALUE);
+    SP_DEVICE_INTERFACE_DATA interface{};
+    interface.cbSize = sizeof interface - 1;
+    EXPECT_FALSE(SetupDiEnumDeviceInterfaces(set, nullptr, &GUID_DEVINTERFACE_DISK, 0, &interface));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_USER_BUFFER));
+    interface.cbSize = sizeof interface;
+    EXPECT_FALSE(SetupDiEnumDeviceInterfaces(set, nullptr, &GUID_DEVINTERFACE_VOLUME, 0, &interface))
+        << "the set holds the disk interfaces alone";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_ITEMS));
+    ASSERT_TRUE(SetupDiEnumDeviceInterfaces(set, nullptr, &GUID_DEVINTERFACE_DISK, 0, &interface));
+
+    std::vector<std::byte> room(sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A) + 512);
+    auto *detail = reinterpret_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_A>(room.data());
+    detail->cbSize = 5;
+    EXPECT_FALSE(SetupDiGetDeviceInterfaceDetailA(set, &interface, detail, static_cast<DWORD>(room.size()), nullptr,
+                                                  nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_USER_BUFFER)) << "the size of this build's record";
+
+    SP_DEVINFO_DATA info{};
+    info.cbSize = sizeof info;
+    detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A);
+    ASSERT_TRUE(SetupDiGetDeviceInterfaceDetailA(set, &interface, detail, static_cast<DWORD>(room.size()), nullptr,
+                                                 &info));
+    char small[4];
+    DWORD needed = 0;
+    EXPECT_FALSE(SetupDiGetDeviceRegistryPropertyA(set, &info, SPDRP_DEVICEDESC, nullptr, reinterpret_cast<PBYTE>(small),
+                                                   sizeof small, &needed));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(needed, sizeof "Disk drive");
+    EXPECT_TRUE(SetupDiDestroyDeviceInfoList(set));
+    EXPECT_FALSE(SetupDiEnumDeviceInterfaces(set, nullptr, &GUID_DEVINTERFACE_DISK, 0, &interface));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST_F(MachineDevices, AFloppyDriveIsRemovedWithItsSubtree)
+{
+    constexpr std::uintmax_t high_density_bytes = 1474560;
+    std::filesystem::path image = machine.layout().disks() / "floppy.img";
+    std::ofstream(image) << '\0';
+    std::filesystem::resize_file(image, high_density_bytes);
+    auto number = kernel().attach_disk(image.string(), {.floppy = true});
+    ASSERT_TRUE(number.ok());
+    HDEVINFO set = SetupDiGetClassDevsA(&GUID_DEVINTERFACE_FLOPPY, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    ASSERT_NE(set, INVALID_HANDLE_VALUE);
+    SP_DEVICE_INTERFACE_DATA interface{};
+    interface.cbSize = sizeof interface;
+    ASSERT_TRUE(SetupDiEnumDeviceInterfaces(set, nullptr, &GUID_DEVINTERFACE_FLOPPY, 0, &interface));
+    SP_DEVINFO_DATA info{};
+    info.cbSize = sizeof info;
+    DWORD needed = 0;
+    EXPECT_FALSE(SetupDiGetDeviceInterfaceDetailA(set, &interface, nullptr, 0, &needed, &info));
+    EXPECT_TRUE(SetupDiDestroyDeviceInfoList(set));
+    EXPECT_EQ(device_id(info.DevInst), "FDC\\GENERIC_FLOPPY_DRIVE\\5&1&0&" + std::to_string(number.value()));
+
+    DEVINST controller = 0;
+    ULONG status = 0, problem = 0;
+    ASSERT_EQ(CM_Get_Parent(&controller, info.DevInst, 0), static_cast<CONFIGRET>(CR_SUCCESS));
+    ASSERT_EQ(CM_Get_DevNode_Status(&status, &problem, controller, 0), static_cast<CONFIGRET>(CR_SUCCESS));
+    EXPECT_EQ(status & DN_REMOVABLE, 0u) << "so a program removes the drive's subtree instead of ejecting";
+    PNP_VETO_TYPE veto = PNP_VetoDevice;
+    WCHAR name[64];
+    EXPECT_EQ(CM_Query_And_Remove_SubTreeW(info.DevInst, &veto, name, 64, 0), static_cast<CONFIGRET>(CR_SUCCESS));
+    EXPECT_EQ(veto, PNP_VetoTypeUnknown);
+    EXPECT_TRUE(kernel().list_disks().empty());
+    EXPECT_EQ(GetDriveTypeA("A:\\"), static_cast<UINT>(DRIVE_NO_ROOT_DIR));
+}
+
 TEST_F(MachineDevices, AnEjectPullsTheStickOutAndItsLetterGoes)
 {
     std::string root = plug_stick();
