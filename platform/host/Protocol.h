@@ -21,7 +21,7 @@
 
 namespace host::wire {
 
-constexpr std::uint16_t protocol_version = 4;
+constexpr std::uint16_t protocol_version = 5;
 // The most data one read, write or control request moves; larger requests are split by the client.
 constexpr std::uint32_t max_transfer = 1u << 20;
 constexpr std::uint32_t max_path_bytes = 32767 * 2;
