@@ -6,6 +6,7 @@
 // socket and the pid file before it closes its clients' connections.
 #include "host/MachineConfig.h"
 #include "host/MachineKernel.h"
+#include "host/Registry.h"
 #include "host/Server.h"
 #include "host/ServiceManager.h"
 #include "host/UniqueFd.h"
@@ -90,7 +91,8 @@ int main(int argc, char **argv)
 
     auto kernel = host::make_machine_kernel(layout, config.value());
     host::ServiceManager services(*kernel, config.value().administrator);
-    host::Server server(*kernel, services);
+    host::Registry registry(layout.registry(), config.value().administrator);
+    host::Server server(*kernel, services, registry);
     if (!server.listen(layout.socket())) {
         std::fprintf(stderr, "korvana-kernel-host: cannot listen on %s: %s\n", layout.socket().c_str(),
                      std::strerror(errno));

@@ -5,7 +5,8 @@
 //   [windows]          major = 5, minor = 1, build = 2600, service_pack = Service Pack 2
 //   [user]             name = User, administrator = yes|no
 //   [locale]           ansi_code_page = 65001
-//   [provider]         name = ..., type = 1      (the default cryptographic provider)
+//   [provider]         name = ..., type = 1, strength = strong|base   (the default cryptographic
+//                      provider; a base provider keys its session ciphers with 40 bits)
 //   [drive C]          type = fixed|removable|cdrom|remote|ramdisk, folder = C
 //   [disk N]           image = disks/data.img, removable = yes|no
 //
@@ -117,6 +118,8 @@ ConfigResult parse_machine_config(const std::string &text)
                 config.provider_name = value;
             else if (key == "type")
                 ok = parse_number(value, config.provider_type);
+            else if (key == "strength")
+                ok = (value == "strong" || value == "base") && (config.provider_strength = value, true);
             else
                 ok = false;
         } else if (section.rfind("drive ", 0) == 0) {
@@ -152,7 +155,8 @@ std::string format_machine_config(const MachineConfig &config)
         << "\nbuild = " << config.build_number << "\nservice_pack = " << config.service_pack << "\n\n"
         << "[user]\nname = " << config.user_name << "\nadministrator = " << (config.administrator ? "yes" : "no")
         << "\n\n[locale]\nansi_code_page = " << config.ansi_code_page << "\n\n"
-        << "[provider]\nname = " << config.provider_name << "\ntype = " << config.provider_type << "\n";
+        << "[provider]\nname = " << config.provider_name << "\ntype = " << config.provider_type
+        << "\nstrength = " << config.provider_strength << "\n";
     for (const DriveConfig &drive : config.drives)
         out << "\n[drive " << drive.letter << "]\ntype = " << drive.type << "\nfolder = " << drive.folder << "\n";
     for (size_t i = 0; i < config.disks.size(); ++i)

@@ -30,8 +30,9 @@ struct MachineConfig {
     std::uint32_t ansi_code_page = 65001;
     std::string user_name = "User";
     bool administrator = true;
-    std::string provider_name = "Base Cryptographic Provider v1.0";
+    std::string provider_name = "Strong Cryptographic Provider";
     std::uint32_t provider_type = 1;
+    std::string provider_strength = "strong"; // strong (128-bit RC2 keys) or base (40-bit)
     std::vector<DriveConfig> drives{{'C', "fixed", "C"}};
     std::vector<DiskConfig> disks;
 };

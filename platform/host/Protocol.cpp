@@ -233,6 +233,70 @@ Decoded decode_create_service(Reader &reader)
     return finish(reader, Op::sc_create_service, std::move(arguments));
 }
 
+// An empty path names the key itself, an empty value name the default value.
+bool is_registry_text(std::uint32_t bytes)
+{
+    return bytes <= max_path_bytes;
+}
+
+Decoded decode_registry(Op op, Reader &reader)
+{
+    RegistryArguments arguments;
+    std::uint32_t text_bytes = 0;
+    switch (op) {
+    case Op::reg_open_key:
+    case Op::reg_create_key: {
+        RegistryKeyRecord record{};
+        if (!reader.take(record))
+            return bad(DecodeError::truncated);
+        if (op == Op::reg_open_key && record.options != 0)
+            return bad(DecodeError::bad_field);
+        arguments.handle = record.handle;
+        arguments.access = record.access;
+        arguments.options = record.options;
+        text_bytes = record.path_bytes;
+        break;
+    }
+    case Op::reg_set_value: {
+        RegistrySetRecord record{};
+        if (!reader.take(record))
+            return bad(DecodeError::truncated);
+        if (record.data_bytes > max_value_data)
+            return bad(DecodeError::bad_field);
+        arguments.handle = record.handle;
+        arguments.type = record.type;
+        text_bytes = record.name_bytes;
+        if (!is_registry_text(text_bytes))
+            return bad(DecodeError::bad_field);
+        if (!reader.take_text(arguments.name, text_bytes, max_path_bytes))
+            return bad(reader.ok() ? DecodeError::bad_field : DecodeError::truncated);
+        reader.take_bytes(arguments.data, record.data_bytes);
+        return finish(reader, op, std::move(arguments));
+    }
+    case Op::reg_enum_key:
+    case Op::reg_enum_value: {
+        RegistryIndexRecord record{};
+        reader.take(record);
+        arguments.handle = record.handle;
+        arguments.index = record.index;
+        return finish(reader, op, std::move(arguments));
+    }
+    default: {
+        RegistryNameRecord record{};
+        if (!reader.take(record))
+            return bad(DecodeError::truncated);
+        arguments.handle = record.handle;
+        text_bytes = record.name_bytes;
+        break;
+    }
+    }
+    if (!is_registry_text(text_bytes))
+        return bad(DecodeError::bad_field);
+    if (!reader.take_text(arguments.name, text_bytes, max_path_bytes))
+        return bad(reader.ok() ? DecodeError::bad_field : DecodeError::truncated);
+    return finish(reader, op, std::move(arguments));
+}
+
 // Appends the record and counted fields of each shape of request.
 struct Encoder {
     Op op;
@@ -304,6 +368,28 @@ struct Encoder {
         out.put_text(c.display_name);
         out.put_text(c.binary_path);
     }
+    void operator()(const RegistryArguments &a)
+    {
+        switch (op) {
+        case Op::reg_open_key:
+        case Op::reg_create_key:
+            out.put(RegistryKeyRecord{a.handle, a.access, a.options, byte_size(a.name)});
+            break;
+        case Op::reg_set_value:
+            out.put(RegistrySetRecord{a.handle, a.type, byte_size(a.name), static_cast<std::uint32_t>(a.data.size())});
+            out.put_text(a.name);
+            out.put_bytes(a.data);
+            return;
+        case Op::reg_enum_key:
+        case Op::reg_enum_value:
+            out.put(RegistryIndexRecord{a.handle, a.index});
+            return;
+        default:
+            out.put(RegistryNameRecord{a.handle, byte_size(a.name)});
+            break;
+        }
+        out.put_text(a.name);
+    }
 };
 
 } // namespace
@@ -335,6 +421,7 @@ platform::Result<Request, DecodeError> decode_request(Op op, std::span<const std
     case Op::sc_query_status:
     case Op::sc_delete_service:
     case Op::sc_close_handle:
+    case Op::reg_close_key:
         return decode_handle(op, reader);
     case Op::read:
     case Op::write:
@@ -377,6 +464,15 @@ platform::Result<Request, DecodeError> decode_request(Op op, std::span<const std
         return decode_service(op, reader);
     case Op::sc_create_service:
         return decode_create_service(reader);
+    case Op::reg_open_key:
+    case Op::reg_create_key:
+    case Op::reg_query_value:
+    case Op::reg_set_value:
+    case Op::reg_delete_value:
+    case Op::reg_delete_key:
+    case Op::reg_enum_key:
+    case Op::reg_enum_value:
+        return decode_registry(op, reader);
     }
     return bad(DecodeError::unknown_operation);
 }

@@ -11,6 +11,7 @@
 
 #include "base/Result.h"
 #include "host/KernelServices.h"
+#include "host/RegistryControl.h"
 #include "host/ServiceControl.h"
 
 #include <cstdint>
@@ -20,7 +21,7 @@
 
 namespace host::wire {
 
-constexpr std::uint16_t protocol_version = 3;
+constexpr std::uint16_t protocol_version = 4;
 // The most data one read, write or control request moves; larger requests are split by the client.
 constexpr std::uint32_t max_transfer = 1u << 20;
 constexpr std::uint32_t max_path_bytes = 32767 * 2;
@@ -70,8 +71,20 @@ enum class Op : std::uint16_t {
     // A ControlRecord whose code is the FS_INFORMATION_CLASS; a set carries the record as input.
     query_volume_information,
     set_volume_information,
+    // The registry: a RegistryKeyRecord opens or creates, a RegistryNameRecord names a value to
+    // query or delete or a key to delete, a RegistrySetRecord sets a value, a RegistryIndexRecord
+    // asks for one subkey or value; a close carries a HandleRecord. Status fields are Win32 errors.
+    reg_open_key,
+    reg_create_key,
+    reg_close_key,
+    reg_query_value,
+    reg_set_value,
+    reg_delete_value,
+    reg_delete_key,
+    reg_enum_key,
+    reg_enum_value,
 };
-constexpr std::uint16_t last_op = static_cast<std::uint16_t>(Op::set_volume_information);
+constexpr std::uint16_t last_op = static_cast<std::uint16_t>(Op::reg_enum_value);
 
 // Frames the host sends unasked on a watch socket; never a request.
 enum class Event : std::uint16_t {
@@ -269,6 +282,51 @@ struct ServiceStateRecord {
 };
 static_assert(sizeof(ServiceStateRecord) == 16);
 
+// Registry handles are the client's numbers or the predefined keys' (0x80000000 and up); paths
+// and names are UTF-8.
+struct RegistryKeyRecord {
+    std::uint32_t handle;
+    std::uint32_t access;
+    std::uint32_t options; // REG_OPTION_* of a create; zero for an open
+    std::uint32_t path_bytes;
+};
+static_assert(sizeof(RegistryKeyRecord) == 16);
+
+struct RegistryNameRecord {
+    std::uint32_t handle;
+    std::uint32_t name_bytes;
+};
+static_assert(sizeof(RegistryNameRecord) == 8);
+
+struct RegistrySetRecord {
+    std::uint32_t handle;
+    std::uint32_t type;
+    std::uint32_t name_bytes;
+    std::uint32_t data_bytes;
+};
+static_assert(sizeof(RegistrySetRecord) == 16);
+
+struct RegistryIndexRecord {
+    std::uint32_t handle;
+    std::uint32_t index;
+};
+static_assert(sizeof(RegistryIndexRecord) == 8);
+
+// The payload of a queried or enumerated value: the record, the name (none for a query), the data.
+struct RegistryValueRecord {
+    std::uint32_t type;
+    std::uint32_t name_bytes;
+    std::uint32_t data_bytes;
+};
+static_assert(sizeof(RegistryValueRecord) == 12);
+
+// The payload of an enumerated subkey: the record, then the name.
+struct SubkeyRecord {
+    std::int64_t last_write_time;
+    std::uint32_t name_bytes;
+};
+static_assert(sizeof(SubkeyRecord) == 12);
+
 struct DriveChangeRecord {
     std::uint16_t letter; // 'A'..'Z'
     std::uint16_t arrived;
@@ -338,10 +396,22 @@ struct CreateServiceArguments {
     ServiceConfig config;
 };
 
+// One shape for every registry request but a close; a field the operation's record does not
+// carry stays zero.
+struct RegistryArguments {
+    std::uint32_t handle = 0;
+    std::uint32_t access = 0;  // open, create
+    std::uint32_t options = 0; // create
+    std::uint32_t type = 0;    // set
+    std::uint32_t index = 0;   // enumerations
+    std::string name;          // the key path or the value name
+    std::span<const std::byte> data; // set
+};
+
 using Arguments = std::variant<NoArguments, HandleArgument, CreateFileArguments, TransferArguments,
                                ControlArguments, SetBasicArguments, FlagArguments, HandleTextArguments,
                                DosDeviceArguments, DriverArguments, AttachArguments, DetachArguments,
-                               ServiceArguments, CreateServiceArguments>;
+                               ServiceArguments, CreateServiceArguments, RegistryArguments>;
 
 struct Request {
     Op op;

@@ -560,4 +560,151 @@ DWORD RemoteKernel::close_handle(ServiceHandle handle)
     return reply.received ? static_cast<DWORD>(reply.head.status) : ERROR_DEVICE_NOT_CONNECTED;
 }
 
+WinResult<RemoteKernel::Reply> RemoteKernel::registry_call(Request request)
+{
+    Reply reply = call(std::move(request));
+    if (!reply.received)
+        return platform::fail<DWORD>(ERROR_DEVICE_NOT_CONNECTED);
+    if (reply.head.status != ERROR_SUCCESS)
+        return platform::fail(static_cast<DWORD>(reply.head.status));
+    return reply;
+}
+
+DWORD RemoteKernel::registry_error(Request request)
+{
+    auto reply = registry_call(std::move(request));
+    return reply ? ERROR_SUCCESS : reply.error();
+}
+
+namespace {
+
+std::string owned_text(std::string_view text)
+{
+    return std::string(text);
+}
+
+// A value's record, name and data, as a query or an enumeration answers them.
+bool read_value(Reader &reader, NamedValue &out)
+{
+    RegistryValueRecord record{};
+    std::span<const std::byte> data;
+    if (!reader.take(record) || !reader.take_text(out.name, record.name_bytes, max_path_bytes) ||
+        record.data_bytes > max_value_data || !reader.take_bytes(data, record.data_bytes) || !reader.at_end())
+        return false;
+    out.value = {record.type, {data.begin(), data.end()}};
+    return true;
+}
+
+} // namespace
+
+WinResult<RegistryHandle> RemoteKernel::open_key(RegistryHandle parent, std::string_view path, DWORD access)
+{
+    RegistryArguments arguments;
+    arguments.handle = parent;
+    arguments.access = access;
+    arguments.name = owned_text(path);
+    auto reply = registry_call({Op::reg_open_key, std::move(arguments)});
+    if (!reply)
+        return platform::fail(reply.error());
+    return reply.value().head.value;
+}
+
+WinResult<CreatedKey> RemoteKernel::create_key(RegistryHandle parent, std::string_view path, DWORD options,
+                                               DWORD access)
+{
+    RegistryArguments arguments;
+    arguments.handle = parent;
+    arguments.access = access;
+    arguments.options = options;
+    arguments.name = owned_text(path);
+    auto reply = registry_call({Op::reg_create_key, std::move(arguments)});
+    if (!reply)
+        return platform::fail(reply.error());
+    Reader reader(reply.value().payload);
+    NumberRecord disposition{};
+    if (!reader.take(disposition) || !reader.at_end())
+        return platform::fail<DWORD>(ERROR_DEVICE_NOT_CONNECTED);
+    return CreatedKey{reply.value().head.value, disposition.number};
+}
+
+WinResult<RegistryValue> RemoteKernel::query_value(RegistryHandle key, std::string_view name)
+{
+    RegistryArguments arguments;
+    arguments.handle = key;
+    arguments.name = owned_text(name);
+    auto reply = registry_call({Op::reg_query_value, std::move(arguments)});
+    if (!reply)
+        return platform::fail(reply.error());
+    Reader reader(reply.value().payload);
+    NamedValue value;
+    if (!read_value(reader, value))
+        return platform::fail<DWORD>(ERROR_DEVICE_NOT_CONNECTED);
+    return std::move(value.value);
+}
+
+DWORD RemoteKernel::set_value(RegistryHandle key, std::string_view name, DWORD type, std::span<const std::byte> data)
+{
+    if (data.size() > max_value_data || name.size() > max_path_bytes)
+        return ERROR_INVALID_PARAMETER;
+    RegistryArguments arguments;
+    arguments.handle = key;
+    arguments.type = type;
+    arguments.name = owned_text(name);
+    arguments.data = data;
+    return registry_error({Op::reg_set_value, std::move(arguments)});
+}
+
+DWORD RemoteKernel::delete_value(RegistryHandle key, std::string_view name)
+{
+    RegistryArguments arguments;
+    arguments.handle = key;
+    arguments.name = owned_text(name);
+    return registry_error({Op::reg_delete_value, std::move(arguments)});
+}
+
+DWORD RemoteKernel::delete_key(RegistryHandle parent, std::string_view path)
+{
+    RegistryArguments arguments;
+    arguments.handle = parent;
+    arguments.name = owned_text(path);
+    return registry_error({Op::reg_delete_key, std::move(arguments)});
+}
+
+WinResult<SubkeyEntry> RemoteKernel::enum_key(RegistryHandle key, DWORD index)
+{
+    RegistryArguments arguments;
+    arguments.handle = key;
+    arguments.index = index;
+    auto reply = registry_call({Op::reg_enum_key, std::move(arguments)});
+    if (!reply)
+        return platform::fail(reply.error());
+    Reader reader(reply.value().payload);
+    SubkeyRecord record{};
+    SubkeyEntry entry;
+    if (!reader.take(record) || !reader.take_text(entry.name, record.name_bytes, max_path_bytes) || !reader.at_end())
+        return platform::fail<DWORD>(ERROR_DEVICE_NOT_CONNECTED);
+    entry.last_write_time = record.last_write_time;
+    return entry;
+}
+
+WinResult<NamedValue> RemoteKernel::enum_value(RegistryHandle key, DWORD index)
+{
+    RegistryArguments arguments;
+    arguments.handle = key;
+    arguments.index = index;
+    auto reply = registry_call({Op::reg_enum_value, std::move(arguments)});
+    if (!reply)
+        return platform::fail(reply.error());
+    Reader reader(reply.value().payload);
+    NamedValue value;
+    if (!read_value(reader, value))
+        return platform::fail<DWORD>(ERROR_DEVICE_NOT_CONNECTED);
+    return value;
+}
+
+DWORD RemoteKernel::close_key(RegistryHandle key)
+{
+    return registry_error({Op::reg_close_key, HandleArgument{key}});
+}
+
 } // namespace host

@@ -7,6 +7,7 @@
 #include "host/Channel.h"
 #include "host/KernelServices.h"
 #include "host/Protocol.h"
+#include "host/RegistryControl.h"
 #include "host/ServiceControl.h"
 #include "host/UniqueFd.h"
 
@@ -17,7 +18,7 @@ namespace host {
 // What a call answers once the host has gone away.
 constexpr NTSTATUS connection_lost_status = STATUS_DEVICE_NOT_CONNECTED;
 
-class RemoteKernel final : public KernelServices, public ServiceControl {
+class RemoteKernel final : public KernelServices, public ServiceControl, public RegistryControl {
 public:
     explicit RemoteKernel(UniqueFd connection);
 
@@ -66,6 +67,17 @@ public:
     DWORD delete_service(ServiceHandle service) override;
     DWORD close_handle(ServiceHandle handle) override;
 
+    WinResult<RegistryHandle> open_key(RegistryHandle parent, std::string_view path, DWORD access) override;
+    WinResult<CreatedKey> create_key(RegistryHandle parent, std::string_view path, DWORD options,
+                                     DWORD access) override;
+    WinResult<RegistryValue> query_value(RegistryHandle key, std::string_view name) override;
+    DWORD set_value(RegistryHandle key, std::string_view name, DWORD type, std::span<const std::byte> data) override;
+    DWORD delete_value(RegistryHandle key, std::string_view name) override;
+    DWORD delete_key(RegistryHandle parent, std::string_view path) override;
+    WinResult<SubkeyEntry> enum_key(RegistryHandle key, DWORD index) override;
+    WinResult<NamedValue> enum_value(RegistryHandle key, DWORD index) override;
+    DWORD close_key(RegistryHandle key) override;
+
     // Waits until the host closes the connection: after shutdown(), the host is gone when it returns.
     void wait_for_disconnect();
 
@@ -91,6 +103,9 @@ private:
     NtResult<std::vector<std::u16string>> text_list(wire::Request request);
     WinResult<ServiceState> service_state(wire::Request request);
     WinResult<ServiceHandle> service_handle(wire::Request request);
+    // A registry reply whose status is a Win32 error; the error of a lost host otherwise.
+    WinResult<Reply> registry_call(wire::Request request);
+    DWORD registry_error(wire::Request request);
 
     std::mutex lock_;
     UniqueFd connection_;

@@ -28,7 +28,8 @@ struct Server::Connection {
     std::thread worker;
 };
 
-Server::Server(KernelServices &kernel, ServiceControl &services) : kernel_(kernel), services_(services)
+Server::Server(KernelServices &kernel, ServiceControl &services, RegistryControl &registry)
+    : kernel_(kernel), services_(services), registry_(registry)
 {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -164,7 +165,7 @@ void Server::serve(Connection &connection)
 {
     using namespace wire;
     {
-        Session session(kernel_, services_, connection.pid);
+        Session session(kernel_, services_, registry_, connection.pid);
         {
             std::lock_guard guard(connections_lock_);
             ++live_clients_;

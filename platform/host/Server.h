@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/KernelServices.h"
+#include "host/RegistryControl.h"
 #include "host/ServiceControl.h"
 #include "host/UniqueFd.h"
 
@@ -21,7 +22,7 @@ namespace host {
 
 class Server {
 public:
-    Server(KernelServices &kernel, ServiceControl &services);
+    Server(KernelServices &kernel, ServiceControl &services, RegistryControl &registry);
     ~Server();
     Server(const Server &) = delete;
     Server &operator=(const Server &) = delete;
@@ -47,6 +48,7 @@ private:
 
     KernelServices &kernel_;
     ServiceControl &services_;
+    RegistryControl &registry_;
     std::filesystem::path socket_path_;
     UniqueFd listener_;
     UniqueFd wake_read_, wake_write_;

@@ -56,8 +56,8 @@ const Shape &shape(const Request &request)
 
 } // namespace
 
-Session::Session(KernelServices &kernel, ServiceControl &services, pid_t pid)
-    : kernel_(kernel), services_(services), pid_(pid)
+Session::Session(KernelServices &kernel, ServiceControl &services, RegistryControl &registry, pid_t pid)
+    : kernel_(kernel), services_(services), registry_(registry), pid_(pid)
 {
 }
 
@@ -66,8 +66,10 @@ Session::~Session()
     for (const auto &[handle, entry] : handles_) {
         if (entry.kind == Kind::kernel)
             kernel_.close(entry.target);
-        else
+        else if (entry.kind == Kind::service)
             services_.close_handle(static_cast<ServiceHandle>(entry.target));
+        else
+            registry_.close_key(static_cast<RegistryHandle>(entry.target));
     }
 }
 
@@ -116,6 +118,8 @@ std::vector<std::byte> Session::answer(const Request &request, std::uint32_t seq
     Writer out = start_reply();
     if (request.op >= Op::sc_open_manager && request.op <= Op::sc_close_handle)
         answer_services(request, out);
+    else if (request.op >= Op::reg_open_key && request.op <= Op::reg_enum_value)
+        answer_registry(request, out);
     else
         answer_kernel(request, out);
     return finish_reply(out, static_cast<std::uint16_t>(request.op), sequence);
@@ -453,6 +457,109 @@ void Session::answer_services(const Request &request, Writer &out)
             handles_.erase(handle);
             error_only(services_.close_handle(target));
         }
+        break;
+    }
+    default:
+        error_only(ERROR_INVALID_FUNCTION);
+        break;
+    }
+}
+
+} // namespace host
+
+namespace host {
+
+RegistryHandle Session::registry_handle(std::uint32_t handle) const
+{
+    if (is_registry_root(handle))
+        return handle;
+    const Entry *entry = find(handle, Kind::registry);
+    return entry ? static_cast<RegistryHandle>(entry->target) : 0;
+}
+
+void Session::answer_registry(const Request &request, Writer &out)
+{
+    auto error_only = [&](DWORD error) { put_head(out, static_cast<std::int32_t>(error)); };
+    auto put_value = [&](const std::string &name, const RegistryValue &value) {
+        out.put(RegistryValueRecord{value.type, byte_size(name), static_cast<std::uint32_t>(value.data.size())});
+        out.put_text(name);
+        out.put_bytes(value.data);
+    };
+    if (request.op == Op::reg_close_key) {
+        std::uint32_t handle = shape<HandleArgument>(request).handle;
+        RegistryHandle key = registry_handle(handle);
+        if (key == 0) {
+            error_only(ERROR_INVALID_HANDLE);
+            return;
+        }
+        if (!is_registry_root(handle))
+            handles_.erase(handle);
+        error_only(registry_.close_key(key));
+        return;
+    }
+    const auto &a = shape<RegistryArguments>(request);
+    RegistryHandle key = registry_handle(a.handle);
+    if (key == 0) {
+        error_only(ERROR_INVALID_HANDLE);
+        return;
+    }
+    switch (request.op) {
+    case Op::reg_open_key: {
+        auto opened = registry_.open_key(key, a.name, a.access);
+        if (opened)
+            put_head(out, ERROR_SUCCESS, insert(Kind::registry, opened.value()));
+        else
+            error_only(opened.error());
+        break;
+    }
+    case Op::reg_create_key: {
+        auto created = registry_.create_key(key, a.name, a.options, a.access);
+        if (!created) {
+            error_only(created.error());
+            break;
+        }
+        put_head(out, ERROR_SUCCESS, insert(Kind::registry, created.value().handle));
+        out.put(NumberRecord{created.value().disposition});
+        break;
+    }
+    case Op::reg_query_value: {
+        auto value = registry_.query_value(key, a.name);
+        if (!value) {
+            error_only(value.error());
+            break;
+        }
+        error_only(ERROR_SUCCESS);
+        put_value({}, value.value());
+        break;
+    }
+    case Op::reg_set_value:
+        error_only(registry_.set_value(key, a.name, a.type, a.data));
+        break;
+    case Op::reg_delete_value:
+        error_only(registry_.delete_value(key, a.name));
+        break;
+    case Op::reg_delete_key:
+        error_only(registry_.delete_key(key, a.name));
+        break;
+    case Op::reg_enum_key: {
+        auto subkey = registry_.enum_key(key, a.index);
+        if (!subkey) {
+            error_only(subkey.error());
+            break;
+        }
+        error_only(ERROR_SUCCESS);
+        out.put(SubkeyRecord{subkey.value().last_write_time, byte_size(subkey.value().name)});
+        out.put_text(subkey.value().name);
+        break;
+    }
+    case Op::reg_enum_value: {
+        auto value = registry_.enum_value(key, a.index);
+        if (!value) {
+            error_only(value.error());
+            break;
+        }
+        error_only(ERROR_SUCCESS);
+        put_value(value.value().name, value.value().value);
         break;
     }
     default:

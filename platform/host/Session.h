@@ -6,6 +6,7 @@
 #include "host/DriveBroadcast.h"
 #include "host/KernelServices.h"
 #include "host/Protocol.h"
+#include "host/RegistryControl.h"
 #include "host/ServiceControl.h"
 #include "host/Wire.h"
 
@@ -20,7 +21,7 @@ namespace host {
 
 class Session {
 public:
-    Session(KernelServices &kernel, ServiceControl &services, pid_t pid);
+    Session(KernelServices &kernel, ServiceControl &services, RegistryControl &registry, pid_t pid);
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
@@ -39,7 +40,7 @@ public:
                                                std::uint32_t value = 0);
 
 private:
-    enum class Kind { kernel, service };
+    enum class Kind { kernel, service, registry };
     struct Entry {
         Kind kind;
         std::uint64_t target;
@@ -49,10 +50,14 @@ private:
     const Entry *find(std::uint32_t handle, Kind kind) const;
     void answer_kernel(const wire::Request &request, wire::Writer &out);
     void answer_services(const wire::Request &request, wire::Writer &out);
+    void answer_registry(const wire::Request &request, wire::Writer &out);
+    // The registry's handle for a client's: a predefined key's number stands for itself.
+    RegistryHandle registry_handle(std::uint32_t handle) const;
     std::size_t answer_read(const wire::TransferArguments &read, std::uint32_t sequence, std::span<std::byte> frame);
 
     KernelServices &kernel_;
     ServiceControl &services_;
+    RegistryControl &registry_;
     pid_t pid_;
     std::unordered_map<std::uint32_t, Entry> handles_;
     std::uint32_t next_handle_ = 4;

@@ -1,6 +1,7 @@
 #include "win32/KernelPort.h"
 
 #include "host/Launcher.h"
+#include "host/Registry.h"
 #include "host/RemoteKernel.h"
 #include "host/ServiceManager.h"
 #include "win32/ProcessEnvironment.h"
@@ -13,15 +14,18 @@ namespace {
 
 class InProcessPort final : public KernelPort {
 public:
-    InProcessPort(host::KernelServices &kernel, bool administrator) : kernel_(kernel), services_(kernel, administrator)
+    InProcessPort(host::KernelServices &kernel, bool administrator, const std::filesystem::path &registry_folder)
+        : kernel_(kernel), services_(kernel, administrator), registry_(registry_folder, administrator)
     {
     }
     host::KernelServices &kernel() override { return kernel_; }
     host::ServiceControl &services() override { return services_; }
+    host::RegistryControl &registry() override { return registry_; }
 
 private:
     host::KernelServices &kernel_;
     host::ServiceManager services_;
+    host::Registry registry_;
 };
 
 class RemotePort final : public KernelPort {
@@ -29,6 +33,7 @@ public:
     explicit RemotePort(host::UniqueFd connection) : remote_(std::move(connection)) {}
     host::KernelServices &kernel() override { return remote_; }
     host::ServiceControl &services() override { return remote_; }
+    host::RegistryControl &registry() override { return remote_; }
 
 private:
     host::RemoteKernel remote_;
@@ -48,9 +53,10 @@ PortSlot &slot()
 
 } // namespace
 
-std::shared_ptr<KernelPort> make_in_process_port(host::KernelServices &kernel, bool administrator)
+std::shared_ptr<KernelPort> make_in_process_port(host::KernelServices &kernel, bool administrator,
+                                                 const std::filesystem::path &registry_folder)
 {
-    return std::make_shared<InProcessPort>(kernel, administrator);
+    return std::make_shared<InProcessPort>(kernel, administrator, registry_folder);
 }
 
 platform::Result<std::shared_ptr<KernelPort>, std::string> connect_remote_port(const std::filesystem::path &machine)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/KernelServices.h"
+#include "host/RegistryControl.h"
 #include "host/ServiceControl.h"
 
 #include <filesystem>
@@ -17,10 +18,13 @@ public:
     virtual ~KernelPort() = default;
     virtual host::KernelServices &kernel() = 0;
     virtual host::ServiceControl &services() = 0;
+    virtual host::RegistryControl &registry() = 0;
 };
 
-// A kernel in this process, with a service manager of its own over it.
-std::shared_ptr<KernelPort> make_in_process_port(host::KernelServices &kernel, bool administrator);
+// A kernel in this process, with a service manager and a registry of its own; the registry keeps
+// its hives in `registry_folder`, or in memory only when that is empty.
+std::shared_ptr<KernelPort> make_in_process_port(host::KernelServices &kernel, bool administrator,
+                                                 const std::filesystem::path &registry_folder = {});
 // The kernel host of `machine`, started when it is not running.
 platform::Result<std::shared_ptr<KernelPort>, std::string> connect_remote_port(const std::filesystem::path &machine);
 

@@ -3,6 +3,8 @@
 #include "host/CommandLine.h"
 #include "host/Launcher.h"
 #include "host/MachineConfig.h"
+#include "host/Registry.h"
+#include "host/RegistryExport.h"
 #include "host/RemoteKernel.h"
 #include "host/Utf16.h"
 #include "machine/WindowsPath.h"
@@ -31,6 +33,7 @@ constexpr const char *usage =
     "  plug IMAGE [--removable|--floppy] | unplug IMAGE|N  attach or detach a disk image\n"
     "  drives                                              list drive letters and disks\n"
     "  run 'C:\\...\\Prog.exe' [ARGS...]                    run a program on the machine\n"
+    "  reg export [HIVE|KEY]                               list registry keys (HKLM and HKCU when none is named)\n"
     "The machine is --machine DIR, else $KORVANA_MACHINE, else $XDG_DATA_HOME/korvana/machine.\n";
 
 int fail(const std::string &message)
@@ -250,6 +253,29 @@ int run(const host::MachineLayout &layout, const std::vector<std::string> &opera
     return fail("cannot start " + executable);
 }
 
+// Through the host while it runs, so volatile keys show too; from the hive files otherwise.
+int reg_export(const host::MachineLayout &layout, const std::vector<std::string> &operands)
+{
+    if (operands.empty() || operands[0] != "export" || operands.size() > 2)
+        return std::cerr << usage, exit_usage;
+    std::string spec = operands.size() == 2 ? operands[1] : "";
+    host::UniqueFd socket = host::connect_to_host(layout.root);
+    std::optional<host::RemoteKernel> remote;
+    std::optional<host::Registry> files;
+    host::RegistryControl *registry = nullptr;
+    if (socket) {
+        registry = &remote.emplace(std::move(socket));
+    } else {
+        auto config = host::load_machine_config(layout.config());
+        registry = &files.emplace(layout.registry(), config ? config.value().administrator : true);
+    }
+    auto listing = host::export_registry(*registry, spec);
+    if (!listing)
+        return fail("no key " + spec + " (error " + std::to_string(listing.error()) + ")");
+    std::cout << listing.value();
+    return exit_ok;
+}
+
 } // namespace
 
 int run_machine_command(const std::vector<std::string> &arguments)
@@ -287,6 +313,8 @@ int run_machine_command(const std::vector<std::string> &arguments)
         return drives(layout);
     if (call.command == "run")
         return run(layout, call.operands);
+    if (call.command == "reg")
+        return reg_export(layout, call.operands);
     std::cerr << usage;
     return exit_usage;
 }

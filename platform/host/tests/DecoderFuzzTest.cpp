@@ -33,6 +33,11 @@ std::vector<std::vector<std::byte>> seeds()
         {Op::watch_drives, NoArguments{}},
         {Op::query_volume_information, ControlArguments{4, 5, 64, {}}},
         {Op::set_volume_information, ControlArguments{4, 2, 0, data}},
+        {Op::reg_create_key, RegistryArguments{0x80000001u, 0xF003F, 0, 0, 0, "Software\\Korvana", {}}},
+        {Op::reg_set_value, RegistryArguments{8, 0, 0, 1, 0, "RuningPath", data}},
+        {Op::reg_query_value, RegistryArguments{8, 0, 0, 0, 0, "", {}}},
+        {Op::reg_enum_value, RegistryArguments{8, 0, 0, 0, 2, "", {}}},
+        {Op::reg_close_key, HandleArgument{8}},
     };
     std::vector<std::vector<std::byte>> frames;
     for (const Request &request : requests)

@@ -16,6 +16,7 @@ TEST(MachineConfig, WrittenConfigReadsBackTheSame)
     config.minor_version = 2;
     config.drives.push_back({'E', "removable", "E"});
     config.disks.push_back({"disks/data.img", true});
+    config.provider_strength = "base";
     auto parsed = parse_machine_config(format_machine_config(config));
     ASSERT_TRUE(parsed.ok()) << parsed.error();
     const MachineConfig &back = parsed.value();
@@ -28,6 +29,7 @@ TEST(MachineConfig, WrittenConfigReadsBackTheSame)
     EXPECT_EQ(back.drives[1].type, "removable");
     ASSERT_EQ(back.disks.size(), 1u);
     EXPECT_TRUE(back.disks[0].removable);
+    EXPECT_EQ(back.provider_strength, "base");
 }
 
 TEST(MachineConfig, MistakesNameTheirLine)
@@ -45,6 +47,7 @@ TEST(MachineConfig, MistakesNameTheirLine)
         {"[nowhere]\n", "line 1: unknown section nowhere"},
         {"[user\n", "line 1: unterminated section"},
         {"[user]\njust words\n", "line 2: expected key = value"},
+        {"[provider]\nstrength = medium\n", "line 2: bad strength in [provider]"},
     };
     for (const Case &c : cases) {
         auto parsed = parse_machine_config(c.text);

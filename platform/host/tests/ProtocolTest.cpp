@@ -65,6 +65,18 @@ std::vector<Request> sample_requests()
         {Op::sc_close_handle, HandleArgument{8}},
         {Op::open_channel, NoArguments{}},
         {Op::channel_doorbell, NoArguments{}},
+        {Op::reg_open_key, RegistryArguments{0x80000001u, 0x20019, 0, 0, 0, "Software\\Korvana", {}}},
+        {Op::reg_open_key, RegistryArguments{8, 0xF003F, 0, 0, 0, "", {}}},
+        {Op::reg_create_key, RegistryArguments{0x80000000u, 0xF003F, 1, 0, 0, ".qvd", {}}},
+        {Op::reg_close_key, HandleArgument{8}},
+        {Op::reg_query_value, RegistryArguments{8, 0, 0, 0, 0, "KVRuning", {}}},
+        {Op::reg_query_value, RegistryArguments{8, 0, 0, 0, 0, "", {}}},
+        {Op::reg_set_value, RegistryArguments{8, 0, 0, 4, 0, "KVRuning", payload}},
+        {Op::reg_set_value, RegistryArguments{8, 0, 0, 1, 0, "", {}}},
+        {Op::reg_delete_value, RegistryArguments{8, 0, 0, 0, 0, "RuningPath", {}}},
+        {Op::reg_delete_key, RegistryArguments{0x80000001u, 0, 0, 0, 0, "Software\\Korvana\\Option", {}}},
+        {Op::reg_enum_key, RegistryArguments{8, 0, 0, 0, 3, "", {}}},
+        {Op::reg_enum_value, RegistryArguments{8, 0, 0, 0, 0, "", {}}},
     };
 }
 
@@ -213,6 +225,11 @@ TEST(Protocol, FieldsOutOfRangeAreRefused)
         {"manager open naming a handle", Op::sc_open_manager, with(ServiceRequestRecord{4, 0, 0})},
         {"service open without a name", Op::sc_open_service, with(ServiceRequestRecord{4, 0, 0})},
         {"service name too long", Op::sc_open_service, with(ServiceRequestRecord{4, 0, max_name_bytes + 1})},
+        {"open with options", Op::reg_open_key, with(RegistryKeyRecord{8, 0, 1, 1}, {std::byte{'K'}})},
+        {"NUL inside a key path", Op::reg_create_key, with(RegistryKeyRecord{8, 0, 0, 2}, nul_path)},
+        {"key path too long", Op::reg_open_key, with(RegistryKeyRecord{8, 0, 0, max_path_bytes + 1})},
+        {"value data too large", Op::reg_set_value, with(RegistrySetRecord{8, 3, 0, host::max_value_data + 1})},
+        {"value name too long", Op::reg_query_value, with(RegistryNameRecord{8, max_path_bytes + 1})},
     };
     for (const Case &c : cases)
         EXPECT_FALSE(decode_request(c.op, c.body).ok()) << c.what;

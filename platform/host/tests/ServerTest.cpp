@@ -5,6 +5,7 @@
 #include "host/Channel.h"
 #include "host/Launcher.h"
 #include "host/Protocol.h"
+#include "host/Registry.h"
 #include "host/RemoteKernel.h"
 #include "host/Server.h"
 #include "host/ServiceManager.h"
@@ -32,7 +33,8 @@ using host::testing::TemporaryMachine;
 class RunningHost : public ::testing::Test {
 protected:
     RunningHost()
-        : kernel(machine.layout(), machine.config()), services(kernel, true), server(kernel, services)
+        : kernel(machine.layout(), machine.config()), services(kernel, true), registry(machine.layout().registry(), true),
+          server(kernel, services, registry)
     {
         EXPECT_TRUE(server.listen(machine.layout().socket()));
         thread = std::thread([this] { server.run(); });
@@ -60,6 +62,7 @@ protected:
     TemporaryMachine machine;
     FakeKernel kernel;
     ServiceManager services;
+    Registry registry;
     Server server;
     std::thread thread;
 };

@@ -5,6 +5,7 @@
 #include "winnt.h"
 #include "winerror.h"
 #include "winbase.h"
+#include "winreg.h"
 #include "winioctl.h"
 #include "winsvc.h"
 #include "winuser.h"

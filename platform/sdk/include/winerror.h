@@ -24,10 +24,20 @@
 #define ERROR_LABEL_TOO_LONG 154L
 #define ERROR_NOT_LOCKED 158L
 
-#define NTE_BAD_DATA static_cast<LONG>(0x80090005L)
-#define NTE_BAD_FLAGS static_cast<LONG>(0x80090009L)
-#define NTE_BAD_PROV_TYPE static_cast<LONG>(0x80090014L)
 #define NTE_BAD_UID static_cast<LONG>(0x80090001L)
+#define NTE_BAD_HASH static_cast<LONG>(0x80090002L)
+#define NTE_BAD_KEY static_cast<LONG>(0x80090003L)
+#define NTE_BAD_LEN static_cast<LONG>(0x80090004L)
+#define NTE_BAD_DATA static_cast<LONG>(0x80090005L)
+#define NTE_BAD_ALGID static_cast<LONG>(0x80090008L)
+#define NTE_BAD_FLAGS static_cast<LONG>(0x80090009L)
+#define NTE_BAD_HASH_STATE static_cast<LONG>(0x8009000CL)
+#define NTE_NO_MEMORY static_cast<LONG>(0x8009000EL)
+#define NTE_EXISTS static_cast<LONG>(0x8009000FL)
+#define NTE_BAD_PROV_TYPE static_cast<LONG>(0x80090014L)
+#define NTE_BAD_KEYSET static_cast<LONG>(0x80090016L)
+#define NTE_KEYSET_NOT_DEF static_cast<LONG>(0x80090019L)
+#define NTE_BAD_KEYSET_PARAM static_cast<LONG>(0x8009001FL)
 #define NTE_FAIL static_cast<LONG>(0x80090020L)
 
 #define ERROR_TOO_MANY_OPEN_FILES 4L
@@ -87,5 +97,44 @@
 #define ERROR_MOD_NOT_FOUND 126L
 #define ERROR_MEDIA_CHANGED 1110L
 #define ERROR_NO_SYSTEM_RESOURCES 1450L
+#define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
+#define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
 #define ERROR_DATABASE_DOES_NOT_EXIST 1065L
 #define RPC_S_SERVER_UNAVAILABLE 1722L
+
+// The registry's own errors.
+#define ERROR_NO_MORE_ITEMS 259L
+#define ERROR_BADDB 1009L
+#define ERROR_BADKEY 1010L
+#define ERROR_CANTOPEN 1011L
+#define ERROR_CANTREAD 1012L
+#define ERROR_CANTWRITE 1013L
+#define ERROR_KEY_DELETED 1018L
+#define ERROR_CHILD_MUST_BE_VOLATILE 1021L
+
+// COM results: negative values are failures; the low word of a Win32-facility result is the
+// Win32 error code.
+typedef LONG HRESULT;
+
+#define FACILITY_WIN32 7
+#define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
+#define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
+
+inline HRESULT HRESULT_FROM_WIN32(DWORD x)
+{
+    return static_cast<LONG>(x) <= 0 ? static_cast<HRESULT>(x)
+                                     : static_cast<HRESULT>((x & 0x0000FFFF) | (FACILITY_WIN32 << 16) | 0x80000000);
+}
+
+#define S_OK static_cast<HRESULT>(0x00000000L)
+#define S_FALSE static_cast<HRESULT>(0x00000001L)
+#define E_NOTIMPL static_cast<HRESULT>(0x80004001L)
+#define E_NOINTERFACE static_cast<HRESULT>(0x80004002L)
+#define E_POINTER static_cast<HRESULT>(0x80004003L)
+#define E_FAIL static_cast<HRESULT>(0x80004005L)
+#define E_UNEXPECTED static_cast<HRESULT>(0x8000FFFFL)
+#define E_OUTOFMEMORY static_cast<HRESULT>(0x8007000EL)
+#define E_INVALIDARG static_cast<HRESULT>(0x80070057L)
+#define CLASS_E_NOAGGREGATION static_cast<HRESULT>(0x80040110L)
+#define REGDB_E_CLASSNOTREG static_cast<HRESULT>(0x80040154L)
+#define CO_E_NOTINITIALIZED static_cast<HRESULT>(0x800401F0L)

@@ -36,3 +36,7 @@
 DWORD WINAPI GetQueueStatus(UINT flags);
 BOOL WINAPI GetCursorPos(LPPOINT lpPoint);
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+
+// The text of a string resource of a module (NULL: the program's own), truncated to the
+// buffer and always terminated; the length copied, 0 for a missing string or a buffer of 0.
+int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax);

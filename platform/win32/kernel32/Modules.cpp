@@ -1,6 +1,8 @@
 // LoadLibraryA and its kin over the built-in system libraries. A module handle is the address
 // of the module's record; a module counts its loads and is found by GetModuleHandleA only while
-// a load is outstanding, as a library that was freed is gone from a Windows process.
+// a load is outstanding, as a library that was freed is gone from a Windows process. The
+// program's own module is always there and exports nothing.
+#include "win32/kernel32/Modules.h"
 #include "win32/BuiltinModule.h"
 #include "win32/fmifs/FmifsModule.h"
 
@@ -66,7 +68,25 @@ HMODULE handle_of(const BuiltinModule *module)
     return reinterpret_cast<HMODULE>(const_cast<BuiltinModule *>(module));
 }
 
+// Only its address matters: it gives the program's module a handle no library record can have.
+const char program_image = 0;
+
 } // namespace
+
+HMODULE win32::program_module()
+{
+    return reinterpret_cast<HMODULE>(const_cast<char *>(&program_image));
+}
+
+std::optional<std::string_view> win32::module_name(HMODULE module)
+{
+    if (module == program_module())
+        return std::string_view{};
+    std::lock_guard guard(modules_lock);
+    if (const BuiltinModule *builtin = loaded_module(module))
+        return builtin->file_name;
+    return std::nullopt;
+}
 
 HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName)
 {
@@ -82,6 +102,8 @@ HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName)
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName)
 {
+    if (lpModuleName == nullptr)
+        return program_module();
     const BuiltinModule *module = module_named(lpModuleName);
     std::lock_guard guard(modules_lock);
     if (!module || !load_counts.count(module)) {

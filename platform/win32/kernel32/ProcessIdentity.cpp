@@ -1,6 +1,7 @@
 // The process as Windows describes it to itself: its module, command line, folders and version.
 #include "host/MachineConfig.h"
 #include "win32/ProcessEnvironment.h"
+#include "win32/kernel32/Modules.h"
 
 #include <windows.h>
 
@@ -25,8 +26,8 @@ DWORD copy_or_measure(const std::string &text, LPSTR buffer, DWORD capacity)
 
 DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize)
 {
-    // The program's own module is the only one a process of this machine has.
-    if (hModule != nullptr) {
+    // The program's own module is the only one with a file of its own.
+    if (hModule != nullptr && hModule != program_module()) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return 0;
     }

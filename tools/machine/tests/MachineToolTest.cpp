@@ -1,6 +1,11 @@
 #include "Subprocess.h"
 
+#include "host/Launcher.h"
 #include "host/MachineConfig.h"
+#include "host/RemoteKernel.h"
+
+#include <winerror.h>
+#include <winreg.h>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +133,50 @@ TEST_F(MachineFolder, PlugListAndUnplugDisks)
     EXPECT_EQ(tool({"drives"}).output, "A: removable\nC: fixed\nfloppy 0: " + fs::canonical(floppy).string() + "\n");
     EXPECT_EQ(tool({"unplug", floppy.string()}).output, "unplugged floppy 0\n");
     EXPECT_EQ(tool({"drives"}).output, "C: fixed\n");
+}
+
+// What another program wrote through the running host, listed by the tool's own process; and the
+// same again from the hive files once the machine is down.
+TEST_F(MachineFolder, RegExportListsKeysAsARegFile)
+{
+    ASSERT_EQ(create().status, 0);
+    ASSERT_EQ(tool({"boot"}).status, 0);
+    {
+        host::RemoteKernel program(host::connect_to_host(root));
+        auto key = program.create_key(host::registry_root::current_user, "Software\\Korvana\\Option", 0, KEY_ALL_ACCESS);
+        ASSERT_TRUE(key.ok());
+        auto set = [&](const char *name, DWORD type, std::string bytes) {
+            ASSERT_EQ(program.set_value(key.value().handle, name, type, std::as_bytes(std::span(bytes.data(), bytes.size()))),
+                      static_cast<DWORD>(ERROR_SUCCESS));
+        };
+        set("", REG_SZ, "C:\\Korvana");
+        set("AutoSave", REG_DWORD, std::string("\x01\x01\x00\x00", 4));
+        set("Say \"hi\"", REG_SZ, std::string("two\0", 4));
+        set("Blob", REG_BINARY, std::string("\x00\xff", 2));
+        set("List", REG_MULTI_SZ, std::string("a\0b\0\0", 5));
+        auto sub = program.create_key(key.value().handle, "Inner", 0, KEY_ALL_ACCESS);
+        ASSERT_TRUE(sub.ok());
+    }
+    const std::string expected = "REGEDIT4\n"
+                                 "\n[HKEY_CURRENT_USER\\Software\\Korvana]\n"
+                                 "\n[HKEY_CURRENT_USER\\Software\\Korvana\\Option]\n"
+                                 "@=\"C:\\\\Korvana\"\n"
+                                 "\"AutoSave\"=dword:00000101\n"
+                                 "\"Say \\\"hi\\\"\"=\"two\"\n"
+                                 "\"Blob\"=hex:00,ff\n"
+                                 "\"List\"=hex(7):61,00,62,00,00\n"
+                                 "\n[HKEY_CURRENT_USER\\Software\\Korvana\\Option\\Inner]\n";
+    auto running = tool({"reg", "export", "hkcu\\Software\\Korvana"});
+    EXPECT_EQ(running.status, 0);
+    EXPECT_EQ(running.output, expected);
+    ASSERT_EQ(tool({"shutdown"}).status, 0);
+    auto stopped = tool({"reg", "export", "HKEY_CURRENT_USER\\Software\\Korvana"});
+    EXPECT_EQ(stopped.status, 0);
+    EXPECT_EQ(stopped.output, expected);
+    EXPECT_NE(tool({"reg", "export"}).output.find("[HKEY_LOCAL_MACHINE\\Software\\Classes]"), std::string::npos);
+    EXPECT_EQ(tool({"reg", "export", "HKCU\\Software\\Missing"}).status, 1);
+    EXPECT_EQ(tool({"reg", "export", "HKXX"}).status, 1);
+    EXPECT_EQ(tool({"reg", "import"}).status, 2);
 }
 
 TEST_F(MachineFolder, MistakesAreReported)

@@ -1,0 +1,20 @@
+// The modules of a process as the rest of the layer sees them: the program's own module and the
+// built-in system libraries, each named so that what is attached to a module (its resources)
+// can be found from its handle.
+#pragma once
+
+#include <windef.h>
+
+#include <optional>
+#include <string_view>
+
+namespace win32 {
+
+// The handle GetModuleHandleA(NULL) gives: the program's own image.
+HMODULE program_module();
+
+// The program's module is named by the empty text; a built-in library by its file name, while
+// a load of it is outstanding. Any other handle names nothing.
+std::optional<std::string_view> module_name(HMODULE module);
+
+} // namespace win32

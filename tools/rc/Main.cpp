@@ -1,0 +1,132 @@
+// korv-rc: compiles a module's resource script into a C++ source that gives the module its
+// string resources.
+//
+//   korv-rc [-I DIR]... [--module NAME] [--depfile FILE] -o OUT.cpp SCRIPT.rc
+//
+// Without --module the strings belong to the program that links the source; with it, to the
+// library of that file name. The depfile names every file the script read, for the build.
+#include "rc/CppEmitter.h"
+#include "rc/Preprocessor.h"
+#include "rc/ScriptParser.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Options {
+    std::vector<fs::path> include_dirs;
+    std::string module;
+    fs::path output;
+    fs::path depfile;
+    fs::path script;
+};
+
+bool parse_options(int argc, char **argv, Options &options)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        bool has_value = i + 1 < argc;
+        if (arg == "-I" && has_value)
+            options.include_dirs.push_back(argv[++i]);
+        else if (arg.starts_with("-I") && arg.size() > 2)
+            options.include_dirs.push_back(arg.substr(2));
+        else if (arg == "--module" && has_value)
+            options.module = argv[++i];
+        else if (arg == "--depfile" && has_value)
+            options.depfile = argv[++i];
+        else if (arg == "-o" && has_value)
+            options.output = argv[++i];
+        else if (!arg.starts_with("-") && options.script.empty())
+            options.script = arg;
+        else
+            return false;
+    }
+    return !options.output.empty() && !options.script.empty();
+}
+
+// An unchanged output keeps its time, so what is built from it is not built again.
+bool write_if_changed(const fs::path &path, const std::string &contents)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (in) {
+        std::ostringstream old;
+        old << in.rdbuf();
+        if (old.str() == contents)
+            return true;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << contents;
+    return static_cast<bool>(out.flush());
+}
+
+std::string depfile_path(const fs::path &path)
+{
+    std::string escaped;
+    for (char c : path.string()) {
+        if (c == ' ')
+            escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+bool write_depfile(const Options &options, const std::vector<fs::path> &files)
+{
+    std::string text = depfile_path(options.output) + ":";
+    for (const fs::path &file : files)
+        text += " " + depfile_path(file);
+    return write_if_changed(options.depfile, text + "\n");
+}
+
+// One line for everything passed over, so a script full of dialogs does not flood the build.
+void note_skipped(const rc::ResourceScript &script, const fs::path &path)
+{
+    if (script.skipped.empty())
+        return;
+    std::map<std::string, int> by_type;
+    for (const rc::SkippedResource &resource : script.skipped)
+        ++by_type[resource.type];
+    std::string summary;
+    for (const auto &[type, count] : by_type)
+        summary += (summary.empty() ? "" : ", ") + type + " x" + std::to_string(count);
+    std::cerr << path.string() << ": note: only string tables are compiled; passed over " << script.skipped.size()
+              << " other resources (" << summary << ")\n";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Options options;
+    if (!parse_options(argc, argv, options)) {
+        std::cerr << "usage: korv-rc [-I DIR]... [--module NAME] [--depfile FILE] -o OUT.cpp SCRIPT.rc\n";
+        return 2;
+    }
+    auto preprocessed = rc::preprocess(options.script, options.include_dirs);
+    if (!preprocessed) {
+        std::cerr << rc::describe(preprocessed.error()) << "\n";
+        return 1;
+    }
+    auto script = rc::parse_script(preprocessed.value().tokens);
+    if (!script) {
+        std::cerr << rc::describe(script.error()) << "\n";
+        return 1;
+    }
+    note_skipped(script.value(), options.script);
+    std::string source = rc::emit_string_table(script.value(), options.script.filename().string(), options.module);
+    if (!write_if_changed(options.output, source)) {
+        std::cerr << options.output.string() << ": error: cannot write\n";
+        return 1;
+    }
+    if (!options.depfile.empty() && !write_depfile(options, preprocessed.value().files_read)) {
+        std::cerr << options.depfile.string() << ": error: cannot write\n";
+        return 1;
+    }
+    return 0;
+}
