@@ -1,26 +1,15 @@
 // Sequential reads and writes of a 256 MiB AES container mounted on E:, in 64 KiB requests from
 // this process through the machine's kernel host and Korvdrv, beside the crypto library's own
 // chain-1 speed over the same request size. The volume's goal is 0.7 of the crypto speed.
-#include "TemporaryMachine.h"
+#include "KorvdrvMachine.h"
 
-#include "common/VolDrvControl.h"
 #include "crypto/Cipher.h"
 #include "crypto/CipherTable.h"
 #include "crypto/Modes.h"
-#include "host/RemoteKernel.h"
-#include "win32/KernelPort.h"
-
-#include <windows.h>
-#include <winsvc.h>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <memory>
 #include <random>
-#include <string>
 #include <vector>
 
 namespace {
@@ -29,9 +18,7 @@ constexpr uint64_t volume_bytes = 256ull << 20;
 constexpr DWORD request_size = 64u << 10;
 constexpr uint32_t sectors_per_request = request_size / SECTOR_SIZE;
 constexpr int aes_chain = 1;
-constexpr int program_aes_chain = 1;
 constexpr uint32_t drive_e = 4;
-constexpr const char *password = "bench password";
 
 std::vector<uint8_t> random_bytes(std::size_t length)
 {
@@ -42,80 +29,11 @@ std::vector<uint8_t> random_bytes(std::size_t length)
     return bytes;
 }
 
-// The machine with Korvdrv started and the container mounted on E:; empty error when all is well.
-struct MountedMachine {
-    host::testing::TemporaryMachine machine;
-    std::shared_ptr<win32::KernelPort> port;
-    HANDLE control = INVALID_HANDLE_VALUE;
-    std::string error;
-
-    MountedMachine()
-    {
-        std::filesystem::create_directories(machine.c_drive("Korvana"));
-        std::filesystem::copy_file(KORVDRV_IMAGE, machine.c_drive("Korvana/Korvdrv.sys"));
-        std::string command = std::string(MAKE_VOLUME_PROGRAM) + " '" + machine.c_drive("big.qvd").string() + "' " +
-                              std::to_string(program_aes_chain) + " '" + password + "' " +
-                              std::to_string(volume_bytes / SECTOR_SIZE);
-        if (std::system(command.c_str()) != 0) {
-            error = "the container was not made";
-            return;
-        }
-        auto connected = win32::connect_remote_port(machine.layout().root);
-        if (!connected) {
-            error = "the kernel host did not start";
-            return;
-        }
-        port = connected.value();
-        win32::install_kernel_port(port);
-        SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-        SC_HANDLE service = CreateServiceA(manager, "Velmor", "Velmor", SERVICE_ALL_ACCESS, SERVICE_KERNEL_DRIVER,
-                                           SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, "C:\\Korvana\\Korvdrv.sys",
-                                           nullptr, nullptr, nullptr, nullptr, nullptr);
-        bool started = service && StartServiceA(service, 0, nullptr);
-        if (service)
-            CloseServiceHandle(service);
-        if (manager)
-            CloseServiceHandle(manager);
-        if (!started) {
-            error = "Korvdrv did not start";
-            return;
-        }
-        control = CreateFileA(VOLDRV_USER_PATH, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        MountRequest request{};
-        const char path[] = "C:\\big.qvd";
-        for (std::size_t i = 0; path[i]; i++)
-            request.VolumePath[i] = static_cast<char16_t>(path[i]);
-        std::memcpy(request.Password, password, std::strlen(password));
-        request.PasswordLength = static_cast<uint32_t>(std::strlen(password));
-        request.DriveNumber = drive_e;
-        request.UseMountManager = 1;
-        DWORD returned = 0;
-        if (!DeviceIoControl(control, IOCTL_VOLDRV_MOUNT, &request, sizeof request, &request, sizeof request,
-                             &returned, nullptr) ||
-            request.Result != VOLDRV_OK)
-            error = "the container did not mount";
-    }
-    ~MountedMachine()
-    {
-        if (control != INVALID_HANDLE_VALUE) {
-            DismountRequest request{drive_e, 1, -1};
-            DWORD returned = 0;
-            DeviceIoControl(control, IOCTL_VOLDRV_DISMOUNT, &request, sizeof request, &request, sizeof request,
-                            &returned, nullptr);
-            CloseHandle(control);
-        }
-        win32::install_kernel_port(nullptr);
-        if (port) {
-            auto &remote = dynamic_cast<host::RemoteKernel &>(port->kernel());
-            remote.shutdown();
-            remote.wait_for_disconnect();
-        }
-    }
-};
-
-MountedMachine &mounted()
+bench::KorvdrvMachine &mounted()
 {
-    static MountedMachine instance;
+    static bench::KorvdrvMachine instance;
+    static bool mounted_once = instance.mount_new_container("big.qvd", volume_bytes, drive_e);
+    (void)mounted_once;
     return instance;
 }
 

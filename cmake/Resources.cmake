@@ -1,20 +1,25 @@
-# korvana_resources(target script.rc [MODULE name])
+# korvana_resources(target script.rc [MODULE name] [INCLUDE_DIRS dir...])
 #
 # Compiles the string table of a resource script with korv-rc and builds it into the target.
 # Without MODULE the strings are the program's own (an executable, or an object library that
-# executables link); with it they belong to the library of that file name.
+# executables link); with it they belong to the library of that file name. INCLUDE_DIRS are
+# searched for the script's #include files after the script's own folder.
 function(korvana_resources target script)
-  cmake_parse_arguments(R "" "MODULE" "" ${ARGN})
+  cmake_parse_arguments(R "" "MODULE" "INCLUDE_DIRS" ${ARGN})
   get_filename_component(script_path ${script} ABSOLUTE)
   get_filename_component(script_stem ${script} NAME_WE)
   set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_${script_stem}_strings.cpp)
-  set(module_option)
+  set(options)
   if(R_MODULE)
-    set(module_option --module ${R_MODULE})
+    list(APPEND options --module ${R_MODULE})
   endif()
+  foreach(dir IN LISTS R_INCLUDE_DIRS)
+    get_filename_component(dir_path ${dir} ABSOLUTE)
+    list(APPEND options -I ${dir_path})
+  endforeach()
   add_custom_command(
     OUTPUT ${source}
-    COMMAND korv-rc ${module_option} --depfile ${source}.d -o ${source} ${script_path}
+    COMMAND korv-rc ${options} --depfile ${source}.d -o ${source} ${script_path}
     DEPENDS korv-rc ${script_path}
     DEPFILE ${source}.d
     COMMENT "Compiling the resources of ${script}"

@@ -116,9 +116,11 @@ NTSTATUS OnLowerIoComplete(PDEVICE_OBJECT Device, PIRP Irp, PVOID Context)
             Status = STATUS_INSUFFICIENT_RESOURCES;
             Information = 0;
         } else {
-            // A short read hands over only what the host read, and only whole sectors of it decrypt.
-            ULONG Read = static_cast<ULONG>(Information < Lower->Length ? Information : Lower->Length);
-            DecryptInto(Lower, Lower->Buffer, Lower->Length);
+            // A short read hands over only the whole sectors the host read: a sector's tail that
+            // never came cannot be decrypted, and the bounce buffer behind it holds nothing read.
+            ULONG Read = static_cast<ULONG>(Information < Lower->Length ? Information : Lower->Length) &
+                         ~(VOLUME_SECTOR_SIZE - 1);
+            DecryptInto(Lower, Lower->Buffer, Read);
             RtlCopyMemory(Data, Lower->Buffer, Read);
             Information = Read;
         }

@@ -49,6 +49,16 @@ TEST_F(ControlDevice, UndefinedCodesAndReadsAreInternalErrors)
     std::byte buffer[512];
     EXPECT_EQ(kernel().read(opened.value().handle, 0, buffer).error(), STATUS_DRIVER_INTERNAL_ERROR);
     kernel().close(opened.value().handle);
+
+    // What a program sees of the same answers.
+    uint8_t record[64] = {};
+    DWORD returned = 0;
+    EXPECT_FALSE(DeviceIoControl(control, 0x70000u, record, sizeof record, record, sizeof record, &returned, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_DEVICE));
+    EXPECT_FALSE(DeviceIoControl(control, 0x72020u, record, sizeof record, record, sizeof record, &returned, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_DEVICE));
+    EXPECT_FALSE(ReadFile(control, record, sizeof record, &returned, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_DEVICE));
 }
 
 TEST_F(ControlDevice, CountsItsOpenHandles)

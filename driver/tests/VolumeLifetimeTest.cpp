@@ -6,6 +6,8 @@
 
 #include <ntdddisk.h>
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
 
 namespace korvdrv::testing {
@@ -13,6 +15,8 @@ namespace {
 
 constexpr const char *password = "lifetime";
 constexpr uint64_t volume_sectors = 64;
+constexpr ULONG kernel_drive_g = 6;
+constexpr uint64_t fat_volume_sectors = 2048;
 
 class VolumeLifetime : public InKernelKorvdrv {
 protected:
@@ -49,6 +53,42 @@ protected:
         IO_STATUS_BLOCK io{};
         EXPECT_EQ(ZwSetInformationFile(file, &io, &basic, sizeof basic, FileBasicInformation), STATUS_SUCCESS);
         ZwClose(file);
+    }
+    // Gives the volume a FAT file system made by mkfs.fat, written through its device, and has the
+    // raw file system that served the writes let go of it, so that the next open mounts FAT.
+    void format_fat(const char16_t *device, uint64_t sectors)
+    {
+        std::filesystem::path image = root / "fat.img";
+        std::ofstream(image, std::ios::binary).close();
+        std::filesystem::resize_file(image, sectors * 512);
+        std::string command = "PATH=$PATH:/usr/sbin:/sbin mkfs.fat " + image.string() + " >/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::ifstream in(image, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        HANDLE raw = open(device, FILE_SYNCHRONOUS_IO_NONALERT);
+        ASSERT_NE(raw, nullptr);
+        ASSERT_EQ(transfer(raw, false, bytes.data(), static_cast<ULONG>(bytes.size()), 0), STATUS_SUCCESS);
+        IO_STATUS_BLOCK io{};
+        EXPECT_EQ(ZwFsControlFile(raw, nullptr, nullptr, nullptr, &io, FSCTL_LOCK_VOLUME, nullptr, 0, nullptr, 0),
+                  STATUS_SUCCESS);
+        EXPECT_EQ(ZwFsControlFile(raw, nullptr, nullptr, nullptr, &io, FSCTL_DISMOUNT_VOLUME, nullptr, 0, nullptr, 0),
+                  STATUS_SUCCESS);
+        ZwClose(raw);
+        std::filesystem::remove(image);
+    }
+    // A file created on the drive and left open, so that its file system refuses a lock.
+    HANDLE open_new_file(const char16_t *path)
+    {
+        UNICODE_STRING name;
+        RtlInitUnicodeString(&name, path);
+        OBJECT_ATTRIBUTES attributes;
+        InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE | OBJ_KERNEL_HANDLE, nullptr, nullptr);
+        IO_STATUS_BLOCK io{};
+        HANDLE handle = nullptr;
+        NTSTATUS status = ZwCreateFile(&handle, GENERIC_READ | GENERIC_WRITE | SYNCHRONIZE, &attributes, &io, nullptr,
+                                       FILE_ATTRIBUTE_NORMAL, 0, FILE_CREATE, FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+        EXPECT_EQ(status, STATUS_SUCCESS);
+        return NT_SUCCESS(status) ? handle : nullptr;
     }
 };
 
@@ -105,6 +145,103 @@ TEST_F(VolumeLifetime, ShutdownAndUnloadLeaveNoVolumeOrLinkBehind)
         uint8_t sector[512];
         EXPECT_FALSE(NT_SUCCESS(transfer(busy, true, sector, 512, 0))) << ending.name;
         ZwClose(busy);
+    }
+}
+
+// Three volumes, a file open on the middle one: without force only that one stays; with force all
+// three go and the dismount-all reports success, whether it is called or comes from a shutdown or an unload.
+TEST_F(VolumeLifetime, DismountAllEndsEveryVolumeEvenOneThatCannotBeLocked)
+{
+    struct Ending {
+        const char *name;
+        std::function<void()> end;
+        bool control_device_stays;
+    };
+    const Ending endings[] = {
+        {"dismount-all with force", [this] { EXPECT_EQ(DismountAllVolumes(driver->DeviceObject, TRUE), VOLDRV_OK); },
+         true},
+        {"machine shutdown", [this] { kernel->shutdown(); }, true},
+        {"service stop", [this] { ASSERT_TRUE(kernel->unload_driver(driver).ok()); }, false},
+    };
+    for (const Ending &ending : endings) {
+        SCOPED_TRACE(ending.name);
+        ASSERT_EQ(mount(make_container("e.qvd", 1, password, volume_sectors), password, kernel_drive_e), VOLDRV_OK);
+        ASSERT_EQ(mount(make_container("f.qvd", 3, password, fat_volume_sectors), password, kernel_drive_f),
+                  VOLDRV_OK);
+        ASSERT_EQ(mount(make_container("g.qvd", 2, password, volume_sectors), password, kernel_drive_g), VOLDRV_OK);
+        format_fat(u"\\Device\\KorvdrvVolumeF", fat_volume_sectors);
+        HANDLE busy = open_new_file(u"\\??\\F:\\busy.txt");
+        ASSERT_NE(busy, nullptr);
+        uint8_t data[512] = {1, 2, 3};
+        ASSERT_EQ(transfer(busy, false, data, sizeof data, 0), STATUS_SUCCESS);
+
+        if (ending.control_device_stays) {
+            EXPECT_EQ(DismountAllVolumes(driver->DeviceObject, FALSE), VOLDRV_ERR_IN_USE) << "the file keeps F";
+            EXPECT_FALSE(named(u"\\Device\\KorvdrvVolumeE"));
+            EXPECT_TRUE(named(u"\\Device\\KorvdrvVolumeF"));
+            EXPECT_FALSE(named(u"\\Device\\KorvdrvVolumeG"));
+            ASSERT_EQ(mount(make_container("e.qvd", 1, password, volume_sectors), password, kernel_drive_e),
+                      VOLDRV_OK);
+            ASSERT_EQ(mount(make_container("g.qvd", 2, password, volume_sectors), password, kernel_drive_g),
+                      VOLDRV_OK);
+        } else {
+            ZwClose(control);
+            control = nullptr;
+        }
+
+        ending.end();
+
+        for (std::u16string_view name : {u"\\Device\\KorvdrvVolumeE", u"\\Device\\KorvdrvVolumeF",
+                                         u"\\Device\\KorvdrvVolumeG", u"\\GLOBAL??\\E:", u"\\GLOBAL??\\F:",
+                                         u"\\GLOBAL??\\G:"})
+            EXPECT_FALSE(named(name));
+        EXPECT_EQ(named(u"\\GLOBAL??\\Korvdrv"), ending.control_device_stays);
+        EXPECT_FALSE(NT_SUCCESS(transfer(busy, true, data, sizeof data, 0))) << "the open file ends with its volume";
+        ZwClose(busy);
+    }
+}
+
+// The container shrinks under the mounted volume: the host reads fewer bytes than asked, and only
+// the whole sectors among them reach the caller; the rest of its buffer is left as it was.
+TEST_F(VolumeLifetime, ShortReadsFromTheHostHandOverTheirWholeSectorsOnly)
+{
+    struct ShortCase {
+        const char *what;
+        uint64_t container_bytes; // after the truncation
+        LONGLONG offset;
+        NTSTATUS status;
+        ULONG_PTR information;
+    };
+    const ShortCase cases[] = {
+        {"ends on a sector", 512 + 3 * 512, 0, STATUS_SUCCESS, 3 * 512},
+        {"ends inside a sector", 512 + 3 * 512 + 100, 0, STATUS_SUCCESS, 3 * 512},
+        {"ends inside the first sector", 512 + 2 * 512 + 100, 2 * 512, STATUS_SUCCESS, 0},
+        {"begins past the end", 512 + 3 * 512, 4 * 512, STATUS_END_OF_FILE, 0},
+    };
+    for (const ShortCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = make_container("short.qvd", 1, password, volume_sectors);
+        ASSERT_EQ(mount(path, password, kernel_drive_e), VOLDRV_OK);
+        std::filesystem::resize_file(root / "short.qvd", c.container_bytes);
+        HANDLE e = open(u"\\Device\\KorvdrvVolumeE", FILE_SYNCHRONOUS_IO_NONALERT);
+        ASSERT_NE(e, nullptr);
+        constexpr ULONG asked = 8 * 512;
+        std::vector<uint8_t> data(asked, 0xEE);
+        IO_STATUS_BLOCK io{};
+        LARGE_INTEGER at;
+        at.QuadPart = c.offset;
+        EXPECT_EQ(ZwReadFile(e, nullptr, nullptr, nullptr, &io, data.data(), asked, &at, nullptr), c.status);
+        EXPECT_EQ(io.Information, c.information);
+        uint8_t expected[512];
+        for (ULONG_PTR sector = 0; sector < c.information / 512; sector++) {
+            SectorPattern(static_cast<uint64_t>(c.offset / 512) + sector + 1, expected);
+            EXPECT_EQ(std::memcmp(data.data() + sector * 512, expected, 512), 0) << "sector " << sector;
+        }
+        EXPECT_TRUE(std::all_of(data.begin() + static_cast<std::ptrdiff_t>(c.information), data.end(),
+                                [](uint8_t byte) { return byte == 0xEE; }))
+            << "nothing past what was read is written";
+        ZwClose(e);
+        EXPECT_EQ(dismount(kernel_drive_e, 0), VOLDRV_OK);
     }
 }
 

@@ -25,19 +25,20 @@ public:
 
 // A listener that can be switched off while a notifier still holds a copy of it: the notifier
 // calls through the guard, and closing the guard waits for a call in progress.
-class GuardedDriveListener {
+template <typename Event>
+class GuardedListener {
 public:
-    explicit GuardedDriveListener(DriveChangeListener listener) : state_(std::make_shared<State>(std::move(listener)))
-    {
-    }
+    using Listener = std::function<void(const Event &)>;
+
+    explicit GuardedListener(Listener listener) : state_(std::make_shared<State>(std::move(listener))) {}
 
     // What a notifier keeps and calls; safe to call after close().
-    DriveChangeListener forwarder() const
+    Listener forwarder() const
     {
-        return [state = state_](const DriveChange &change) {
+        return [state = state_](const Event &event) {
             std::lock_guard guard(state->lock);
             if (state->listener)
-                state->listener(change);
+                state->listener(event);
         };
     }
 
@@ -49,11 +50,13 @@ public:
 
 private:
     struct State {
-        explicit State(DriveChangeListener l) : listener(std::move(l)) {}
+        explicit State(Listener l) : listener(std::move(l)) {}
         std::mutex lock;
-        DriveChangeListener listener;
+        Listener listener;
     };
     std::shared_ptr<State> state_;
 };
+
+using GuardedDriveListener = GuardedListener<DriveChange>;
 
 } // namespace host

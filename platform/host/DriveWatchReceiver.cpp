@@ -4,9 +4,11 @@
 
 #include <sys/socket.h>
 
+#include <vector>
+
 namespace host {
 
-DriveWatchReceiver::DriveWatchReceiver(UniqueFd socket, DriveChangeListener listener) : socket_(std::move(socket))
+DriveWatchReceiver::DriveWatchReceiver(UniqueFd socket, BroadcastListener listener) : socket_(std::move(socket))
 {
     reader_ = std::thread([this, listener = std::move(listener)] { receive(listener); });
 }
@@ -19,20 +21,24 @@ DriveWatchReceiver::~DriveWatchReceiver()
 }
 
 // A frame that does not decode means the stream cannot be trusted further, so it ends the watch.
-void DriveWatchReceiver::receive(const DriveChangeListener &listener)
+void DriveWatchReceiver::receive(const BroadcastListener &listener)
 {
     using namespace wire;
+    std::vector<std::byte> body;
     while (true) {
         FrameHeader header{};
-        if (!read_fully(socket_.get(), std::as_writable_bytes(std::span(&header, 1))) || !check_event_header(header))
+        if (!read_fully(socket_.get(), std::as_writable_bytes(std::span(&header, 1))))
             return;
-        std::byte body[sizeof(DriveChangeRecord)];
+        auto event = check_event_header(header);
+        if (!event)
+            return;
+        body.resize(header.body_length);
         if (!read_fully(socket_.get(), body))
             return;
-        auto change = decode_drive_change(body);
-        if (!change)
+        auto broadcast = decode_event(event.value(), body);
+        if (!broadcast)
             return;
-        listener(change.value());
+        listener(broadcast.value());
     }
 }
 

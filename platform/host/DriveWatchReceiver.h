@@ -1,8 +1,8 @@
 // The client's side of a watch socket: a thread of its own reads the host's event frames and
-// tells the listener of each drive change, until the watch goes or the host ends the stream.
+// tells the listener of each broadcast, until the watch goes or the host ends the stream.
 #pragma once
 
-#include "host/DriveChanges.h"
+#include "host/Broadcasts.h"
 #include "host/UniqueFd.h"
 
 #include <thread>
@@ -11,11 +11,11 @@ namespace host {
 
 class DriveWatchReceiver final : public DriveWatch {
 public:
-    DriveWatchReceiver(UniqueFd socket, DriveChangeListener listener);
+    DriveWatchReceiver(UniqueFd socket, BroadcastListener listener);
     ~DriveWatchReceiver() override;
 
 private:
-    void receive(const DriveChangeListener &listener);
+    void receive(const BroadcastListener &listener);
 
     UniqueFd socket_;
     std::thread reader_;

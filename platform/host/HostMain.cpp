@@ -4,6 +4,7 @@
 // run/kernel.sock, keeps its pid in run/kernel.pid, and writes one byte to the ready descriptor
 // once clients can connect. It exits after a shutdown request, SIGTERM or SIGINT, removing the
 // socket and the pid file before it closes its clients' connections.
+#include "host/BroadcastHub.h"
 #include "host/MachineConfig.h"
 #include "host/MachineKernel.h"
 #include "host/PlugAndPlay.h"
@@ -94,7 +95,8 @@ int main(int argc, char **argv)
     host::ServiceManager services(*kernel, config.value().administrator);
     host::Registry registry(layout.registry(), config.value().administrator);
     host::PlugAndPlay devices(*kernel, registry);
-    host::Server server(devices, services, registry);
+    host::BroadcastHub broadcasts(devices);
+    host::Server server(devices, services, registry, broadcasts);
     if (!server.listen(layout.socket())) {
         std::fprintf(stderr, "korvana-kernel-host: cannot listen on %s: %s\n", layout.socket().c_str(),
                      std::strerror(errno));

@@ -4,6 +4,8 @@
 
 #include <ntdef.h>
 
+#include <algorithm>
+
 namespace host::wire {
 namespace {
 
@@ -303,6 +305,95 @@ Decoded decode_registry(Op op, Reader &reader)
     return finish(reader, op, std::move(arguments));
 }
 
+constexpr std::uint32_t item_id_list = 0; // SHCNF_IDLIST
+constexpr std::uint32_t item_path = 1;    // SHCNF_PATHA
+constexpr std::uint32_t item_printer = 2; // SHCNF_PRINTERA
+constexpr std::uint32_t item_dword = 3;   // SHCNF_DWORD
+constexpr std::uint32_t max_shell_body = sizeof(ShellChangeRecord) + 2 * max_path_bytes;
+
+// Item ids of one list: each counted by its first two bytes, the list ended by a zero count.
+bool is_id_list(std::span<const std::byte> list)
+{
+    while (list.size() >= sizeof(std::uint16_t)) {
+        std::uint16_t count = 0;
+        std::memcpy(&count, list.data(), sizeof(count));
+        if (count == 0)
+            return list.size() == sizeof(count);
+        if (count < sizeof(count) || count > list.size())
+            return false;
+        list = list.subspan(count);
+    }
+    return false;
+}
+
+bool is_shell_item(std::uint32_t kind, std::span<const std::byte> item)
+{
+    if (item.empty())
+        return true;
+    switch (kind) {
+    case item_id_list:
+        return is_id_list(item);
+    case item_path:
+    case item_printer:
+        return std::find(item.begin(), item.end(), std::byte{0}) == item.end();
+    case item_dword:
+        return item.size() == sizeof(std::uint32_t);
+    default:
+        return false;
+    }
+}
+
+platform::Result<DeviceBroadcast, DecodeError> read_device_broadcast(Reader &reader)
+{
+    DeviceBroadcastRecord record{};
+    reader.take(record);
+    if (!reader.at_end())
+        return platform::fail(DecodeError::truncated);
+    if (record.reserved != 0)
+        return platform::fail(DecodeError::bad_field);
+    return DeviceBroadcast{record.event, record.unit_mask, record.flags};
+}
+
+platform::Result<ShellChange, DecodeError> read_shell_change(Reader &reader)
+{
+    ShellChangeRecord record{};
+    if (!reader.take(record))
+        return platform::fail(DecodeError::truncated);
+    if (record.item_kind > item_dword || record.item1_bytes > max_path_bytes || record.item2_bytes > max_path_bytes)
+        return platform::fail(DecodeError::bad_field);
+    std::span<const std::byte> item1, item2;
+    reader.take_bytes(item1, record.item1_bytes);
+    reader.take_bytes(item2, record.item2_bytes);
+    if (!reader.at_end())
+        return platform::fail(DecodeError::truncated);
+    if (!is_shell_item(record.item_kind, item1) || !is_shell_item(record.item_kind, item2))
+        return platform::fail(DecodeError::bad_field);
+    auto text = [](std::span<const std::byte> item) {
+        return std::string(reinterpret_cast<const char *>(item.data()), item.size());
+    };
+    return ShellChange{record.event, record.item_kind, text(item1), text(item2)};
+}
+
+void put_device_broadcast(Writer &out, const DeviceBroadcast &b)
+{
+    out.put(DeviceBroadcastRecord{b.event, b.unit_mask, b.flags, 0});
+}
+
+void put_shell_change(Writer &out, const ShellChange &c)
+{
+    out.put(ShellChangeRecord{c.event, c.item_kind, byte_size(c.item1), byte_size(c.item2)});
+    out.put_text(c.item1);
+    out.put_text(c.item2);
+}
+
+template <typename Shape>
+Decoded as_request(Op op, const platform::Result<Shape, DecodeError> &decoded)
+{
+    if (!decoded)
+        return bad(decoded.error());
+    return Request{op, decoded.value()};
+}
+
 // Appends the record and counted fields of each shape of request.
 struct Encoder {
     Op op;
@@ -378,6 +469,8 @@ struct Encoder {
         out.put_text(c.display_name);
         out.put_text(c.binary_path);
     }
+    void operator()(const DeviceBroadcast &a) { put_device_broadcast(out, a); }
+    void operator()(const ShellChange &a) { put_shell_change(out, a); }
     void operator()(const RegistryArguments &a)
     {
         switch (op) {
@@ -483,6 +576,10 @@ platform::Result<Request, DecodeError> decode_request(Op op, std::span<const std
     case Op::reg_enum_key:
     case Op::reg_enum_value:
         return decode_registry(op, reader);
+    case Op::send_device_broadcast:
+        return as_request(op, read_device_broadcast(reader));
+    case Op::notify_shell_change:
+        return as_request(op, read_shell_change(reader));
     }
     return bad(DecodeError::unknown_operation);
 }
@@ -512,12 +609,65 @@ platform::Result<Event, DecodeError> check_event_header(const FrameHeader &heade
 {
     if (header.version != protocol_version)
         return platform::fail(DecodeError::bad_version);
-    if (header.op != static_cast<std::uint16_t>(Event::drive_change))
+    std::uint32_t least = 0, most = 0;
+    switch (static_cast<Event>(header.op)) {
+    case Event::drive_change:
+        least = most = sizeof(DriveChangeRecord);
+        break;
+    case Event::device_broadcast:
+        least = most = sizeof(DeviceBroadcastRecord);
+        break;
+    case Event::shell_change:
+        least = sizeof(ShellChangeRecord);
+        most = max_shell_body;
+        break;
+    default:
         return platform::fail(DecodeError::unknown_operation);
-    if (header.body_length != sizeof(DriveChangeRecord))
-        return platform::fail(header.body_length > sizeof(DriveChangeRecord) ? DecodeError::oversized
-                                                                            : DecodeError::truncated);
-    return Event::drive_change;
+    }
+    if (header.body_length > most)
+        return platform::fail(DecodeError::oversized);
+    if (header.body_length < least)
+        return platform::fail(DecodeError::truncated);
+    return static_cast<Event>(header.op);
+}
+
+std::vector<std::byte> encode_event(const Broadcast &broadcast, std::uint32_t sequence)
+{
+    if (const auto *change = std::get_if<DriveChange>(&broadcast))
+        return encode_drive_change(*change, sequence);
+    Writer out;
+    out.put(FrameHeader{});
+    Event event = Event::shell_change;
+    if (const auto *device = std::get_if<DeviceBroadcast>(&broadcast)) {
+        event = Event::device_broadcast;
+        put_device_broadcast(out, *device);
+    } else {
+        put_shell_change(out, std::get<ShellChange>(broadcast));
+    }
+    auto &buffer = out.buffer();
+    FrameHeader header{static_cast<std::uint32_t>(buffer.size() - sizeof(FrameHeader)), protocol_version,
+                       static_cast<std::uint16_t>(event), sequence};
+    std::memcpy(buffer.data(), &header, sizeof(header));
+    return std::move(buffer);
+}
+
+platform::Result<Broadcast, DecodeError> decode_event(Event event, std::span<const std::byte> body)
+{
+    Reader reader(body);
+    auto widen = [](const auto &decoded) -> platform::Result<Broadcast, DecodeError> {
+        if (!decoded)
+            return platform::fail(decoded.error());
+        return Broadcast{decoded.value()};
+    };
+    switch (event) {
+    case Event::drive_change:
+        return widen(decode_drive_change(body));
+    case Event::device_broadcast:
+        return widen(read_device_broadcast(reader));
+    case Event::shell_change:
+        return widen(read_shell_change(reader));
+    }
+    return platform::fail(DecodeError::unknown_operation);
 }
 
 platform::Result<DriveChange, DecodeError> decode_drive_change(std::span<const std::byte> body)

@@ -5,11 +5,13 @@
 //
 // A watch_drives request is answered with a socket of its own (passed with the reply, as the
 // lane's file is): the host writes an event frame to it for every drive letter that arrives or
-// goes, unasked, until the client closes it or its session ends. Event frames have a header like
-// any other, an op of the event range and a sequence number that counts the events.
+// goes and every device broadcast and shell change notification a program sends, unasked, until
+// the client closes it or its session ends. Event frames have a header like any other, an op of
+// the event range and a sequence number that counts the events.
 #pragma once
 
 #include "base/Result.h"
+#include "host/Broadcasts.h"
 #include "host/KernelServices.h"
 #include "host/RegistryControl.h"
 #include "host/ServiceControl.h"
@@ -83,12 +85,18 @@ enum class Op : std::uint16_t {
     reg_delete_key,
     reg_enum_key,
     reg_enum_value,
+    // Broadcasts to every watch socket: a DeviceBroadcastRecord, a ShellChangeRecord and its items.
+    send_device_broadcast,
+    notify_shell_change,
 };
-constexpr std::uint16_t last_op = static_cast<std::uint16_t>(Op::reg_enum_value);
+constexpr std::uint16_t last_op = static_cast<std::uint16_t>(Op::notify_shell_change);
 
-// Frames the host sends unasked on a watch socket; never a request.
+// Frames the host sends unasked on a watch socket; never a request. The bodies of the last two
+// are those of the requests that sent them.
 enum class Event : std::uint16_t {
     drive_change = 0x8001,
+    device_broadcast,
+    shell_change,
 };
 // The most watch sockets one session may hold.
 constexpr std::size_t max_drive_watches = 16;
@@ -336,6 +344,23 @@ struct SubkeyRecord {
 };
 static_assert(sizeof(SubkeyRecord) == 12);
 
+struct DeviceBroadcastRecord {
+    std::uint32_t event;
+    std::uint32_t unit_mask;
+    std::uint16_t flags;
+    std::uint16_t reserved;
+};
+static_assert(sizeof(DeviceBroadcastRecord) == 12);
+
+// Followed by the two items' bytes.
+struct ShellChangeRecord {
+    std::int32_t event;
+    std::uint32_t item_kind;
+    std::uint32_t item1_bytes;
+    std::uint32_t item2_bytes;
+};
+static_assert(sizeof(ShellChangeRecord) == 16);
+
 struct DriveChangeRecord {
     std::uint16_t letter; // 'A'..'Z'
     std::uint16_t arrived;
@@ -420,7 +445,8 @@ struct RegistryArguments {
 using Arguments = std::variant<NoArguments, HandleArgument, CreateFileArguments, TransferArguments,
                                ControlArguments, SetBasicArguments, FlagArguments, HandleTextArguments,
                                DosDeviceArguments, DriverArguments, AttachArguments, DetachArguments,
-                               ServiceArguments, CreateServiceArguments, RegistryArguments>;
+                               ServiceArguments, CreateServiceArguments, RegistryArguments, DeviceBroadcast,
+                               ShellChange>;
 
 struct Request {
     Op op;
@@ -447,5 +473,8 @@ std::vector<std::byte> encode_drive_change(const DriveChange &change, std::uint3
 // Checks an event header before its body is read, then decodes the body.
 platform::Result<Event, DecodeError> check_event_header(const FrameHeader &header);
 platform::Result<DriveChange, DecodeError> decode_drive_change(std::span<const std::byte> body);
+// The same for every kind of broadcast.
+std::vector<std::byte> encode_event(const Broadcast &broadcast, std::uint32_t sequence);
+platform::Result<Broadcast, DecodeError> decode_event(Event event, std::span<const std::byte> body);
 
 } // namespace host::wire

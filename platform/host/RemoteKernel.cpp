@@ -75,6 +75,26 @@ RemoteKernel::Reply RemoteKernel::call_for_descriptor(const Request &request, Un
 
 NtResult<std::unique_ptr<DriveWatch>> RemoteKernel::watch_drives(DriveChangeListener listener)
 {
+    return watch_broadcasts([listener = std::move(listener)](const Broadcast &broadcast) {
+        if (const auto *change = std::get_if<DriveChange>(&broadcast))
+            listener(*change);
+    });
+}
+
+DWORD RemoteKernel::send_device_broadcast(const DeviceBroadcast &broadcast)
+{
+    Reply reply = call({Op::send_device_broadcast, broadcast});
+    return reply.received ? static_cast<DWORD>(reply.head.status) : ERROR_DEVICE_NOT_CONNECTED;
+}
+
+DWORD RemoteKernel::notify_shell_change(const ShellChange &change)
+{
+    Reply reply = call({Op::notify_shell_change, change});
+    return reply.received ? static_cast<DWORD>(reply.head.status) : ERROR_DEVICE_NOT_CONNECTED;
+}
+
+NtResult<std::unique_ptr<DriveWatch>> RemoteKernel::watch_broadcasts(BroadcastListener listener)
+{
     UniqueFd socket;
     Reply reply = call_for_descriptor({Op::watch_drives, NoArguments{}}, socket);
     if (!reply.received)

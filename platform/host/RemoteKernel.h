@@ -4,6 +4,7 @@
 // go through the connection's shared-memory lane when the host offers one.
 #pragma once
 
+#include "host/Broadcasts.h"
 #include "host/Channel.h"
 #include "host/KernelServices.h"
 #include "host/Protocol.h"
@@ -18,7 +19,10 @@ namespace host {
 // What a call answers once the host has gone away.
 constexpr NTSTATUS connection_lost_status = STATUS_DEVICE_NOT_CONNECTED;
 
-class RemoteKernel final : public KernelServices, public ServiceControl, public RegistryControl {
+class RemoteKernel final : public KernelServices,
+                           public ServiceControl,
+                           public RegistryControl,
+                           public BroadcastControl {
 public:
     explicit RemoteKernel(UniqueFd connection);
 
@@ -54,6 +58,9 @@ public:
     std::vector<AttachedDisk> list_disks() override;
     // Drive changes come on a socket of their own, read by a thread of the watch.
     NtResult<std::unique_ptr<DriveWatch>> watch_drives(DriveChangeListener listener) override;
+    DWORD send_device_broadcast(const DeviceBroadcast &broadcast) override;
+    DWORD notify_shell_change(const ShellChange &change) override;
+    NtResult<std::unique_ptr<DriveWatch>> watch_broadcasts(BroadcastListener listener) override;
     void shutdown() override;
 
     WinResult<ServiceHandle> open_manager(DWORD desired_access) override;

@@ -28,8 +28,9 @@ struct Server::Connection {
     std::thread worker;
 };
 
-Server::Server(KernelServices &kernel, ServiceControl &services, RegistryControl &registry)
-    : kernel_(kernel), services_(services), registry_(registry)
+Server::Server(KernelServices &kernel, ServiceControl &services, RegistryControl &registry,
+               BroadcastControl &broadcasts)
+    : kernel_(kernel), services_(services), registry_(registry), broadcasts_(broadcasts)
 {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -165,7 +166,7 @@ void Server::serve(Connection &connection)
 {
     using namespace wire;
     {
-        Session session(kernel_, services_, registry_, connection.pid);
+        Session session(kernel_, services_, registry_, broadcasts_, connection.pid);
         {
             std::lock_guard guard(connections_lock_);
             ++live_clients_;

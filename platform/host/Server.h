@@ -3,6 +3,7 @@
 // stop() is called; by then the socket is gone and every session has released its handles.
 #pragma once
 
+#include "host/Broadcasts.h"
 #include "host/KernelServices.h"
 #include "host/RegistryControl.h"
 #include "host/ServiceControl.h"
@@ -22,7 +23,7 @@ namespace host {
 
 class Server {
 public:
-    Server(KernelServices &kernel, ServiceControl &services, RegistryControl &registry);
+    Server(KernelServices &kernel, ServiceControl &services, RegistryControl &registry, BroadcastControl &broadcasts);
     ~Server();
     Server(const Server &) = delete;
     Server &operator=(const Server &) = delete;
@@ -49,6 +50,7 @@ private:
     KernelServices &kernel_;
     ServiceControl &services_;
     RegistryControl &registry_;
+    BroadcastControl &broadcasts_;
     std::filesystem::path socket_path_;
     UniqueFd listener_;
     UniqueFd wake_read_, wake_write_;

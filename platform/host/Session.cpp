@@ -56,8 +56,9 @@ const Shape &shape(const Request &request)
 
 } // namespace
 
-Session::Session(KernelServices &kernel, ServiceControl &services, RegistryControl &registry, pid_t pid)
-    : kernel_(kernel), services_(services), registry_(registry), pid_(pid)
+Session::Session(KernelServices &kernel, ServiceControl &services, RegistryControl &registry,
+                 BroadcastControl &broadcasts, pid_t pid)
+    : kernel_(kernel), services_(services), registry_(registry), broadcasts_(broadcasts), pid_(pid)
 {
 }
 
@@ -77,7 +78,7 @@ NtResult<UniqueFd> Session::watch_drives()
 {
     if (drive_watches_.size() >= max_drive_watches)
         return platform::fail(STATUS_INSUFFICIENT_RESOURCES);
-    auto broadcast = open_drive_broadcast(kernel_);
+    auto broadcast = open_drive_broadcast(broadcasts_);
     if (!broadcast)
         return platform::fail(broadcast.error());
     drive_watches_.push_back(std::move(broadcast.value().watch));
@@ -120,6 +121,10 @@ std::vector<std::byte> Session::answer(const Request &request, std::uint32_t seq
         answer_services(request, out);
     else if (request.op >= Op::reg_open_key && request.op <= Op::reg_enum_value)
         answer_registry(request, out);
+    else if (request.op == Op::send_device_broadcast)
+        put_head(out, static_cast<std::int32_t>(broadcasts_.send_device_broadcast(shape<DeviceBroadcast>(request))));
+    else if (request.op == Op::notify_shell_change)
+        put_head(out, static_cast<std::int32_t>(broadcasts_.notify_shell_change(shape<ShellChange>(request))));
     else
         answer_kernel(request, out);
     return finish_reply(out, static_cast<std::uint16_t>(request.op), sequence);

@@ -3,6 +3,7 @@
 // manager's behind them are released when the session ends, however the client ended.
 #pragma once
 
+#include "host/Broadcasts.h"
 #include "host/DriveBroadcast.h"
 #include "host/KernelServices.h"
 #include "host/Protocol.h"
@@ -21,7 +22,8 @@ namespace host {
 
 class Session {
 public:
-    Session(KernelServices &kernel, ServiceControl &services, RegistryControl &registry, pid_t pid);
+    Session(KernelServices &kernel, ServiceControl &services, RegistryControl &registry, BroadcastControl &broadcasts,
+            pid_t pid);
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
@@ -34,7 +36,7 @@ public:
     // The same reply written into `frame`, as the shared-memory lane needs it; its length.
     std::size_t answer_into(const wire::Request &request, std::uint32_t sequence, std::span<std::byte> frame);
     // A reply frame of a status and a value alone: a refused request's, or one the listener answers itself.
-    // A new watch socket for drive changes, held for as long as the session; the client's end.
+    // A new watch socket for drive changes and broadcasts, held for as long as the session; the client's end.
     NtResult<UniqueFd> watch_drives();
     static std::vector<std::byte> status_reply(std::uint16_t op, std::uint32_t sequence, NTSTATUS status,
                                                std::uint32_t value = 0);
@@ -58,6 +60,7 @@ private:
     KernelServices &kernel_;
     ServiceControl &services_;
     RegistryControl &registry_;
+    BroadcastControl &broadcasts_;
     pid_t pid_;
     std::unordered_map<std::uint32_t, Entry> handles_;
     std::uint32_t next_handle_ = 4;

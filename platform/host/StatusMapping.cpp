@@ -8,7 +8,7 @@
 namespace host {
 namespace {
 
-constexpr std::array<std::pair<NTSTATUS, DWORD>, 69> status_table{{
+constexpr std::array<std::pair<NTSTATUS, DWORD>, 70> status_table{{
     {STATUS_SUCCESS, ERROR_SUCCESS},
     {STATUS_BUFFER_OVERFLOW, ERROR_MORE_DATA},
     {STATUS_NO_MORE_FILES, ERROR_NO_MORE_FILES},
@@ -76,6 +76,7 @@ constexpr std::array<std::pair<NTSTATUS, DWORD>, 69> status_table{{
     {STATUS_DLL_NOT_FOUND, ERROR_MOD_NOT_FOUND},
     {STATUS_UNRECOGNIZED_VOLUME, ERROR_UNRECOGNIZED_VOLUME},
     {STATUS_IO_DEVICE_ERROR, ERROR_IO_DEVICE},
+    {STATUS_DRIVER_INTERNAL_ERROR, ERROR_IO_DEVICE},
     {STATUS_NOT_FOUND, ERROR_NOT_FOUND},
     {STATUS_VOLUME_DISMOUNTED, ERROR_NOT_READY},
 }};

@@ -1,5 +1,6 @@
 #include "win32/KernelPort.h"
 
+#include "host/BroadcastHub.h"
 #include "host/Launcher.h"
 #include "host/PlugAndPlay.h"
 #include "host/Registry.h"
@@ -16,17 +17,20 @@ namespace {
 class InProcessPort final : public KernelPort {
 public:
     InProcessPort(host::KernelServices &kernel, bool administrator, const std::filesystem::path &registry_folder)
-        : services_(kernel, administrator), registry_(registry_folder, administrator), devices_(kernel, registry_)
+        : services_(kernel, administrator), registry_(registry_folder, administrator), devices_(kernel, registry_),
+          broadcasts_(kernel)
     {
     }
     host::KernelServices &kernel() override { return devices_; }
     host::ServiceControl &services() override { return services_; }
     host::RegistryControl &registry() override { return registry_; }
+    host::BroadcastControl &broadcasts() override { return broadcasts_; }
 
 private:
     host::ServiceManager services_;
     host::Registry registry_;
     host::PlugAndPlay devices_;
+    host::BroadcastHub broadcasts_;
 };
 
 class RemotePort final : public KernelPort {
@@ -35,6 +39,7 @@ public:
     host::KernelServices &kernel() override { return remote_; }
     host::ServiceControl &services() override { return remote_; }
     host::RegistryControl &registry() override { return remote_; }
+    host::BroadcastControl &broadcasts() override { return remote_; }
 
 private:
     host::RemoteKernel remote_;

@@ -3,6 +3,7 @@
 // runs); a test process may install a port to a kernel it holds itself.
 #pragma once
 
+#include "host/Broadcasts.h"
 #include "host/KernelServices.h"
 #include "host/RegistryControl.h"
 #include "host/ServiceControl.h"
@@ -19,9 +20,10 @@ public:
     virtual host::KernelServices &kernel() = 0;
     virtual host::ServiceControl &services() = 0;
     virtual host::RegistryControl &registry() = 0;
+    virtual host::BroadcastControl &broadcasts() = 0;
 };
 
-// A kernel in this process, with a service manager and a registry of its own; the registry keeps
+// A kernel in this process, with a service manager, broadcasts and a registry of its own; the registry keeps
 // its hives in `registry_folder`, or in memory only when that is empty.
 std::shared_ptr<KernelPort> make_in_process_port(host::KernelServices &kernel, bool administrator,
                                                  const std::filesystem::path &registry_folder = {});

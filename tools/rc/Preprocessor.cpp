@@ -157,9 +157,10 @@ private:
                 if (!condition_holds(argument, place, holds))
                     return false;
             } else {
-                if (argument.empty())
+                std::string tested = argument.substr(0, argument.find_first_of(" \t"));
+                if (tested.empty())
                     return failed(place, "#" + name + " without a name");
-                holds = macros_.count(argument) == (name == "ifdef" ? 1u : 0u);
+                holds = macros_.count(tested) == (name == "ifdef" ? 1u : 0u);
             }
         }
         conditionals.push_back({place, parent, parent && holds, parent && holds, false});

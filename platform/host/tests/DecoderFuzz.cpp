@@ -15,11 +15,14 @@ void fuzz_decoder(const std::uint8_t *data, std::size_t size)
     auto body = std::as_bytes(std::span(data, size)).subspan(std::min(size, sizeof(header)));
     auto event = check_event_header(header);
     if (event) {
-        auto change = decode_drive_change(body);
-        // A drive change has one encoding only: what decodes is, byte for byte, what was sent.
-        if (change && encode_drive_change(change.value(), header.sequence) !=
-                          std::vector<std::byte>(reinterpret_cast<const std::byte *>(data),
-                                                 reinterpret_cast<const std::byte *>(data) + size))
+        // A receiver reads the body the header counts, no more and no less.
+        if (body.size() != header.body_length)
+            return;
+        auto broadcast = decode_event(event.value(), body);
+        // An event has one encoding only: what decodes is, byte for byte, what was sent.
+        if (broadcast && encode_event(broadcast.value(), header.sequence) !=
+                             std::vector<std::byte>(reinterpret_cast<const std::byte *>(data),
+                                                    reinterpret_cast<const std::byte *>(data) + size))
             std::abort();
         return;
     }

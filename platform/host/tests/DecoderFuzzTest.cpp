@@ -26,7 +26,7 @@ std::vector<std::vector<std::byte>> seeds()
         {Op::query_directory, HandleTextArguments{4, true, u"*"}},
         {Op::remove_dos_device, DosDeviceArguments{u"X:", u"\\Device\\Harddisk1\\Partition0", true}},
         {Op::load_driver, DriverArguments{u"\\Driver\\Svc", u"\\??\\C:\\a.sys"}},
-        {Op::attach_disk, AttachArguments{"/tmp/x.img", false}},
+        {Op::attach_disk, AttachArguments{"/tmp/x.img", {false}}},
         {Op::sc_create_service, CreateServiceArguments{4, 0xF01FF, service}},
         {Op::attach_disk, AttachArguments{"/tmp/f.img", {.removable = true, .floppy = true}}},
         {Op::detach_disk, DetachArguments{0, true}},
@@ -38,12 +38,18 @@ std::vector<std::vector<std::byte>> seeds()
         {Op::reg_query_value, RegistryArguments{8, 0, 0, 0, 0, "", {}}},
         {Op::reg_enum_value, RegistryArguments{8, 0, 0, 0, 2, "", {}}},
         {Op::reg_close_key, HandleArgument{8}},
+        {Op::send_device_broadcast, host::DeviceBroadcast{0x8000, 0x10, 0}},
+        {Op::notify_shell_change, host::ShellChange{0x100, 1, "E:\\", ""}},
+        {Op::notify_shell_change, host::ShellChange{0x20000, 0, std::string("\x04\x00" "ab" "\x00\x00", 6), ""}},
     };
     std::vector<std::vector<std::byte>> frames;
     for (const Request &request : requests)
         frames.push_back(encode_request(request, 1));
     frames.push_back(encode_drive_change({u'E', true}, 1));
     frames.push_back(encode_drive_change({u'Z', false}, 2));
+    frames.push_back(encode_event(host::DeviceBroadcast{0x8004, 0x2000000, 1}, 3));
+    frames.push_back(encode_event(host::ShellChange{0x80, 1, "F:\\", ""}, 4));
+    frames.push_back(encode_event(host::ShellChange{0x1, 3, std::string(4, '\x01'), std::string(4, '\x02')}, 5));
     return frames;
 }
 
@@ -61,8 +67,9 @@ TEST(DecoderFuzz, RandomBytesWithAValidHeader)
             byte = static_cast<std::uint8_t>(random());
         // Now and then an event's op, as a watch socket carries them.
         bool event = random() % 8 == 0;
-        auto op = event ? static_cast<std::uint16_t>(Event::drive_change) : static_cast<std::uint16_t>(1 + random() % last_op);
-        if (event)
+        auto op = event ? static_cast<std::uint16_t>(static_cast<std::uint16_t>(Event::drive_change) + random() % 3)
+                        : static_cast<std::uint16_t>(1 + random() % last_op);
+        if (event && op == static_cast<std::uint16_t>(Event::drive_change))
             input.resize(sizeof(FrameHeader) + random() % 6);
         FrameHeader header{static_cast<std::uint32_t>(input.size() - sizeof(FrameHeader)), protocol_version, op, 1};
         std::memcpy(input.data(), &header, sizeof(header));

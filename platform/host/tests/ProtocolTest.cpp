@@ -79,6 +79,12 @@ std::vector<Request> sample_requests()
         {Op::reg_delete_key, RegistryArguments{0x80000001u, 0, 0, 0, 0, "Software\\Korvana\\Option", {}}},
         {Op::reg_enum_key, RegistryArguments{8, 0, 0, 0, 3, "", {}}},
         {Op::reg_enum_value, RegistryArguments{8, 0, 0, 0, 0, "", {}}},
+        {Op::send_device_broadcast, host::DeviceBroadcast{0x8000, 1u << 4, 0}},
+        {Op::notify_shell_change, host::ShellChange{0x100, 1, "E:\\", ""}},
+        {Op::notify_shell_change, host::ShellChange{0x8000000, 0, "", ""}},
+        {Op::notify_shell_change, host::ShellChange{0x20000, 0, std::string("\x04\x00" "ab" "\x00\x00", 6),
+                                                    std::string("\x05\x00" "abc" "\x00\x00", 7)}},
+        {Op::notify_shell_change, host::ShellChange{0x1, 3, std::string(4, '\x07'), std::string(4, '\x00')}},
     };
 }
 
@@ -180,6 +186,51 @@ TEST(Protocol, DriveChangeEventsComeBackAsSentAndAreChecked)
         std::memcpy(body, &c.record, sizeof(body));
         EXPECT_EQ(decode_drive_change(body).error(), DecodeError::bad_field) << c.what;
     }
+}
+
+TEST(Protocol, BroadcastEventsComeBackAsSent)
+{
+    const host::Broadcast sent[] = {
+        host::DriveChange{u'E', true},
+        host::DeviceBroadcast{0x8004, 0x3, 1},
+        host::ShellChange{0x100, 1, "E:\\", ""},
+        host::ShellChange{0x20000, 0, std::string("\x03\x00" "a" "\x00\x00", 5), std::string("\x02\x00\x00\x00", 4)},
+    };
+    for (const host::Broadcast &broadcast : sent) {
+        auto frame = encode_event(broadcast, 9);
+        auto event = check_event_header(header_of(frame));
+        ASSERT_TRUE(event.ok());
+        auto received = decode_event(event.value(), body_of(frame));
+        ASSERT_TRUE(received.ok());
+        EXPECT_EQ(encode_event(received.value(), 9), frame);
+        for (size_t length = 0; length < body_of(frame).size(); ++length)
+            EXPECT_FALSE(decode_event(event.value(), body_of(frame).first(length)).ok()) << length;
+    }
+    struct Case {
+        const char *what;
+        ShellChangeRecord record;
+        std::string items;
+    };
+    const Case cases[] = {
+        {"unknown item kind", {0x100, 4, 0, 0}, ""},
+        {"NUL inside a path", {0x100, 1, 3, 0}, std::string("E:\0", 3)},
+        {"DWORD item of three bytes", {0x1, 3, 3, 0}, "abc"},
+        {"id list without its end", {0x1, 0, 4, 0}, std::string("\x04\x00" "ab", 4)},
+        {"id list counting past its end", {0x1, 0, 4, 0}, std::string("\x09\x00\x00\x00", 4)},
+        {"id of one byte", {0x1, 0, 3, 0}, std::string("\x01\x00\x00", 3)},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::byte> body(sizeof(c.record));
+        std::memcpy(body.data(), &c.record, sizeof(c.record));
+        for (char ch : c.items)
+            body.push_back(static_cast<std::byte>(ch));
+        EXPECT_EQ(decode_event(Event::shell_change, body).error(), DecodeError::bad_field) << c.what;
+        EXPECT_FALSE(decode_request(Op::notify_shell_change, body).ok()) << c.what;
+    }
+    DeviceBroadcastRecord reserved{0x8000, 1, 0, 1};
+    std::vector<std::byte> body(sizeof(reserved));
+    std::memcpy(body.data(), &reserved, sizeof(reserved));
+    EXPECT_EQ(decode_event(Event::device_broadcast, body).error(), DecodeError::bad_field);
 }
 
 // Bodies whose every byte is present but one field is out of range.

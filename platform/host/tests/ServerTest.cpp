@@ -5,6 +5,7 @@
 #include "host/Channel.h"
 #include "host/Launcher.h"
 #include "host/Protocol.h"
+#include "host/BroadcastHub.h"
 #include "host/Registry.h"
 #include "host/RemoteKernel.h"
 #include "host/Server.h"
@@ -34,7 +35,7 @@ class RunningHost : public ::testing::Test {
 protected:
     RunningHost()
         : kernel(machine.layout(), machine.config()), services(kernel, true), registry(machine.layout().registry(), true),
-          server(kernel, services, registry)
+          broadcasts(kernel), server(kernel, services, registry, broadcasts)
     {
         EXPECT_TRUE(server.listen(machine.layout().socket()));
         thread = std::thread([this] { server.run(); });
@@ -63,6 +64,7 @@ protected:
     FakeKernel kernel;
     ServiceManager services;
     Registry registry;
+    BroadcastHub broadcasts;
     Server server;
     std::thread thread;
 };

@@ -31,6 +31,11 @@ typedef struct _DEV_BROADCAST_HDR {
     DWORD dbch_reserved;
 } DEV_BROADCAST_HDR, *PDEV_BROADCAST_HDR;
 
+#pragma pack(pop)
+
+// Laid out with the natural alignment Windows gives it: the flags are followed by two bytes of
+// padding, so the record is 20 bytes long and says so in its size field.
+#pragma pack(push, 4)
 typedef struct _DEV_BROADCAST_VOLUME {
     DWORD dbcv_size;
     DWORD dbcv_devicetype;
@@ -41,6 +46,6 @@ typedef struct _DEV_BROADCAST_VOLUME {
 #pragma pack(pop)
 
 static_assert(sizeof(DEV_BROADCAST_HDR) == 12);
-static_assert(sizeof(DEV_BROADCAST_VOLUME) == 18);
+static_assert(sizeof(DEV_BROADCAST_VOLUME) == 20);
 static_assert(offsetof(DEV_BROADCAST_VOLUME, dbcv_unitmask) == 12);
 static_assert(offsetof(DEV_BROADCAST_VOLUME, dbcv_flags) == 16);

@@ -57,7 +57,7 @@ LSTATUS give_data(const host::RegistryValue &value, LPDWORD type, LPBYTE data, L
         *size = needed;
         return ERROR_MORE_DATA;
     }
-    if (data)
+    if (data && needed > 0)
         std::memcpy(data, value.data.data(), needed);
     *size = needed;
     return ERROR_SUCCESS;

@@ -38,6 +38,8 @@ TEST(ErrorMapping, StatusesBecomeTheErrorsWindowsReports)
         {STATUS_UNRECOGNIZED_VOLUME, ERROR_UNRECOGNIZED_VOLUME},
         {STATUS_DEVICE_BUSY, ERROR_BUSY},
         {STATUS_CANNOT_DELETE, ERROR_ACCESS_DENIED},
+        {STATUS_IO_DEVICE_ERROR, ERROR_IO_DEVICE},
+        {STATUS_DRIVER_INTERNAL_ERROR, ERROR_IO_DEVICE},
         // A status the table does not know is still a failure.
         {static_cast<NTSTATUS>(0xC0DE0001L), ERROR_GEN_FAILURE},
     };

@@ -1,7 +1,8 @@
 // The device broadcasts Windows sends every top-level window as WM_DEVICECHANGE, for a drive
-// letter the mount manager gives (DBT_DEVICEARRIVAL) or takes (DBT_DEVICEREMOVECOMPLETE). Until
-// the machine has a window station, a program registers a callback here; it hears of the drives
-// of its machine, through the kernel port of the process (remote or in-process alike).
+// letter the mount manager gives (DBT_DEVICEARRIVAL) or takes (DBT_DEVICEREMOVECOMPLETE), and the
+// volume broadcasts programs send with SendMessageTimeoutA(HWND_BROADCAST, WM_DEVICECHANGE, ...).
+// Until the machine has a window station, a program registers a callback here; it hears of the
+// drives of its machine, through the kernel port of the process (remote or in-process alike).
 #pragma once
 
 #include "base/Result.h"
@@ -27,6 +28,8 @@ struct VolumeBroadcast {
 
 // The broadcast Windows makes of a drive letter arriving or going: one letter, one bit.
 VolumeBroadcast volume_broadcast(const host::DriveChange &change);
+// The record a program's broadcast carried.
+VolumeBroadcast volume_broadcast(const host::DeviceBroadcast &broadcast);
 
 class DeviceChangeReceiver {
 public:

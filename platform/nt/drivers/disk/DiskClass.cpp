@@ -365,8 +365,11 @@ Result<void> unplug(const std::filesystem::path &image)
         if (unit->announced)
             mountmgr::volume_removed(unit->device_name);
     {
+        // The disk stays until the driver unloads, for devices that handles still hold; its host
+        // file must not, or every unplugging costs the process a descriptor for good.
         std::unique_lock media(disk.media_lock);
         disk.present = false;
+        disk.image.close();
     }
     remove_devices(disk);
     disk_class->retired.push_back(std::move(*found));

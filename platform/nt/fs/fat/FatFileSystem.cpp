@@ -438,6 +438,7 @@ NTSTATUS user_request(Volume &volume, PIRP irp)
             return complete(irp, STATUS_ACCESS_DENIED);
         if (auto flushed = volume.flush(); !flushed)
             return complete(irp, flushed.status());
+        volume.fs_info.clear(); // the locker may write it
         volume.locked_by = file;
         volume.vpb->Flags |= VPB_LOCKED;
         return complete(irp, STATUS_SUCCESS);

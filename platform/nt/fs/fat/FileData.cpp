@@ -50,9 +50,16 @@ Result<void> transfer(Volume &volume, Node &node, u64 offset, u8 *data, u32 leng
         u32 in_sector = static_cast<u32>(in_cluster % sector_bytes);
         u64 left = length - done;
         if (in_sector == 0 && left >= sector_bytes) {
-            // Whole sectors up to the cluster's end go in one request.
-            u64 sectors_left_in_cluster = (g.cluster_bytes() - in_cluster) / sector_bytes;
-            u32 count = static_cast<u32>(std::min<u64>(left / sector_bytes, sectors_left_in_cluster));
+            // Whole sectors go in one request up to the end of the run of adjacent clusters they
+            // lie in: a file written in one go is mostly one run, and each request down costs a
+            // trip through the volume below.
+            u64 run_sectors = (g.cluster_bytes() - in_cluster) / sector_bytes;
+            u64 wanted = left / sector_bytes;
+            for (u64 next = cluster_index + 1;
+                 run_sectors < wanted && next < node.clusters.size() && node.clusters[next] == node.clusters[next - 1] + 1;
+                 ++next)
+                run_sectors += g.sectors_per_cluster;
+            u32 count = static_cast<u32>(std::min<u64>(wanted, run_sectors));
             auto moved = write ? volume.write_sectors(first_sector, count, data + done)
                                : volume.read_sectors(first_sector, count, data + done);
             if (!moved)
@@ -87,12 +94,11 @@ Result<void> zero_range(Volume &volume, Node &node, u64 from, u64 to)
     return {};
 }
 
-// A file that grows reads zeros in what it gains, unless the caller writes it at once.
-Result<void> set_size(Volume &volume, Node &node, u64 size, bool zero_fill = true)
+// The file's clusters and its entry in memory for the new size; the entry is not yet saved.
+Result<void> resize_chain(Volume &volume, Node &node, u64 size)
 {
     if (size > max_file_size)
         return fail(STATUS_DISK_FULL);
-    u64 old_size = node.entry.file_size;
     u64 needed = clusters_for(volume, size);
     if (needed > node.clusters.size()) {
         if (auto extended = volume.extend(node.clusters, static_cast<u32>(needed - node.clusters.size())); !extended)
@@ -102,7 +108,16 @@ Result<void> set_size(Volume &volume, Node &node, u64 size, bool zero_fill = tru
     }
     set_first_cluster(node.entry, node.first_cluster());
     node.entry.file_size = static_cast<u32>(size);
-    if (zero_fill && size > old_size)
+    return {};
+}
+
+// A file that grows reads zeros in what it gains.
+Result<void> set_size(Volume &volume, Node &node, u64 size)
+{
+    u64 old_size = node.entry.file_size;
+    if (auto resized = resize_chain(volume, node, size); !resized)
+        return resized;
+    if (size > old_size)
         if (auto zeroed = zero_range(volume, node, old_size, size); !zeroed)
             return zeroed;
     return save_entry(volume, node);
@@ -326,19 +341,24 @@ NTSTATUS read_write(Volume &volume, PIRP irp)
     if (end > max_file_size)
         return complete(irp, STATUS_DISK_FULL);
     touch_written(node);
+    // A file that grows is saved once, after its data: whatever happens to the data, the entry
+    // then holds the clusters the FAT gave it.
     if (end > size) {
-        if (auto grown = set_size(volume, node, end, false); !grown) {
+        if (auto grown = resize_chain(volume, node, end); !grown) {
             (void)set_size(volume, node, size);
             return complete(irp, grown.status());
         }
         if (start > size)
-            if (auto zeroed = zero_range(volume, node, size, start); !zeroed)
+            if (auto zeroed = zero_range(volume, node, size, start); !zeroed) {
+                (void)save_entry(volume, node);
                 return complete(irp, zeroed.status());
+            }
     }
     auto moved = transfer(volume, node, start, data, length, true);
+    auto saved = save_entry(volume, node);
     if (!moved)
         return complete(irp, moved.status());
-    if (auto saved = save_entry(volume, node); !saved)
+    if (!saved)
         return complete(irp, saved.status());
     return complete(irp, STATUS_SUCCESS, length);
 }

@@ -147,17 +147,21 @@ Result<void> Volume::flush()
                 return written;
     dirty_fat_sectors.clear();
     if (free_count_changed && geometry.type == FatType::fat32 && geometry.fs_info_sector) {
-        std::vector<u8> sector(geometry.bytes_per_sector);
-        if (auto read = read_sectors(geometry.fs_info_sector, 1, sector.data()); !read)
-            return read;
+        // Nobody else writes the sector while the volume is mounted, so it is read once.
+        if (fs_info.empty()) {
+            std::vector<u8> sector(geometry.bytes_per_sector);
+            if (auto read = read_sectors(geometry.fs_info_sector, 1, sector.data()); !read)
+                return read;
+            fs_info = std::move(sector);
+        }
         FsInfoSector info;
-        std::memcpy(&info, sector.data(), sizeof info);
+        std::memcpy(&info, fs_info.data(), sizeof info);
         // A sector that is not an FSInfo sector is left alone.
         if (info.lead_signature == fs_info_lead_signature && info.structure_signature == fs_info_structure_signature) {
             info.free_count = free_clusters;
             info.next_free = next_free;
-            std::memcpy(sector.data(), &info, sizeof info);
-            if (auto written = write_sectors(geometry.fs_info_sector, 1, sector.data()); !written)
+            std::memcpy(fs_info.data(), &info, sizeof info);
+            if (auto written = write_sectors(geometry.fs_info_sector, 1, fs_info.data()); !written)
                 return written;
         }
     }

@@ -67,6 +67,7 @@ struct Volume {
     u32 free_clusters = 0;
     u32 next_free = first_data_cluster;
     bool free_count_changed = false;
+    std::vector<u8> fs_info;         // FAT32's FSInfo sector, read at its first update
 
     ULONG handles = 0; // file objects not yet cleaned up
     ULONG files = 0;   // file objects not yet closed

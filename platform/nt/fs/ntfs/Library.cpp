@@ -244,6 +244,17 @@ std::u16string Volume::label() const
     return text;
 }
 
+Status Volume::set_label(std::u16string_view label)
+{
+    ntfs_volume *volume = state_->volume;
+    std::u16string text = unit_copy(label);
+    if (ntfs_volume_rename(volume, units(text), static_cast<int>(text.size())))
+        return failure<Done>();
+    if (ntfs_inode_sync(volume->vol_ni))
+        return failure<Done>();
+    return Done{};
+}
+
 Outcome<Space> Volume::space()
 {
     ntfs_volume *volume = state_->volume;

@@ -103,6 +103,8 @@ public:
 
     FileId root() const;
     std::u16string label() const;
+    // Written out at once, so that the label holds even if the volume is never unmounted cleanly.
+    Status set_label(std::u16string_view label);
     Outcome<Space> space();
 
     // Names compare as Windows compares them on NTFS: ignoring case by the volume's upcase table.

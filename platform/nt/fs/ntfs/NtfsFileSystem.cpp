@@ -71,13 +71,6 @@ Result<Recognised> recognise(PDEVICE_OBJECT target)
     return Recognised{std::move(sectors), std::move(*mounted), static_cast<ULONG>(serial)};
 }
 
-void show_label(Volume &volume)
-{
-    std::size_t characters = std::min<std::size_t>(volume.label.size(), MAXIMUM_VOLUME_LABEL_LENGTH / sizeof(WCHAR));
-    std::memcpy(volume.vpb->VolumeLabel, volume.label.data(), characters * sizeof(WCHAR));
-    volume.vpb->VolumeLabelLength = static_cast<USHORT>(characters * sizeof(WCHAR));
-}
-
 NTSTATUS mount(PDEVICE_OBJECT control, PIRP irp)
 {
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
@@ -468,6 +461,8 @@ NTSTATUS file_request(Volume &volume, PIRP irp)
         return query_directory(volume, irp);
     case IRP_MJ_QUERY_VOLUME_INFORMATION:
         return query_volume(volume, irp);
+    case IRP_MJ_SET_VOLUME_INFORMATION:
+        return set_volume(volume, irp);
     case IRP_MJ_FLUSH_BUFFERS:
         return complete(irp, volume.sectors->flush() ? STATUS_SUCCESS : STATUS_IO_DEVICE_ERROR);
     default:
@@ -584,7 +579,8 @@ NTSTATUS DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING)
 {
     for (UCHAR major : {IRP_MJ_CREATE, IRP_MJ_CLEANUP, IRP_MJ_CLOSE, IRP_MJ_READ, IRP_MJ_WRITE, IRP_MJ_QUERY_INFORMATION,
                         IRP_MJ_SET_INFORMATION, IRP_MJ_DIRECTORY_CONTROL, IRP_MJ_QUERY_VOLUME_INFORMATION,
-                        IRP_MJ_DEVICE_CONTROL, IRP_MJ_FLUSH_BUFFERS, IRP_MJ_FILE_SYSTEM_CONTROL, IRP_MJ_SHUTDOWN})
+                        IRP_MJ_SET_VOLUME_INFORMATION, IRP_MJ_DEVICE_CONTROL, IRP_MJ_FLUSH_BUFFERS,
+                        IRP_MJ_FILE_SYSTEM_CONTROL, IRP_MJ_SHUTDOWN})
         driver->MajorFunction[major] = dispatch;
     driver->DriverUnload = unload;
     UNICODE_STRING name;

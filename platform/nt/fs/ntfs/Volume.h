@@ -109,6 +109,10 @@ NTSTATUS query_information(Volume &volume, PIRP irp);
 NTSTATUS set_information(Volume &volume, PIRP irp);
 NTSTATUS query_directory(Volume &volume, PIRP irp);
 NTSTATUS query_volume(Volume &volume, PIRP irp);
+NTSTATUS set_volume(Volume &volume, PIRP irp);
+
+// The label as the volume parameter block shows it to callers that ask the I/O manager.
+void show_label(Volume &volume);
 
 // A path below the volume: its directory components and the last one's stream.
 struct ParsedPath {

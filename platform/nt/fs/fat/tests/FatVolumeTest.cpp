@@ -341,6 +341,43 @@ TEST_P(FatVolume, DeletingMarksTheShortAndLongEntriesAndFreesTheClusters)
     EXPECT_EQ(fsck(), "");
 }
 
+// Two files grown in turns get clusters in alternating runs; reads and writes that span several
+// runs, and pieces that start or end inside a sector, land where the file's chain says.
+TEST_P(FatVolume, FilesGrownInTurnsReadBackAcrossTheirClusterRuns)
+{
+    const FatKind &kind = GetParam();
+    make_volume(kind);
+    plug_volume(kind);
+    Created first = create(root + u"first.bin", GENERIC_READ | GENERIC_WRITE, FILE_CREATE, FILE_NON_DIRECTORY_FILE);
+    Created second = create(root + u"second.bin", GENERIC_READ | GENERIC_WRITE, FILE_CREATE, FILE_NON_DIRECTORY_FILE);
+    ASSERT_EQ(first.status, STATUS_SUCCESS);
+    ASSERT_EQ(second.status, STATUS_SUCCESS);
+    std::string contents[2];
+    const std::size_t pieces[] = {3000, 9000, 20000, 512, 70000};
+    for (int round = 0; round < 12; ++round) {
+        for (int which = 0; which < 2; ++which) {
+            std::string piece(pieces[(round + which) % std::size(pieces)], '\0');
+            for (std::size_t i = 0; i < piece.size(); ++i)
+                piece[i] = static_cast<char>('a' + (round * 7 + which * 3 + i / 97) % 26);
+            IO_STATUS_BLOCK status_block{};
+            LARGE_INTEGER at{};
+            at.QuadPart = static_cast<LONGLONG>(contents[which].size());
+            ASSERT_EQ(ZwWriteFile((which ? second : first).handle.get(), nullptr, nullptr, nullptr, &status_block,
+                                  piece.data(), static_cast<ULONG>(piece.size()), &at, nullptr),
+                      STATUS_SUCCESS);
+            contents[which] += piece;
+        }
+    }
+    first.handle.reset();
+    second.handle.reset();
+    EXPECT_EQ(read_file(root + u"first.bin").data == contents[0], true);
+    EXPECT_EQ(read_file(root + u"second.bin").data == contents[1], true);
+    unplug_volume();
+    EXPECT_EQ(fsck(), "");
+    EXPECT_EQ(mtools("mtype", volume, "::/first.bin") == contents[0], true);
+    EXPECT_EQ(mtools("mtype", volume, "::/second.bin") == contents[1], true);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, FatVolume, ::testing::ValuesIn(kinds),
                          [](const ::testing::TestParamInfo<FatKind> &info) { return std::string(info.param.name); });
 

@@ -612,5 +612,66 @@ TEST_P(DamagedNtfs, FallsToRawWithoutACrash)
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedNtfs, ::testing::ValuesIn(damages),
                          [](const ::testing::TestParamInfo<Damage> &info) { return std::string(info.param.name); });
 
+
+NTSTATUS set_label(const std::u16string &root, const std::u16string &label)
+{
+    Created opened = create(root, FILE_WRITE_DATA, FILE_OPEN);
+    if (!NT_SUCCESS(opened.status))
+        return opened.status;
+    std::vector<unsigned char> buffer(sizeof(FILE_FS_LABEL_INFORMATION) + label.size() * sizeof(char16_t));
+    auto *info = reinterpret_cast<FILE_FS_LABEL_INFORMATION *>(buffer.data());
+    info->VolumeLabelLength = static_cast<ULONG>(label.size() * sizeof(char16_t));
+    std::memcpy(info->VolumeLabel, label.data(), info->VolumeLabelLength);
+    IO_STATUS_BLOCK status_block{};
+    return ZwSetVolumeInformationFile(opened.handle.get(), &status_block, info, static_cast<ULONG>(buffer.size()),
+                                      FileFsLabelInformation);
+}
+
+// ntfslabel's answer without its line end.
+std::string label_read_by_ntfslabel(const fs::path &volume)
+{
+    std::string out = shell("ntfslabel --no-action " + quoted(volume) + " 2>/dev/null");
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+TEST_F(NtfsVolume, LabelsSetThroughTheKernelAreWhatNtfslabelReads)
+{
+    struct LabelCase {
+        std::u16string label;
+        std::string read;
+    };
+    const LabelCase cases[] = {
+        {u"Renamed volume", "Renamed volume"},
+        {u"Thirty-two characters, no more!!", "Thirty-two characters, no more!!"},
+        {u"", ""},
+    };
+    for (const LabelCase &c : cases) {
+        SCOPED_TRACE(c.read);
+        make_volume();
+        plug_volume();
+        ASSERT_EQ(set_label(root, c.label), STATUS_SUCCESS);
+        EXPECT_EQ(label_of(root).label, c.label);
+        ASSERT_EQ(write_file(root + u"after.txt", "after the label"), STATUS_SUCCESS);
+        unplug_volume();
+        EXPECT_EQ(label_read_by_ntfslabel(volume), c.read);
+        int status = 0;
+        std::string fix = shell("ntfsfix -n " + quoted(volume), &status);
+        EXPECT_EQ(status, 0) << fix;
+        EXPECT_EQ(cat("/after.txt"), "after the label");
+    }
+}
+
+TEST_F(NtfsVolume, LabelsLongerThanWindowsAllowsAreRefused)
+{
+    make_volume();
+    plug_volume();
+    EXPECT_EQ(set_label(root, std::u16string(33, u'x')), STATUS_INVALID_VOLUME_LABEL);
+    EXPECT_EQ(label_of(root).label, u"KORVTEST");
+    unplug_volume();
+    EXPECT_EQ(label_read_by_ntfslabel(volume), volume_label);
+}
+
 } // namespace
 } // namespace nt::test
