@@ -369,6 +369,29 @@ TEST_F(MachineDevices, RegistryValuesComeWithTheStickAndGoWithIt)
     EXPECT_FALSE(machine_value("SYSTEM\\MountedDevices", letter_value, type).has_value());
 }
 
+// What a program finds by a drive letter: the letter's MountedDevices value names the device
+// instance whose Enum key holds the name the stick was plugged in with.
+TEST_F(MachineDevices, TheLettersValueLeadsToTheDeviceNode)
+{
+    std::string root = plug_stick();
+    DWORD type = 0;
+    auto mounted = machine_value("SYSTEM\\MountedDevices", "\\DosDevices\\" + root.substr(0, 2), type);
+    ASSERT_TRUE(mounted.has_value());
+    std::u16string text(mounted->size() / sizeof(char16_t), u'\0');
+    std::memcpy(text.data(), mounted->data(), text.size() * sizeof(char16_t));
+    ASSERT_TRUE(text.starts_with(u"_??_"));
+    std::string id;
+    for (std::size_t i = 4; i < text.size() && text[i] != u'{' && !(text[i] == u'#' && i + 1 < text.size() && text[i + 1] == u'{');
+         ++i)
+        id += text[i] == u'#' ? '\\' : static_cast<char>(text[i]);
+    EXPECT_EQ(id, stick_disk_id);
+    DEVINST node = located(id.c_str());
+    EXPECT_EQ(device_id(node), stick_disk_id);
+    auto friendly = machine_value("SYSTEM\\CurrentControlSet\\Enum\\" + id, "FriendlyName", type);
+    ASSERT_TRUE(friendly.has_value());
+    EXPECT_STREQ(reinterpret_cast<const char *>(friendly->data()), "SanDisk Cruzer Blade USB Device");
+}
+
 TEST_F(MachineDevices, AFixedDiskHangsBelowTheIdeChannelAndIsKnownByItsPartition)
 {
     std::filesystem::path image = machine.layout().disks() / "fixed.img";
