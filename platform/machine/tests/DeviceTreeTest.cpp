@@ -334,6 +334,24 @@ TEST_F(MachineDevices, AnOpenFileVetoesTheEjectUntilItIsClosed)
     EXPECT_TRUE(kernel().list_disks().empty());
 }
 
+TEST_F(MachineDevices, AVolumeLockedByAnotherHandleStaysInTheTreeAndVetoesTheEject)
+{
+    std::string root = plug_stick();
+    std::string volume_path = "\\\\.\\" + root.substr(0, 2);
+    HANDLE volume = CreateFileA(volume_path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(volume, INVALID_HANDLE_VALUE);
+    DWORD returned = 0;
+    ASSERT_TRUE(DeviceIoControl(volume, FSCTL_LOCK_VOLUME, nullptr, 0, nullptr, 0, &returned, nullptr));
+    DEVINST node = located(stick_disk_id), child = 0;
+    ASSERT_EQ(CM_Get_Child(&child, node, 0), static_cast<CONFIGRET>(CR_SUCCESS)) << "the locked volume is still there";
+    PNP_VETO_TYPE veto = PNP_VetoTypeUnknown;
+    EXPECT_EQ(CM_Query_And_Remove_SubTreeA(node, &veto, nullptr, 0, 0), static_cast<CONFIGRET>(CR_REMOVE_VETOED));
+    EXPECT_EQ(veto, PNP_VetoOutstandingOpen);
+    EXPECT_EQ(kernel().list_disks().size(), 1u);
+    CloseHandle(volume);
+}
+
 TEST_F(MachineDevices, TheBusesCannotBeRemoved)
 {
     PNP_VETO_TYPE veto = PNP_VetoTypeUnknown;
