@@ -94,7 +94,7 @@ int main(int argc, char **argv)
     auto kernel = host::make_machine_kernel(layout, config.value());
     host::ServiceManager services(*kernel, config.value().administrator);
     host::Registry registry(layout.registry(), config.value().administrator);
-    host::PlugAndPlay devices(*kernel, registry);
+    host::PlugAndPlay devices(*kernel, registry.as_system());
     host::BroadcastHub broadcasts(devices);
     host::Server server(devices, services, registry, broadcasts);
     if (!server.listen(layout.socket())) {

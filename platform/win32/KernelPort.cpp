@@ -17,7 +17,8 @@ namespace {
 class InProcessPort final : public KernelPort {
 public:
     InProcessPort(host::KernelServices &kernel, bool administrator, const std::filesystem::path &registry_folder)
-        : services_(kernel, administrator), registry_(registry_folder, administrator), devices_(kernel, registry_),
+        : services_(kernel, administrator), registry_(registry_folder, administrator),
+          devices_(kernel, registry_.as_system()),
           broadcasts_(kernel)
     {
     }

@@ -7,7 +7,10 @@
 #include <winioctl.h>
 #include <winreg.h>
 
+#include "host/MachineConfig.h"
 #include "host/Utf16.h"
+
+#include <fstream>
 
 namespace machine::testing {
 namespace {
@@ -408,6 +411,33 @@ TEST_F(MachineDevices, TheLettersValueLeadsToTheDeviceNode)
     auto friendly = machine_value("SYSTEM\\CurrentControlSet\\Enum\\" + id, "FriendlyName", type);
     ASSERT_TRUE(friendly.has_value());
     EXPECT_STREQ(reinterpret_cast<const char *>(friendly->data()), "SanDisk Cruzer Blade USB Device");
+}
+
+// The machine keeps its devices' values itself, whether or not its user may change HKLM.
+class ANonAdministratorsMachine : public MachineDevices {
+protected:
+    void SetUp() override
+    {
+        host::MachineConfig config = machine.config();
+        config.administrator = false;
+        std::ofstream(machine.layout().config()) << host::format_machine_config(config);
+        MachineDevices::SetUp();
+    }
+};
+
+TEST_F(ANonAdministratorsMachine, StillGetsTheValuesOfItsDevices)
+{
+    std::string root = plug_stick();
+    DWORD type = 0;
+    EXPECT_TRUE(machine_value("SYSTEM\\MountedDevices", "\\DosDevices\\" + root.substr(0, 2), type).has_value());
+    EXPECT_TRUE(machine_key_exists(std::string("SYSTEM\\CurrentControlSet\\Enum\\") + stick_disk_id));
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\MountedDevices", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                              nullptr),
+              static_cast<LONG>(ERROR_ACCESS_DENIED))
+        << "the user still may not";
+    ASSERT_EQ(kernel().detach_disk(disk, false), STATUS_SUCCESS);
+    EXPECT_FALSE(machine_key_exists(std::string("SYSTEM\\CurrentControlSet\\Enum\\") + stick_disk_id));
 }
 
 TEST_F(MachineDevices, AFixedDiskHangsBelowTheIdeChannelAndIsKnownByItsPartition)
