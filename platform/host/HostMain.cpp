@@ -7,6 +7,7 @@
 #include "host/BroadcastHub.h"
 #include "host/MachineConfig.h"
 #include "host/MachineKernel.h"
+#include "host/PlugAndPlay.h"
 #include "host/Registry.h"
 #include "host/Server.h"
 #include "host/ServiceManager.h"
@@ -93,8 +94,9 @@ int main(int argc, char **argv)
     auto kernel = host::make_machine_kernel(layout, config.value());
     host::ServiceManager services(*kernel, config.value().administrator);
     host::Registry registry(layout.registry(), config.value().administrator);
-    host::BroadcastHub broadcasts(*kernel);
-    host::Server server(*kernel, services, registry, broadcasts);
+    host::PlugAndPlay devices(*kernel, registry.as_system());
+    host::BroadcastHub broadcasts(devices);
+    host::Server server(devices, services, registry, broadcasts);
     if (!server.listen(layout.socket())) {
         std::fprintf(stderr, "korvana-kernel-host: cannot listen on %s: %s\n", layout.socket().c_str(),
                      std::strerror(errno));

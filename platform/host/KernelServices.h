@@ -95,10 +95,15 @@ struct DriveLetter {
     DriveType type = DriveType::unknown;
 };
 
-// A floppy is always removable media; it is \Device\FloppyN and gets A: or B:.
+// A floppy is always removable media; it is \Device\FloppyN and gets A: or B:. The disk's
+// vendor, product and serial number (ANSI) are what its storage descriptor and device ids
+// report; an empty one takes the disk class's own.
 struct DiskOptions {
     bool removable = false;
     bool floppy = false;
+    std::string vendor{};
+    std::string product{};
+    std::string serial{};
 };
 
 struct AttachedDisk {

@@ -8,7 +8,7 @@
 //   [provider]         name = ..., type = 1, strength = strong|base   (the default cryptographic
 //                      provider; a base provider keys its session ciphers with 40 bits)
 //   [drive C]          type = fixed|removable|cdrom|remote|ramdisk, folder = C
-//   [disk N]           image = disks/data.img, removable = yes|no
+//   [disk N]           image = disks/data.img, removable = yes|no, vendor, product, serial (optional)
 //
 // Drives are letters backed by folders of the machine; disks are image files plugged in at boot.
 #include "host/MachineConfig.h"
@@ -136,6 +136,12 @@ ConfigResult parse_machine_config(const std::string &text)
                 disk.image = value;
             else if (key == "removable")
                 ok = parse_flag(value, disk.removable);
+            else if (key == "vendor")
+                disk.vendor = value;
+            else if (key == "product")
+                disk.product = value;
+            else if (key == "serial")
+                disk.serial = value;
             else
                 ok = false;
         } else {
@@ -159,9 +165,15 @@ std::string format_machine_config(const MachineConfig &config)
         << "\nstrength = " << config.provider_strength << "\n";
     for (const DriveConfig &drive : config.drives)
         out << "\n[drive " << drive.letter << "]\ntype = " << drive.type << "\nfolder = " << drive.folder << "\n";
-    for (size_t i = 0; i < config.disks.size(); ++i)
-        out << "\n[disk " << i << "]\nimage = " << config.disks[i].image
-            << "\nremovable = " << (config.disks[i].removable ? "yes" : "no") << "\n";
+    for (size_t i = 0; i < config.disks.size(); ++i) {
+        const DiskConfig &disk = config.disks[i];
+        out << "\n[disk " << i << "]\nimage = " << disk.image << "\nremovable = " << (disk.removable ? "yes" : "no")
+            << "\n";
+        for (const auto &[key, value] : {std::pair{"vendor", &disk.vendor}, std::pair{"product", &disk.product},
+                                         std::pair{"serial", &disk.serial}})
+            if (!value->empty())
+                out << key << " = " << *value << "\n";
+    }
     return out.str();
 }
 

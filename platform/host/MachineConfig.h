@@ -20,6 +20,10 @@ struct DriveConfig {
 struct DiskConfig {
     std::string image; // relative to the machine, or absolute
     bool removable = false;
+    // What the disk reports itself as; empty ones take the disk class's own.
+    std::string vendor{};
+    std::string product{};
+    std::string serial{};
 };
 
 struct MachineConfig {

@@ -183,10 +183,16 @@ Decoded decode_attach(Reader &reader)
     AttachRecord record{};
     if (!reader.take(record))
         return bad(DecodeError::truncated);
-    if ((record.flags & ~disk_flags) || record.path_bytes == 0 || record.path_bytes > max_path_bytes)
+    if ((record.flags & ~disk_flags) || record.path_bytes == 0 || record.path_bytes > max_path_bytes ||
+        record.vendor_bytes > max_disk_name_bytes || record.product_bytes > max_disk_name_bytes ||
+        record.serial_bytes > max_disk_name_bytes)
         return bad(DecodeError::bad_field);
-    AttachArguments arguments{{}, {(record.flags & disk_removable) != 0, (record.flags & disk_floppy) != 0}};
-    if (!reader.take_text(arguments.image_path, record.path_bytes, max_path_bytes))
+    AttachArguments arguments{{}, {(record.flags & disk_removable) != 0, (record.flags & disk_floppy) != 0, {}, {}, {}}};
+    DiskOptions &options = arguments.options;
+    if (!reader.take_text(arguments.image_path, record.path_bytes, max_path_bytes) ||
+        !reader.take_text(options.vendor, record.vendor_bytes, max_disk_name_bytes) ||
+        !reader.take_text(options.product, record.product_bytes, max_disk_name_bytes) ||
+        !reader.take_text(options.serial, record.serial_bytes, max_disk_name_bytes))
         return bad(reader.ok() ? DecodeError::bad_field : DecodeError::truncated);
     return finish(reader, Op::attach_disk, std::move(arguments));
 }
@@ -441,8 +447,12 @@ struct Encoder {
     void operator()(const AttachArguments &a)
     {
         out.put(AttachRecord{(a.options.removable ? disk_removable : 0u) | (a.options.floppy ? disk_floppy : 0u),
-                             byte_size(a.image_path)});
+                             byte_size(a.image_path), byte_size(a.options.vendor), byte_size(a.options.product),
+                             byte_size(a.options.serial)});
         out.put_text(a.image_path);
+        out.put_text(a.options.vendor);
+        out.put_text(a.options.product);
+        out.put_text(a.options.serial);
     }
     void operator()(const DetachArguments &a) { out.put(DetachRecord{a.number, a.floppy ? 1u : 0u}); }
     void operator()(const ServiceArguments &a)

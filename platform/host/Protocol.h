@@ -23,7 +23,7 @@
 
 namespace host::wire {
 
-constexpr std::uint16_t protocol_version = 4;
+constexpr std::uint16_t protocol_version = 5;
 // The most data one read, write or control request moves; larger requests are split by the client.
 constexpr std::uint32_t max_transfer = 1u << 20;
 constexpr std::uint32_t max_path_bytes = 32767 * 2;
@@ -207,11 +207,20 @@ constexpr std::uint32_t disk_removable = 1;
 constexpr std::uint32_t disk_floppy = 2;
 constexpr std::uint32_t disk_flags = disk_removable | disk_floppy;
 
+// The path, then the vendor, product and serial texts (ANSI), each possibly empty but the path.
 struct AttachRecord {
     std::uint32_t flags;
     std::uint32_t path_bytes; // UTF-8: the Linux path of the image
+    std::uint32_t vendor_bytes;
+    std::uint32_t product_bytes;
+    std::uint32_t serial_bytes;
 };
-static_assert(sizeof(AttachRecord) == 8);
+static_assert(sizeof(AttachRecord) == 20);
+static_assert(offsetof(AttachRecord, vendor_bytes) == 8);
+static_assert(offsetof(AttachRecord, serial_bytes) == 16);
+
+// Room for a disk's names in an attach request; the disk class bounds them further.
+constexpr std::uint32_t max_disk_name_bytes = 64;
 
 struct DetachRecord {
     std::uint32_t number;

@@ -33,6 +33,10 @@ public:
 
     std::size_t open_handles() const;
 
+    // The same registry with the rights of the system itself, which keeps the machine's own
+    // values (those of its devices) whoever the user is.
+    RegistryControl &as_system() { return system_; }
+
 private:
     enum class Hive { machine, user, users };
     using Path = std::vector<std::string>;
@@ -62,12 +66,33 @@ private:
     WinResult<KeyPtr> existing(const View &view) const;
     // Where a change through `view` goes: a hive's key, the user's class key when there is one.
     WinResult<std::pair<Hive, KeyPtr>> target(const View &view) const;
-    bool may_change(Hive hive) const { return administrator_ || hive == Hive::user; }
+    bool may_change(Hive hive) const;
     DWORD save(Hive hive);
     RegistryHandle insert(View view);
 
+    // Every call made through it runs with the system's rights.
+    class SystemView final : public RegistryControl {
+    public:
+        explicit SystemView(Registry &registry) : registry_(registry) {}
+        WinResult<RegistryHandle> open_key(RegistryHandle parent, std::string_view path, DWORD access) override;
+        WinResult<CreatedKey> create_key(RegistryHandle parent, std::string_view path, DWORD options,
+                                         DWORD access) override;
+        WinResult<RegistryValue> query_value(RegistryHandle key, std::string_view name) override;
+        DWORD set_value(RegistryHandle key, std::string_view name, DWORD type,
+                        std::span<const std::byte> data) override;
+        DWORD delete_value(RegistryHandle key, std::string_view name) override;
+        DWORD delete_key(RegistryHandle parent, std::string_view path) override;
+        WinResult<SubkeyEntry> enum_key(RegistryHandle key, DWORD index) override;
+        WinResult<NamedValue> enum_value(RegistryHandle key, DWORD index) override;
+        DWORD close_key(RegistryHandle key) override;
+
+    private:
+        Registry &registry_;
+    };
+
     const std::filesystem::path folder_;
     const bool administrator_;
+    SystemView system_{*this};
     mutable std::mutex lock_;
     KeyPtr machine_, user_, users_;
     std::map<RegistryHandle, View> handles_;

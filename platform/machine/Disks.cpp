@@ -19,7 +19,10 @@ void MachineKernel::plug_configured_disks()
     for (const host::DiskConfig &configured : config_.disks) {
         fs::path image = fs::path(configured.image).is_absolute() ? fs::path(configured.image)
                                                                   : layout_.root / configured.image;
-        auto plugged = disk::plug(image, disk::PlugOptions{configured.removable, false});
+        auto plugged = disk::plug(image, disk::PlugOptions{.removable = configured.removable,
+                                                                    .vendor = configured.vendor,
+                                                                    .product = configured.product,
+                                                                    .serial = configured.serial});
         // A missing image leaves its disk out; the rest of the machine still boots.
         if (!plugged)
             std::fprintf(stderr, "machine kernel: disk %s not plugged (status 0x%08X)\n", image.c_str(),
@@ -32,7 +35,8 @@ host::NtResult<ULONG> MachineKernel::attach_disk(const std::string &image_path, 
     std::error_code error;
     if (!fs::is_regular_file(image_path, error))
         return platform::fail(STATUS_OBJECT_NAME_NOT_FOUND);
-    auto plugged = disk::plug(fs::canonical(image_path, error), disk::PlugOptions{options.removable, options.floppy});
+    auto plugged = disk::plug(fs::canonical(image_path, error), disk::PlugOptions{.removable = options.removable, .floppy = options.floppy, .vendor = options.vendor,
+                                                                         .product = options.product, .serial = options.serial});
     if (!plugged)
         return platform::fail(plugged.status());
     return plugged->number;

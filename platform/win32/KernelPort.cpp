@@ -2,6 +2,7 @@
 
 #include "host/BroadcastHub.h"
 #include "host/Launcher.h"
+#include "host/PlugAndPlay.h"
 #include "host/Registry.h"
 #include "host/RemoteKernel.h"
 #include "host/ServiceManager.h"
@@ -16,18 +17,20 @@ namespace {
 class InProcessPort final : public KernelPort {
 public:
     InProcessPort(host::KernelServices &kernel, bool administrator, const std::filesystem::path &registry_folder)
-        : kernel_(kernel), services_(kernel, administrator), registry_(registry_folder, administrator), broadcasts_(kernel)
+        : services_(kernel, administrator), registry_(registry_folder, administrator),
+          devices_(kernel, registry_.as_system()),
+          broadcasts_(kernel)
     {
     }
-    host::KernelServices &kernel() override { return kernel_; }
+    host::KernelServices &kernel() override { return devices_; }
     host::ServiceControl &services() override { return services_; }
     host::RegistryControl &registry() override { return registry_; }
     host::BroadcastControl &broadcasts() override { return broadcasts_; }
 
 private:
-    host::KernelServices &kernel_;
     host::ServiceManager services_;
     host::Registry registry_;
+    host::PlugAndPlay devices_;
     host::BroadcastHub broadcasts_;
 };
 

@@ -30,7 +30,8 @@ constexpr const char *usage =
     "usage: machine [--machine DIR] COMMAND\n"
     "  create [DIR] [--user NAME] [--not-administrator]   make a machine\n"
     "  boot | shutdown                                     start or stop its kernel host\n"
-    "  plug IMAGE [--removable|--floppy] | unplug IMAGE|N  attach or detach a disk image\n"
+    "  plug IMAGE [--removable|--floppy] [--vendor V] [--product P] [--serial S]\n"
+    "  unplug IMAGE|N                                      attach or detach a disk image\n"
     "  drives                                              list drive letters and disks\n"
     "  run 'C:\\...\\Prog.exe' [ARGS...]                    run a program on the machine\n"
     "  reg export [HIVE|KEY]                               list registry keys (HKLM and HKCU when none is named)\n"
@@ -146,11 +147,19 @@ int plug(const host::MachineLayout &layout, const std::vector<std::string> &oper
 {
     std::optional<std::string> image;
     host::DiskOptions options;
-    for (const std::string &operand : operands) {
+    for (std::size_t i = 0; i < operands.size(); ++i) {
+        const std::string &operand = operands[i];
+        bool has_value = i + 1 < operands.size();
         if (operand == "--removable")
             options.removable = true;
         else if (operand == "--floppy")
             options.floppy = true;
+        else if (operand == "--vendor" && has_value)
+            options.vendor = operands[++i];
+        else if (operand == "--product" && has_value)
+            options.product = operands[++i];
+        else if (operand == "--serial" && has_value)
+            options.serial = operands[++i];
         else if (!image)
             image = operand;
         else

@@ -26,7 +26,7 @@ std::vector<std::vector<std::byte>> seeds()
         {Op::query_directory, HandleTextArguments{4, true, u"*"}},
         {Op::remove_dos_device, DosDeviceArguments{u"X:", u"\\Device\\Harddisk1\\Partition0", true}},
         {Op::load_driver, DriverArguments{u"\\Driver\\Svc", u"\\??\\C:\\a.sys"}},
-        {Op::attach_disk, AttachArguments{"/tmp/x.img", false}},
+        {Op::attach_disk, AttachArguments{"/tmp/x.img", {false}}},
         {Op::sc_create_service, CreateServiceArguments{4, 0xF01FF, service}},
         {Op::attach_disk, AttachArguments{"/tmp/f.img", {.removable = true, .floppy = true}}},
         {Op::detach_disk, DetachArguments{0, true}},

@@ -649,7 +649,9 @@ std::vector<DriveLetter> FakeKernel::list_drives()
         drives.push_back({static_cast<char16_t>(drive.letter), type});
     }
     // A letter defined as a DOS device is a drive too; it is removable when its disk is.
-    for (const auto &[name, targets] : links_) {
+    for (const auto &link : links_) {
+        const std::u16string &name = link.first;
+        const std::vector<std::u16string> &targets = link.second;
         if (name.size() != 2 || name[1] != u':' || name[0] < u'A' || name[0] > u'Z')
             continue;
         bool removable = std::any_of(disks_.begin(), disks_.end(), [&](const AttachedDisk &disk) {

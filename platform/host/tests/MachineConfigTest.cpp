@@ -16,6 +16,8 @@ TEST(MachineConfig, WrittenConfigReadsBackTheSame)
     config.minor_version = 2;
     config.drives.push_back({'E', "removable", "E"});
     config.disks.push_back({"disks/data.img", true});
+    config.disks.push_back({.image = "disks/stick.img", .removable = true, .vendor = "SanDisk", .product = "Cruzer Blade",
+                            .serial = "4C530001"});
     config.provider_strength = "base";
     auto parsed = parse_machine_config(format_machine_config(config));
     ASSERT_TRUE(parsed.ok()) << parsed.error();
@@ -27,8 +29,12 @@ TEST(MachineConfig, WrittenConfigReadsBackTheSame)
     ASSERT_EQ(back.drives.size(), 2u);
     EXPECT_EQ(back.drives[1].letter, 'E');
     EXPECT_EQ(back.drives[1].type, "removable");
-    ASSERT_EQ(back.disks.size(), 1u);
+    ASSERT_EQ(back.disks.size(), 2u);
     EXPECT_TRUE(back.disks[0].removable);
+    EXPECT_EQ(back.disks[0].vendor, "") << "no names: the disk class's own";
+    EXPECT_EQ(back.disks[1].vendor, "SanDisk");
+    EXPECT_EQ(back.disks[1].product, "Cruzer Blade");
+    EXPECT_EQ(back.disks[1].serial, "4C530001");
     EXPECT_EQ(back.provider_strength, "base");
 }
 

@@ -434,6 +434,25 @@ TEST_F(DiskTransfers, HandlesLeftOpenOnAnUnpluggedDiskFailCleanly)
     EXPECT_EQ(open(u"\\Device\\Harddisk1\\Partition1").status, STATUS_OBJECT_PATH_NOT_FOUND);
 }
 
+std::size_t open_descriptors()
+{
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+// A machine that plugs and unplugs a drive all day must not run out of host files.
+TEST_F(DiskTest, UnpluggingGivesTheImageFileBack)
+{
+    auto image = two_partition_image();
+    ASSERT_TRUE(disk::plug(image, {}).ok());
+    ASSERT_TRUE(disk::unplug(image).ok());
+    const std::size_t before = open_descriptors();
+    for (int round = 0; round < 8; ++round) {
+        ASSERT_TRUE(disk::plug(image, {}).ok());
+        ASSERT_TRUE(disk::unplug(image).ok());
+    }
+    EXPECT_EQ(open_descriptors(), before);
+}
+
 TEST_F(DiskTest, EjectIsRefusedWhileRemovalIsPreventedAndLeavesNoMedium)
 {
     auto image = folder / "stick.img";

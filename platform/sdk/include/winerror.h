@@ -112,6 +112,8 @@
 #define ERROR_CANTWRITE 1013L
 #define ERROR_KEY_DELETED 1018L
 #define ERROR_CHILD_MUST_BE_VOLATILE 1021L
+#define ERROR_INVALID_DATA 13L
+#define ERROR_INVALID_FLAGS 1004L
 
 // COM results: negative values are failures; the low word of a Win32-facility result is the
 // Win32 error code.

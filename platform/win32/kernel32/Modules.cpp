@@ -5,6 +5,7 @@
 #include "win32/kernel32/Modules.h"
 #include "win32/BuiltinModule.h"
 #include "win32/fmifs/FmifsModule.h"
+#include "win32/setupapi/SetupApiModule.h"
 
 #include <windows.h>
 
@@ -17,7 +18,8 @@ using namespace win32;
 
 namespace {
 
-const std::array<const BuiltinModule *, 1> builtin_modules{&fmifs::fmifs_module};
+const std::array<const BuiltinModule *, 3> builtin_modules{&fmifs::fmifs_module, &setupapi::setupapi_module,
+                                                           &setupapi::cfgmgr32_module};
 constexpr std::string_view library_extension = ".dll";
 
 std::mutex modules_lock;

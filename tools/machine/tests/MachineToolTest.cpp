@@ -135,6 +135,33 @@ TEST_F(MachineFolder, PlugListAndUnplugDisks)
     EXPECT_EQ(tool({"drives"}).output, "C: fixed\n");
 }
 
+// The names given to a plugged disk are what its device key says; a machine stopped with the disk
+// in does not keep its keys once it is up again without it.
+TEST_F(MachineFolder, APluggedDiskHasItsDeviceKeyUntilTheMachineIsUpWithoutIt)
+{
+    ASSERT_EQ(create().status, 0);
+    fs::path image = root / "disks" / "stick.img";
+    std::ofstream(image) << std::string(65536, '\0');
+    auto plugged = tool({"plug", image.string(), "--removable", "--vendor", "Kingston", "--product", "DataTraveler",
+                         "--serial", "0019E06B"});
+    ASSERT_EQ(plugged.status, 0) << plugged.output;
+    const std::string key = "HKLM\\SYSTEM\\CurrentControlSet\\Enum\\USBSTOR";
+    auto listed = tool({"reg", "export", key});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_NE(listed.output.find("[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\USBSTOR\\"
+                                 "Disk&Ven_Kingston&Prod_DataTraveler&Rev_1.0\\0019E06B&0]\n"
+                                 "\"DeviceDesc\"=\"Disk drive\"\n"
+                                 "\"FriendlyName\"=\"Kingston DataTraveler USB Device\"\n"),
+              std::string::npos)
+        << listed.output;
+    EXPECT_EQ(tool({"plug", image.string(), "--serial"}).status, 2) << "a name option needs its value";
+    ASSERT_EQ(tool({"shutdown"}).status, 0);
+    EXPECT_EQ(tool({"reg", "export", key}).status, 0) << "left in the hive by a machine stopped with it";
+    ASSERT_EQ(tool({"boot"}).status, 0);
+    EXPECT_EQ(tool({"reg", "export", key}).status, 1);
+    ASSERT_EQ(tool({"shutdown"}).status, 0);
+}
+
 // What another program wrote through the running host, listed by the tool's own process; and the
 // same again from the hive files once the machine is down.
 TEST_F(MachineFolder, RegExportListsKeysAsARegFile)

@@ -46,6 +46,8 @@ struct Disk {
     DISK_GEOMETRY geometry{};
     ULONG signature = 0;
     bool partitioned = false;
+    std::string vendor;
+    std::string product;
     std::string serial;
     std::vector<std::unique_ptr<Unit>> units; // the whole disk first
     ob::ObjectRef directory;                  // \Device\HarddiskN

@@ -23,6 +23,11 @@ constexpr ULONG floppy_drives = 2;   // A: and B:
 constexpr UCHAR superfloppy_type = PARTITION_HUGE; // a FAT type, so that the volume gets a letter
 constexpr std::uint32_t fnv_offset_basis = 2166136261u;
 constexpr std::uint32_t fnv_prime = 16777619u;
+constexpr std::string_view default_vendor = "KORVANA";
+// SCSI inquiry field widths, and room for a USB serial number string.
+constexpr std::size_t max_vendor = 8;
+constexpr std::size_t max_product = 16;
+constexpr std::size_t max_serial = 32;
 
 // Plugged disks and the ones unplugged while handles kept their devices. The lock serialises
 // plugging and unplugging and is held while the mount manager is told; no request of a disk
@@ -250,6 +255,45 @@ void unload(PDRIVER_OBJECT)
     disk_class.reset();
 }
 
+std::string_view default_product(const Disk &disk)
+{
+    if (disk.floppy)
+        return "FLOPPY IMAGE";
+    return disk.removable ? "REMOVABLE IMAGE" : "FIXED IMAGE";
+}
+
+// The names go into device instance ids and interface paths, where a backslash, '#' or '&'
+// would split a name and a control character would end it.
+bool fits_device_id(std::string_view text, std::size_t limit, bool spaces)
+{
+    if (text.size() > limit)
+        return false;
+    return std::all_of(text.begin(), text.end(), [spaces](char c) {
+        if (c == ' ')
+            return spaces;
+        return c > ' ' && c < 0x7F && c != '\\' && c != '#' && c != '&' && c != ',';
+    });
+}
+
+bool valid_names(const PlugOptions &options)
+{
+    return fits_device_id(options.vendor, max_vendor, true) && fits_device_id(options.product, max_product, true) &&
+           fits_device_id(options.serial, max_serial, false);
+}
+
+void name_disk(Disk &disk, const PlugOptions &options, const std::filesystem::path &key)
+{
+    disk.vendor = options.vendor.empty() ? std::string(default_vendor) : options.vendor;
+    disk.product = options.product.empty() ? std::string(default_product(disk)) : options.product;
+    if (!options.serial.empty()) {
+        disk.serial = options.serial;
+        return;
+    }
+    char serial[16];
+    std::snprintf(serial, sizeof serial, "%08X", fnv1a(key.string()));
+    disk.serial = serial;
+}
+
 } // namespace
 
 NTSTATUS DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING)
@@ -267,6 +311,8 @@ Result<PluggedDisk> plug(const std::filesystem::path &image, const PlugOptions &
 {
     if (!disk_class)
         return fail(STATUS_NO_SUCH_DEVICE);
+    if (!valid_names(options))
+        return fail(STATUS_INVALID_PARAMETER);
     std::lock_guard guard(disk_class->lock);
     std::filesystem::path key = key_of(image);
     for (const auto &disk : disk_class->disks)
@@ -292,9 +338,7 @@ Result<PluggedDisk> plug(const std::filesystem::path &image, const PlugOptions &
     disk->number = free_number(disk->floppy);
     if (disk->floppy && disk->number >= floppy_drives)
         return fail(STATUS_INSUFFICIENT_RESOURCES);
-    char serial[16];
-    std::snprintf(serial, sizeof serial, "%08X", fnv1a(key.string()));
-    disk->serial = serial;
+    name_disk(*disk, options, key);
     lay_out(*disk);
     if (auto created = create_devices(*disk); !created)
         return fail(created.status());
@@ -321,8 +365,11 @@ Result<void> unplug(const std::filesystem::path &image)
         if (unit->announced)
             mountmgr::volume_removed(unit->device_name);
     {
+        // The disk stays until the driver unloads, for devices that handles still hold; its host
+        // file must not, or every unplugging costs the process a descriptor for good.
         std::unique_lock media(disk.media_lock);
         disk.present = false;
+        disk.image.close();
     }
     remove_devices(disk);
     disk_class->retired.push_back(std::move(*found));

@@ -26,6 +26,10 @@ NTSTATUS DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING registry_path);
 struct PlugOptions {
     bool removable = false;
     bool floppy = false; // an image of a floppy format, as \Device\FloppyN
+    // What the storage descriptor reports; empty ones take the class's defaults.
+    std::string vendor{};
+    std::string product{};
+    std::string serial{};
 };
 
 struct PluggedDisk {

@@ -13,7 +13,6 @@ namespace nt::drivers::disk {
 namespace {
 
 constexpr UCHAR direct_access_device = 0x00; // SCSI peripheral type of a disk
-constexpr std::string_view vendor_id = "KORVANA";
 constexpr std::string_view product_revision = "1.0";
 constexpr ULONG no_partitions = 0xFFFFFFFF;
 
@@ -146,13 +145,6 @@ NTSTATUS change_media(Control &c, bool eject)
     return complete(c.irp, STATUS_SUCCESS);
 }
 
-std::string_view product_of(const Disk &disk)
-{
-    if (disk.floppy)
-        return "FLOPPY IMAGE";
-    return disk.removable ? "REMOVABLE IMAGE" : "FIXED IMAGE";
-}
-
 NTSTATUS query_property(Control &c)
 {
     if (c.input_length < offsetof(STORAGE_PROPERTY_QUERY, AdditionalParameters))
@@ -178,8 +170,8 @@ NTSTATUS query_property(Control &c)
     descriptor.Version = sizeof(STORAGE_DEVICE_DESCRIPTOR);
     descriptor.DeviceType = direct_access_device;
     descriptor.RemovableMedia = disk.removable;
-    descriptor.VendorIdOffset = add(vendor_id);
-    descriptor.ProductIdOffset = add(product_of(disk));
+    descriptor.VendorIdOffset = add(disk.vendor);
+    descriptor.ProductIdOffset = add(disk.product);
     descriptor.ProductRevisionOffset = add(product_revision);
     descriptor.SerialNumberOffset = add(disk.serial);
     descriptor.BusType = disk.removable ? BusTypeUsb : BusTypeAta;

@@ -45,8 +45,13 @@ DiskImage &DiskImage::operator=(DiskImage &&other) noexcept
 
 DiskImage::~DiskImage()
 {
+    close();
+}
+
+void DiskImage::close()
+{
     if (fd_ >= 0)
-        ::close(fd_);
+        ::close(std::exchange(fd_, -1));
 }
 
 Result<void> DiskImage::read(std::uint64_t offset, std::span<std::byte> into) const

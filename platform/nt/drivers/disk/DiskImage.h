@@ -22,6 +22,9 @@ public:
     std::uint64_t size() const { return size_; }
     bool read_only() const { return read_only_; }
 
+    // Gives the host file back; reads and writes fail after it. Size and read-only stay known.
+    void close();
+
     Result<void> read(std::uint64_t offset, std::span<std::byte> into) const;
     Result<void> write(std::uint64_t offset, std::span<const std::byte> from) const;
 
