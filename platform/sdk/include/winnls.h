@@ -8,6 +8,8 @@
 #define CP_OEMCP 1
 #define CP_UTF8 65001
 
+#define MB_PRECOMPOSED 0x00000001
+
 int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
                                LPWSTR lpWideCharStr, int cchWideChar);
 int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar,
