@@ -102,9 +102,11 @@ BOOL CDriverClient::CreateVolumeFile(LPCSTR targetPath, LPCSTR volumePath, BOOL 
     HANDLE target = OpenCreationTarget(targetPath, isFile);
     if (target == INVALID_HANDLE_VALUE) {
         VirtualUnlock(header, sizeof(header));
-        if (strncmp(volumePath, "\\Device\\", 8) == 0) {
+        // A device is named by its drive where it has one.
+        int drive = strncmp(volumePath, "\\Device\\", 8) == 0 ? DeviceToDrive(volumePath) : -1;
+        if (drive >= 0) {
             CString driveRoot;
-            driveRoot.Format("%c:\\", 'A' + DeviceToDrive(volumePath));
+            driveRoot.Format("%c:\\", 'A' + drive);
             ShowCreationMessage(FALSE, IDS_DEVICE_OPEN_FAILED, static_cast<LPCSTR>(driveRoot));
         } else {
             ShowCreationMessage(FALSE, IDS_DEVICE_OPEN_FAILED, volumePath);

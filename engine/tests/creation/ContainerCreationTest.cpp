@@ -1,6 +1,7 @@
 #include "CreationFixture.h"
 
 #include "engine/DriverClient.h"
+#include "engine/FatFormatter.h"
 #include "engine/VolumeCreation.h"
 
 #include <fstream>
@@ -82,6 +83,56 @@ TEST_P(ContainerCreation, HoldsAnEmptyFatVolumeThatTheDriverOpensAndFsckAccepts)
     EXPECT_EQ(values_of(WM_VOLCREATE_TIMELEFT).back(), 0u);
     std::filesystem::remove(container);
     std::filesystem::remove(image);
+}
+
+// The structures as they land in the volume, read back through the driver's decryption.
+TEST_F(CreationTest, WrittenStructuresCarryTheReservedEntriesAndFat32BackupCopies)
+{
+    CDriverClient client;
+    struct Case {
+        uint64_t size;
+        uint32_t reserved, fat_sectors;
+        std::vector<uint8_t> entries;
+    } cases[] = {
+        {10 * mib, 1, 80, {0xF8, 0xFF, 0xFF, 0xFF}},
+        {1 * mib, 1, 6, {0xF8, 0xFF, 0xFF}},
+        {1024 * mib, 32, 2044, {0xF8, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF, 0xFF, 0x0F}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size / mib);
+        ASSERT_TRUE(client.CreateVolume("C:\\layout.qvd", TRUE, c.size, "Rijndael (AES)", "pw", CREATION_FS_FAT, TRUE));
+        const auto image = linux_path("layout.img");
+        ASSERT_EQ(decrypt(linux_path("layout.qvd"), "pw", image, false), 1);
+        uint8_t boot[512];
+        ASSERT_TRUE(BuildBootSector(boot, (c.size - 512) / 512, FAT_VOLUME_LABEL));
+        auto written = read_at(image, 0, 512);
+        // Everything but the volume id, the time of each build.
+        const size_t id_at = c.reserved == 32 ? 67 : 39;
+        for (size_t i = 0; i < 512; i++) {
+            if (i < id_at || i >= id_at + 4) {
+                ASSERT_EQ(written[i], boot[i]) << "boot sector offset " << i;
+            }
+        }
+        for (uint32_t copy = 0; copy < 2; copy++) {
+            auto first = read_at(image, (c.reserved + copy * uint64_t{c.fat_sectors}) * 512, 512);
+            EXPECT_TRUE(std::equal(c.entries.begin(), c.entries.end(), first.begin())) << "FAT " << copy;
+            EXPECT_TRUE(all_zero(std::vector<uint8_t>(first.begin() + c.entries.size(), first.end())));
+        }
+        if (c.reserved == 32) {
+            uint8_t fs_info[512];
+            BuildFsInfoSector(fs_info);
+            EXPECT_EQ(read_at(image, 6 * 512, 512), written);
+            EXPECT_EQ(read_at(image, 1 * 512, 512), std::vector<uint8_t>(fs_info, fs_info + 512));
+            EXPECT_EQ(read_at(image, 7 * 512, 512), std::vector<uint8_t>(fs_info, fs_info + 512));
+            for (uint64_t sector : {2, 3, 4, 5, 8, 31}) {
+                auto spare = read_at(image, sector * 512, 512);
+                EXPECT_EQ(spare[510], 0x55) << sector;
+                EXPECT_EQ(spare[511], 0xAA) << sector;
+            }
+        }
+        std::filesystem::remove(linux_path("layout.qvd"));
+        std::filesystem::remove(image);
+    }
 }
 
 std::string case_name(const ::testing::TestParamInfo<ContainerCase> &info)

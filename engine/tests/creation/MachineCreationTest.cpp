@@ -204,4 +204,30 @@ TEST_F(CreationOnTheMachine, PartitionOfAnImageDiskBecomesAVolumeWrittenThroughA
     EXPECT_NE(out.find("written on the new volume"), std::string::npos) << out;
 }
 
+// A whole disk: every partition's drive is locked and dismounted before the disk is written.
+TEST_F(CreationOnTheMachine, WholeDiskBecomesAVolumeAfterItsPartitionsAreDismounted)
+{
+    using namespace machine::testing;
+    std::filesystem::path image = machine.layout().disks() / "whole.img";
+    write_fat_partition_image(image, "-n OLDFILES");
+    auto attached = kernel().attach_disk(image.string(), {});
+    ASSERT_TRUE(attached.ok());
+    ASSERT_EQ(volume_information("D:\\").label, "OLDFILES");
+
+    ASSERT_TRUE(client.CreateVolume("\\Device\\Harddisk1\\Partition0", FALSE, disk_bytes, "Rijndael (AES)", "pw",
+                                    CREATION_FS_FAT, FALSE));
+    EXPECT_TRUE(shown_texts().empty()) << shown_texts().front();
+    EXPECT_NE(volume_information("D:\\").label, "OLDFILES");
+    EXPECT_EQ(kernel().detach_disk(attached.value(), false), STATUS_SUCCESS);
+
+    std::filesystem::path plain = machine.c_drive("whole.plain");
+    int status = 0;
+    std::string out = run(std::string(DECRYPT_VOLUME_PROGRAM) + " '" + image.string() + "' pw '" + plain.string() +
+                              "' all",
+                          &status);
+    ASSERT_EQ(status, 0) << out;
+    out = run("fsck.fat -n '" + plain.string() + "'", &status);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 6) << out;
+}
+
 } // namespace
