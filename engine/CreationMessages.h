@@ -6,18 +6,13 @@
 
 #include <atomic>
 
+#include "app/resource.h"
+
 #define WM_VOLCREATE_DONE (WM_USER + 1001)
 #define WM_VOLCREATE_NOCANCEL (WM_USER + 1002)
 #define WM_VOLCREATE_PROGRESS (WM_USER + 1003)
 #define WM_VOLCREATE_SPEED (WM_USER + 1004)
 #define WM_VOLCREATE_TIMELEFT (WM_USER + 1006)
-
-#define IDS_DOSDEV_LINK_FAILED 200
-#define IDS_DEVICE_OPEN_FAILED 201
-#define IDS_DEVICE_WRITE_FAILED 204
-#define IDS_NTFS_NO_DRIVE_LETTER 206
-#define IDS_NTFS_MOUNT_FAILED 208
-#define IDS_NTFS_FORMAT_FAILED 210
 
 // The window of the creation progress page while it lives; none when no page shows.
 extern std::atomic<HWND> CreationProgressWindow;

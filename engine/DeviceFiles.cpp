@@ -43,7 +43,7 @@ BOOL CDriverClient::HasDynDetMarker(LPCSTR driveRoot)
 void CDriverClient::SetDeviceFilesAttributes(LPCSTR driveRoot, int hide, BOOL skipContainer)
 {
     DWORD attributes = (hide > 0) ? DeviceFileHiddenAttributes : FILE_ATTRIBUTE_NORMAL;
-    CString names[5] = {"dyndtc.qvd", LoadEngineString(IDS_DC_PROGRAM_FILE), LoadEngineString(IDS_DC_DRIVER_FILE),
+    CString names[5] = {"dyndtc.qvd", LoadEngineString(IDS_PROGRAM_FILE), LoadEngineString(IDS_DRIVER_FILE),
                         "MFC71.dll", "msvcr71.dll"};
     for (int i = skipContainer ? 1 : 0; i < 5; i++) {
         CString path;

@@ -38,11 +38,11 @@ CString GetDriveTypeName(LPCSTR driveRoot)
 {
     switch (GetDriveTypeA(driveRoot)) {
     case DRIVE_REMOVABLE:
-        return LoadEngineString(IDS_DC_DRIVE_REMOVABLE);
+        return LoadEngineString(IDS_DRIVE_REMOVABLE);
     case DRIVE_FIXED:
-        return LoadEngineString(IDS_DC_DRIVE_FIXED);
+        return LoadEngineString(IDS_DRIVE_FIXED);
     case DRIVE_CDROM:
-        return LoadEngineString(IDS_DC_DRIVE_CDROM);
+        return LoadEngineString(IDS_DRIVE_CDROM);
     default:
         return CString();
     }

@@ -41,17 +41,17 @@ BOOL CDriverClient::Open()
     m_ControlDevice = OpenControlDevice();
     if (m_ControlDevice == INVALID_HANDLE_VALUE) {
         if (LoadDriverService() != 0) {
-            ShowDriverMessage(IDS_DC_LOAD_FAILED);
+            ShowDriverMessage(IDS_DRIVER_LOAD_FAILED);
             return FALSE;
         }
         m_ControlDevice = OpenControlDevice();
         if (m_ControlDevice == INVALID_HANDLE_VALUE) {
-            ShowDriverMessage(IDS_DC_LOAD_FAILED);
+            ShowDriverMessage(IDS_DRIVER_LOAD_FAILED);
             return FALSE;
         }
     }
     if (!CheckDriverVersion()) {
-        ShowDriverMessage(IDS_DC_ACCESS_FAILED);
+        ShowDriverMessage(IDS_DRIVER_ACCESS_FAILED);
         return FALSE;
     }
     return TRUE;
@@ -79,7 +79,7 @@ static CString DriverFilePath()
     GetModuleFileNameA(NULL, module, MAX_PATH);
     CString path = module;
     path = path.Left(path.ReverseFind('\\') + 1);
-    return path + LoadEngineString(IDS_DC_DRIVER_FILE);
+    return path + LoadEngineString(IDS_DRIVER_FILE);
 }
 
 static BOOL DriverFileExists(const CString &path)
@@ -96,14 +96,14 @@ int CDriverClient::LoadDriverService()
 {
     CString driverPath = DriverFilePath();
     if (!DriverFileExists(driverPath)) {
-        ShowDriverMessage(IDS_DC_DRIVER_MISSING);
+        ShowDriverMessage(IDS_DRIVER_NOT_FOUND);
         return 100;
     }
     SC_HANDLE manager = OpenSCManagerA(NULL, NULL, SC_MANAGER_ALL_ACCESS);
     if (manager == NULL) {
         if (GetLastError() != ERROR_ACCESS_DENIED)
             return 1;
-        ShowDriverMessage(IDS_DC_SERVICE_DENIED);
+        ShowDriverMessage(IDS_SERVICE_ACCESS_DENIED);
         return 100;
     }
     SC_HANDLE service = CreateServiceA(manager, DriverServiceName, DriverServiceName, SERVICE_ALL_ACCESS,
@@ -112,7 +112,7 @@ int CDriverClient::LoadDriverService()
     if (service == NULL) {
         DWORD error = GetLastError();
         CString text;
-        text.Format("%s\nERROR:%u", static_cast<LPCSTR>(LoadEngineString(IDS_DC_SERVICE_MANAGER)), error);
+        text.Format("%s\nERROR:%u", static_cast<LPCSTR>(LoadEngineString(IDS_SERVICE_MANAGER_FAILED)), error);
         ShowDriverText(text);
         CloseServiceHandle(manager);
         return 1;

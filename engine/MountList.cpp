@@ -41,7 +41,7 @@ BOOL CDriverClient::LoadMountList()
     VolumeList list;
     std::memset(&list, 0, sizeof list);
     if (!SendRequest(IOCTL_VOLDRV_LIST_VOLUMES, &list, sizeof list)) {
-        ShowDriverMessage(IDS_DC_ACCESS_FAILED);
+        ShowDriverMessage(IDS_DRIVER_ACCESS_FAILED);
         return FALSE;
     }
     DWORD answered = 0;
@@ -52,7 +52,7 @@ BOOL CDriverClient::LoadMountList()
         std::memset(&details[drive], 0, sizeof details[drive]);
         details[drive].DriveNumber = drive;
         if (!SendRequest(IOCTL_VOLDRV_GET_VOLUME_INFO, &details[drive], sizeof details[drive])) {
-            ShowDriverMessage(IDS_DC_ACCESS_FAILED);
+            ShowDriverMessage(IDS_DRIVER_ACCESS_FAILED);
             continue;
         }
         answered |= 1u << drive;
@@ -83,7 +83,7 @@ BOOL CDriverClient::LoadActivityTimes()
     ActivityList activity;
     std::memset(&activity, 0, sizeof activity);
     if (!SendRequest(IOCTL_VOLDRV_GET_ACTIVITY, &activity, sizeof activity)) {
-        ShowDriverMessage(IDS_DC_ACCESS_FAILED);
+        ShowDriverMessage(IDS_DRIVER_ACCESS_FAILED);
         return FALSE;
     }
     std::lock_guard<std::mutex> guard(m_CacheLock);
@@ -204,12 +204,12 @@ CString CDriverClient::GetDriveCipherName(LPCSTR drive)
     }
     switch (chainId) {
     case ChainIdAes:
-        return LoadEngineString(IDS_DC_CIPHER_AES);
+        return LoadEngineString(IDS_CIPHER_AES);
     case ChainIdBlowfish:
-        return LoadEngineString(IDS_DC_CIPHER_BLOWFISH);
+        return LoadEngineString(IDS_CIPHER_BLOWFISH);
     default:
         // Twofish (6) and every chain the program itself does not make.
-        return LoadEngineString(IDS_DC_CIPHER_TWOFISH);
+        return LoadEngineString(IDS_CIPHER_TWOFISH);
     }
 }
 

@@ -61,7 +61,7 @@ BOOL CDriverClient::IsHostDriveRemovable(LPCSTR volumePath)
             return FALSE;
         root = path.Left(backslash + 1);
     }
-    return GetDriveTypeName(root) == LoadEngineString(IDS_DC_DRIVE_REMOVABLE);
+    return GetDriveTypeName(root) == LoadEngineString(IDS_DRIVE_REMOVABLE);
 }
 
 // The path as the driver gets it: a drive root becomes the device behind it.
@@ -132,11 +132,11 @@ BOOL CDriverClient::Mount(LPCSTR volumePath, LPCSTR driveRoot, LPCSTR password, 
     if (m_ControlDevice == INVALID_HANDLE_VALUE)
         return FALSE;
     if (IsVolumeMounted(path)) {
-        ShowDriverMessage(IDS_DC_ALREADY_MOUNTED);
+        ShowDriverMessage(IDS_ALREADY_MOUNTED);
         return FALSE;
     }
     if (!PathFitsRequest(path, container)) {
-        ShowDriverMessage(IDS_DC_MOUNT_FAILED);
+        ShowDriverMessage(IDS_MOUNT_FAILED);
         return FALSE;
     }
     int drive = -1;
@@ -155,7 +155,7 @@ BOOL CDriverClient::Mount(LPCSTR volumePath, LPCSTR driveRoot, LPCSTR password, 
     FreeLockedRequest(request);
     if (!sent) {
         if (CreateRetryPass)
-            ShowDriverMessage(IDS_DC_MOUNT_FAILED);
+            ShowDriverMessage(IDS_MOUNT_FAILED);
         OwnMountInProgress = 0;
         RestoreAttributes(container, path, attributes);
         return FALSE;
@@ -163,13 +163,13 @@ BOOL CDriverClient::Mount(LPCSTR volumePath, LPCSTR driveRoot, LPCSTR password, 
     // The driver's verdict is the drive letter in its list, not the result field.
     LoadMountList();
     if (!IsDriveMounted(driveRoot)) {
-        ShowDriverMessage(IDS_DC_MOUNT_FAILED);
+        ShowDriverMessage(IDS_MOUNT_FAILED);
         OwnMountInProgress = 0;
         RestoreAttributes(container, path, attributes);
         return FALSE;
     }
     NotifyDriveChange(DBT_DEVICEARRIVAL, drive);
     if (CustomDriveLabelEnabled())
-        SetDriveLabel(owner, DriveRootWithBackslash(driveRoot), LoadEngineString(IDS_DC_MOUNTED_LABEL));
+        SetDriveLabel(owner, DriveRootWithBackslash(driveRoot), LoadEngineString(IDS_MOUNTED_LABEL));
     return TRUE;
 }

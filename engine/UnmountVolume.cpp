@@ -56,7 +56,7 @@ int CDriverClient::DismountWithRetries(int drive, BYTE force)
             return result;
         if (DriverQuietFlag)
             continue;
-        if (ShowDriverMessage(IDS_DC_FORCE_UNMOUNT, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        if (ShowDriverMessage(IDS_CONFIRM_FORCE_UNMOUNT, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
             return result;
         force = 1;
         triesLeft = DismountTries;
