@@ -146,10 +146,9 @@ INSTANTIATE_TEST_SUITE_P(SmallFullAndQuick, ContainerCreation,
                          ::testing::Combine(::testing::Values(1, 10, 14, 100), ::testing::Values(0, 1, 2),
                                             ::testing::Bool()),
                          case_name);
-// Big containers are written quick: the full fill of them is the benchmark's business.
-INSTANTIATE_TEST_SUITE_P(BigQuick, ContainerCreation,
+INSTANTIATE_TEST_SUITE_P(BigFullAndQuick, ContainerCreation,
                          ::testing::Combine(::testing::Values(257, 503, 1024), ::testing::Values(0, 1, 2),
-                                            ::testing::Values(true)),
+                                            ::testing::Bool()),
                          case_name);
 
 } // namespace
