@@ -94,6 +94,31 @@ TEST_F(RegisteredDrives, EntriesAreKnownByTheirSerialAndSurviveARestart)
     EXPECT_NE(GetFileAttributesA("C:\\WINDOWS\\system32\\QVreg.bin") & FILE_ATTRIBUTE_HIDDEN, 0u);
 }
 
+TEST_F(RegisteredDrives, EveryWriteHidesTheSerialsInNewFiller)
+{
+    RegisteredDriveList::Add("Stick", 0x1234ABCD);
+    RegisteredDriveList::Add("Card", 0x0BADF00D);
+    auto contents = [this] {
+        std::ifstream in(list_file(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::string first = contents();
+    Sleep(1100);
+    RegisteredDriveList::WriteFile();
+    std::string second = contents();
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_EQ(first.find("\xCD\xAB\x34\x12"), std::string::npos);
+    int differing = 0;
+    for (size_t at = 0; at < first.size(); at++)
+        differing += first[at] != second[at];
+    EXPECT_GT(differing, 180) << "of 2 x 118 bytes, all but the serials and names are filler";
+    restart();
+    ASSERT_EQ(RegisteredDriveList::GetCount(), 2);
+    DWORD serial = 0;
+    EXPECT_TRUE(RegisteredDriveList::GetAt(1, &serial, NULL));
+    EXPECT_EQ(serial, 0x0BADF00Du);
+}
+
 TEST_F(RegisteredDrives, TheOptionIsKeptInTheRegistryByItsLowByte)
 {
     EXPECT_EQ(RegisteredDriveList::IsPermitOnlyRegistered(), 0);

@@ -100,7 +100,8 @@ TEST_F(UsbDeviceLookup, AFixedDiskIsKnownByItsSignatureAndHasNoDeviceId)
 
 TEST_F(UsbDeviceLookup, ADeviceWithNoRemovableDeviceAboveItHasNoName)
 {
-    set_mounted_value("\\DosDevices\\V:", u"_??_PCIIDE#IDECHANNEL#4&1F7E0BD4&0&0#{53f56307-b6bf-11d0-94f2-00a0c91efb8b}");
+    set_mounted_value("\\DosDevices\\V:",
+                      u"_??_PCIIDE#IDECHANNEL#4&1F7E0BD4&0&0#{53f56307-b6bf-11d0-94f2-00a0c91efb8b}");
     char name[1024] = "unchanged";
     EXPECT_EQ(FindUsbDeviceName("V:", name), USB_LOOKUP_NO_MATCH);
     EXPECT_STREQ(name, "unchanged");
