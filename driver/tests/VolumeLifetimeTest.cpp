@@ -245,13 +245,27 @@ TEST_F(VolumeLifetime, ShortReadsFromTheHostHandOverTheirWholeSectorsOnly)
     }
 }
 
+// The activity stamp the driver takes: the tick count in 100 ns units.
+ULONGLONG activity_time_now()
+{
+    LARGE_INTEGER ticks;
+    KeQueryTickCount(&ticks);
+    return static_cast<ULONGLONG>(ticks.QuadPart) * KeQueryTimeIncrement() * 100;
+}
+
 TEST_F(VolumeLifetime, ActivityListFollowsEachVolumesOwnRequests)
 {
-    ASSERT_EQ(mount(make_container("e.qvd", 1, password, volume_sectors), password, kernel_drive_e), VOLDRV_OK);
+    // A fresh kernel's tick count may still be 0 here, so the stamp is bounded by the clock read
+    // around the mount rather than taken for non-zero.
+    std::string e_container = make_container("e.qvd", 1, password, volume_sectors);
+    ULONGLONG before_mount = activity_time_now();
+    ASSERT_EQ(mount(e_container, password, kernel_drive_e), VOLDRV_OK);
+    ULONGLONG after_mount = activity_time_now();
     ASSERT_EQ(mount(make_container("f.qvd", 2, password, volume_sectors), password, kernel_drive_f), VOLDRV_OK);
     ActivityList mounted = activity();
     EXPECT_EQ(mounted.MountedDrives, (1u << kernel_drive_e) | (1u << kernel_drive_f));
-    EXPECT_NE(mounted.LastActivity[kernel_drive_e], 0u);
+    EXPECT_GE(mounted.LastActivity[kernel_drive_e], before_mount);
+    EXPECT_LE(mounted.LastActivity[kernel_drive_e], after_mount);
     for (ULONG drive = 0; drive < VOLDRV_DRIVE_COUNT; drive++) {
         if (drive != kernel_drive_e && drive != kernel_drive_f) {
             EXPECT_EQ(mounted.LastActivity[drive], 0u) << "entries of unmounted drives are cleared";
