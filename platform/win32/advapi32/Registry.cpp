@@ -27,10 +27,18 @@ std::string_view text_or_empty(LPCSTR text)
     return text ? std::string_view(text) : std::string_view();
 }
 
-// The registry of the process's machine, or null when the machine cannot be reached.
-host::RegistryControl *registry_of(const std::shared_ptr<KernelPort> &port)
+// Runs `call` with the registry of the process's machine and the key's handle: a key that is no
+// handle gives ERROR_INVALID_HANDLE, a machine that cannot be reached ERROR_NOT_READY.
+template <typename Call>
+LSTATUS with_registry(HKEY hKey, Call call)
 {
-    return port ? &port->registry() : nullptr;
+    host::RegistryHandle key = as_registry_handle(hKey);
+    if (key == 0)
+        return ERROR_INVALID_HANDLE;
+    auto port = kernel_port();
+    if (!port)
+        return ERROR_NOT_READY;
+    return call(port->registry(), key);
 }
 
 // Copies a name and its NUL into a buffer of `*count` characters; the count becomes the name's
@@ -72,18 +80,13 @@ LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM
     *phkResult = nullptr;
     if (ulOptions & ~static_cast<DWORD>(REG_OPTION_OPEN_LINK))
         return ERROR_INVALID_PARAMETER;
-    host::RegistryHandle parent = as_registry_handle(hKey);
-    if (parent == 0)
-        return ERROR_INVALID_HANDLE;
-    auto port = kernel_port();
-    host::RegistryControl *registry = registry_of(port);
-    if (!registry)
-        return ERROR_NOT_READY;
-    auto opened = registry->open_key(parent, text_or_empty(lpSubKey), samDesired);
-    if (!opened)
-        return static_cast<LSTATUS>(opened.error());
-    *phkResult = as_hkey(opened.value());
-    return ERROR_SUCCESS;
+    return with_registry(hKey, [&](host::RegistryControl &registry, host::RegistryHandle parent) -> LSTATUS {
+        auto opened = registry.open_key(parent, text_or_empty(lpSubKey), samDesired);
+        if (!opened)
+            return static_cast<LSTATUS>(opened.error());
+        *phkResult = as_hkey(opened.value());
+        return ERROR_SUCCESS;
+    });
 }
 
 // The class of a key is not kept; none of the system's code gives one.
@@ -93,20 +96,15 @@ LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD d
     if (!phkResult || !lpSubKey)
         return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
-    host::RegistryHandle parent = as_registry_handle(hKey);
-    if (parent == 0)
-        return ERROR_INVALID_HANDLE;
-    auto port = kernel_port();
-    host::RegistryControl *registry = registry_of(port);
-    if (!registry)
-        return ERROR_NOT_READY;
-    auto created = registry->create_key(parent, lpSubKey, dwOptions, samDesired);
-    if (!created)
-        return static_cast<LSTATUS>(created.error());
-    *phkResult = as_hkey(created.value().handle);
-    if (lpdwDisposition)
-        *lpdwDisposition = created.value().disposition;
-    return ERROR_SUCCESS;
+    return with_registry(hKey, [&](host::RegistryControl &registry, host::RegistryHandle parent) -> LSTATUS {
+        auto created = registry.create_key(parent, lpSubKey, dwOptions, samDesired);
+        if (!created)
+            return static_cast<LSTATUS>(created.error());
+        *phkResult = as_hkey(created.value().handle);
+        if (lpdwDisposition)
+            *lpdwDisposition = created.value().disposition;
+        return ERROR_SUCCESS;
+    });
 }
 
 LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
@@ -114,58 +112,38 @@ LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserve
 {
     if (lpReserved || (lpData && !lpcbData))
         return ERROR_INVALID_PARAMETER;
-    host::RegistryHandle key = as_registry_handle(hKey);
-    if (key == 0)
-        return ERROR_INVALID_HANDLE;
-    auto port = kernel_port();
-    host::RegistryControl *registry = registry_of(port);
-    if (!registry)
-        return ERROR_NOT_READY;
-    auto value = registry->query_value(key, text_or_empty(lpValueName));
-    if (!value)
-        return static_cast<LSTATUS>(value.error());
-    return give_data(value.value(), lpType, lpData, lpcbData);
+    return with_registry(hKey, [&](host::RegistryControl &registry, host::RegistryHandle key) -> LSTATUS {
+        auto value = registry.query_value(key, text_or_empty(lpValueName));
+        if (!value)
+            return static_cast<LSTATUS>(value.error());
+        return give_data(value.value(), lpType, lpData, lpcbData);
+    });
 }
 
 LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYTE *lpData, DWORD cbData)
 {
     if (!lpData && cbData != 0)
         return ERROR_NOACCESS;
-    host::RegistryHandle key = as_registry_handle(hKey);
-    if (key == 0)
-        return ERROR_INVALID_HANDLE;
-    auto port = kernel_port();
-    host::RegistryControl *registry = registry_of(port);
-    if (!registry)
-        return ERROR_NOT_READY;
-    auto data = std::as_bytes(std::span(lpData, lpData ? cbData : 0));
-    return static_cast<LSTATUS>(registry->set_value(key, text_or_empty(lpValueName), dwType, data));
+    return with_registry(hKey, [&](host::RegistryControl &registry, host::RegistryHandle key) -> LSTATUS {
+        auto data = std::as_bytes(std::span(lpData, lpData ? cbData : 0));
+        return static_cast<LSTATUS>(registry.set_value(key, text_or_empty(lpValueName), dwType, data));
+    });
 }
 
 LSTATUS WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName)
 {
-    host::RegistryHandle key = as_registry_handle(hKey);
-    if (key == 0)
-        return ERROR_INVALID_HANDLE;
-    auto port = kernel_port();
-    host::RegistryControl *registry = registry_of(port);
-    if (!registry)
-        return ERROR_NOT_READY;
-    return static_cast<LSTATUS>(registry->delete_value(key, text_or_empty(lpValueName)));
+    return with_registry(hKey, [&](host::RegistryControl &registry, host::RegistryHandle key) -> LSTATUS {
+        return static_cast<LSTATUS>(registry.delete_value(key, text_or_empty(lpValueName)));
+    });
 }
 
 LSTATUS WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey)
 {
     if (!lpSubKey)
         return ERROR_INVALID_PARAMETER;
-    host::RegistryHandle parent = as_registry_handle(hKey);
-    if (parent == 0)
-        return ERROR_INVALID_HANDLE;
-    auto port = kernel_port();
-    host::RegistryControl *registry = registry_of(port);
-    if (!registry)
-        return ERROR_NOT_READY;
-    return static_cast<LSTATUS>(registry->delete_key(parent, lpSubKey));
+    return with_registry(hKey, [&](host::RegistryControl &registry, host::RegistryHandle parent) -> LSTATUS {
+        return static_cast<LSTATUS>(registry.delete_key(parent, lpSubKey));
+    });
 }
 
 LSTATUS WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
@@ -173,28 +151,23 @@ LSTATUS WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpc
 {
     if (!lpName || !lpcchName || lpReserved || (lpClass && !lpcchClass))
         return ERROR_INVALID_PARAMETER;
-    host::RegistryHandle key = as_registry_handle(hKey);
-    if (key == 0)
-        return ERROR_INVALID_HANDLE;
-    auto port = kernel_port();
-    host::RegistryControl *registry = registry_of(port);
-    if (!registry)
-        return ERROR_NOT_READY;
-    auto subkey = registry->enum_key(key, dwIndex);
-    if (!subkey)
-        return static_cast<LSTATUS>(subkey.error());
-    if (!copy_name(subkey.value().name, lpName, lpcchName))
-        return ERROR_MORE_DATA;
-    if (lpClass && *lpcchClass > 0) {
-        lpClass[0] = '\0';
-        *lpcchClass = 0;
-    }
-    if (lpftLastWriteTime) {
-        auto ticks = static_cast<ULONGLONG>(subkey.value().last_write_time);
-        lpftLastWriteTime->dwLowDateTime = static_cast<DWORD>(ticks);
-        lpftLastWriteTime->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-    }
-    return ERROR_SUCCESS;
+    return with_registry(hKey, [&](host::RegistryControl &registry, host::RegistryHandle key) -> LSTATUS {
+        auto subkey = registry.enum_key(key, dwIndex);
+        if (!subkey)
+            return static_cast<LSTATUS>(subkey.error());
+        if (!copy_name(subkey.value().name, lpName, lpcchName))
+            return ERROR_MORE_DATA;
+        if (lpClass && *lpcchClass > 0) {
+            lpClass[0] = '\0';
+            *lpcchClass = 0;
+        }
+        if (lpftLastWriteTime) {
+            auto ticks = static_cast<ULONGLONG>(subkey.value().last_write_time);
+            lpftLastWriteTime->dwLowDateTime = static_cast<DWORD>(ticks);
+            lpftLastWriteTime->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+        }
+        return ERROR_SUCCESS;
+    });
 }
 
 LSTATUS WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName,
@@ -202,31 +175,22 @@ LSTATUS WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWOR
 {
     if (!lpValueName || !lpcchValueName || lpReserved || (lpData && !lpcbData))
         return ERROR_INVALID_PARAMETER;
-    host::RegistryHandle key = as_registry_handle(hKey);
-    if (key == 0)
-        return ERROR_INVALID_HANDLE;
-    auto port = kernel_port();
-    host::RegistryControl *registry = registry_of(port);
-    if (!registry)
-        return ERROR_NOT_READY;
-    auto value = registry->enum_value(key, dwIndex);
-    if (!value)
-        return static_cast<LSTATUS>(value.error());
-    if (!copy_name(value.value().name, lpValueName, lpcchValueName))
-        return ERROR_MORE_DATA;
-    return give_data(value.value().value, lpType, lpData, lpcbData);
+    return with_registry(hKey, [&](host::RegistryControl &registry, host::RegistryHandle key) -> LSTATUS {
+        auto value = registry.enum_value(key, dwIndex);
+        if (!value)
+            return static_cast<LSTATUS>(value.error());
+        if (!copy_name(value.value().name, lpValueName, lpcchValueName))
+            return ERROR_MORE_DATA;
+        return give_data(value.value().value, lpType, lpData, lpcbData);
+    });
 }
 
 LSTATUS WINAPI RegCloseKey(HKEY hKey)
 {
-    host::RegistryHandle key = as_registry_handle(hKey);
-    if (key == 0)
-        return ERROR_INVALID_HANDLE;
-    if (host::is_registry_root(key))
+    host::RegistryHandle root = as_registry_handle(hKey);
+    if (root != 0 && host::is_registry_root(root))
         return ERROR_SUCCESS;
-    auto port = kernel_port();
-    host::RegistryControl *registry = registry_of(port);
-    if (!registry)
-        return ERROR_NOT_READY;
-    return static_cast<LSTATUS>(registry->close_key(key));
+    return with_registry(hKey, [](host::RegistryControl &registry, host::RegistryHandle key) -> LSTATUS {
+        return static_cast<LSTATUS>(registry.close_key(key));
+    });
 }
