@@ -1,4 +1,5 @@
 // The volume label of an NTFS volume: $Volume's name attribute, as long as Windows lets it be.
+#include "nt/fs/common/LabelRequest.h"
 #include "nt/fs/ntfs/Volume.h"
 
 #include <algorithm>
@@ -31,21 +32,10 @@ void show_label(Volume &volume)
 
 NTSTATUS set_volume(Volume &volume, PIRP irp)
 {
-    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    if (stack->Parameters.SetVolume.FsInformationClass != FileFsLabelInformation)
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    ULONG length = stack->Parameters.SetVolume.Length;
-    constexpr ULONG text_offset = offsetof(FILE_FS_LABEL_INFORMATION, VolumeLabel);
-    if (length < text_offset)
-        return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-    const auto *record = static_cast<const u8 *>(irp->AssociatedIrp.SystemBuffer);
-    ULONG label_bytes = 0;
-    std::memcpy(&label_bytes, record, sizeof label_bytes);
-    if (label_bytes % sizeof(char16_t) != 0 || label_bytes > length - text_offset)
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    std::u16string label(label_bytes / sizeof(char16_t), u'\0');
-    std::memcpy(label.data(), record + text_offset, label_bytes);
-    return complete(irp, set_label(volume, label));
+    auto label = common::requested_label(irp);
+    if (!label)
+        return complete(irp, label.status());
+    return complete(irp, set_label(volume, label.value()));
 }
 
 } // namespace nt::fs::ntfs
