@@ -55,8 +55,8 @@ TEST_F(MountedVolume, EveryProgramChainMountsWithItsPasswordOnly)
         VolumeList list = list_volumes();
         EXPECT_EQ(list.MountedDrives, 1u << drive_e);
         EXPECT_EQ(list.ChainId[drive_e], chain.driver_chain);
-        EXPECT_EQ(list.VolumeSize[drive_e], volume_sectors * 512);
-        EXPECT_EQ(list.VolumeSize[0], 0u) << "entries of unmounted drives are cleared";
+        EXPECT_EQ(ULONGLONG{list.VolumeSize[drive_e]}, volume_sectors * 512);
+        EXPECT_EQ(ULONGLONG{list.VolumeSize[0]}, 0u) << "entries of unmounted drives are cleared";
 
         VolumeDetails details{};
         details.DriveNumber = drive_e;
@@ -307,7 +307,7 @@ TEST_F(MountedVolume, PartitionOfAnImageDiskMountsAndReadsTheSameWay)
     ASSERT_TRUE(kernel().attach_disk(image_path.string(), {}).ok());
 
     ASSERT_EQ(mount("\\Device\\Harddisk1\\Partition1", password, 20), VOLDRV_OK);
-    EXPECT_EQ(list_volumes().VolumeSize[20], (4096u - 1) * 512);
+    EXPECT_EQ(ULONGLONG{list_volumes().VolumeSize[20]}, (4096u - 1) * 512);
     HANDLE u = CreateFileA("\\\\.\\U:", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(u, INVALID_HANDLE_VALUE) << GetLastError();

@@ -245,6 +245,13 @@ TEST_F(VolumeLifetime, ShortReadsFromTheHostHandOverTheirWholeSectorsOnly)
     }
 }
 
+// A drive's stamp read out of the packed answer by value: gtest's comparisons take references,
+// which a packed member cannot give.
+ULONGLONG stamp(const ActivityList &list, ULONG drive)
+{
+    return list.LastActivity[drive];
+}
+
 // The activity stamp the driver takes: the tick count in 100 ns units.
 ULONGLONG activity_time_now()
 {
@@ -264,11 +271,11 @@ TEST_F(VolumeLifetime, ActivityListFollowsEachVolumesOwnRequests)
     ASSERT_EQ(mount(make_container("f.qvd", 2, password, volume_sectors), password, kernel_drive_f), VOLDRV_OK);
     ActivityList mounted = activity();
     EXPECT_EQ(mounted.MountedDrives, (1u << kernel_drive_e) | (1u << kernel_drive_f));
-    EXPECT_GE(mounted.LastActivity[kernel_drive_e], before_mount);
-    EXPECT_LE(mounted.LastActivity[kernel_drive_e], after_mount);
+    EXPECT_GE(stamp(mounted, kernel_drive_e), before_mount);
+    EXPECT_LE(stamp(mounted, kernel_drive_e), after_mount);
     for (ULONG drive = 0; drive < VOLDRV_DRIVE_COUNT; drive++) {
         if (drive != kernel_drive_e && drive != kernel_drive_f) {
-            EXPECT_EQ(mounted.LastActivity[drive], 0u) << "entries of unmounted drives are cleared";
+            EXPECT_EQ(stamp(mounted, drive), 0u) << "entries of unmounted drives are cleared";
         }
     }
 
@@ -279,15 +286,15 @@ TEST_F(VolumeLifetime, ActivityListFollowsEachVolumesOwnRequests)
     ASSERT_EQ(transfer(f, true, sector, 512, 0), STATUS_SUCCESS);
     ZwClose(f);
     ActivityList after = activity();
-    EXPECT_EQ(after.LastActivity[kernel_drive_e], mounted.LastActivity[kernel_drive_e]) << "E had no request";
-    EXPECT_GE(after.LastActivity[kernel_drive_f], mounted.LastActivity[kernel_drive_f]);
+    EXPECT_EQ(stamp(after, kernel_drive_e), stamp(mounted, kernel_drive_e)) << "E had no request";
+    EXPECT_GE(stamp(after, kernel_drive_f), stamp(mounted, kernel_drive_f));
 
     EXPECT_EQ(control_request(IOCTL_VOLDRV_GET_ACTIVITY, nullptr, 0, &after, sizeof after - 1).status,
               STATUS_INVALID_PARAMETER);
     EXPECT_EQ(dismount(kernel_drive_e, 0), VOLDRV_OK);
     ActivityList one_left = activity();
     EXPECT_EQ(one_left.MountedDrives, 1u << kernel_drive_f);
-    EXPECT_EQ(one_left.LastActivity[kernel_drive_e], 0u);
+    EXPECT_EQ(stamp(one_left, kernel_drive_e), 0u);
     EXPECT_EQ(dismount(kernel_drive_f, 0), VOLDRV_OK);
 }
 
