@@ -1,6 +1,7 @@
 #include "host/Channel.h"
 
 #include <linux/futex.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -16,6 +17,11 @@ void pause_briefly()
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif
+}
+
+void yield_processor()
+{
+    sched_yield();
 }
 
 Channel Channel::create()

@@ -70,6 +70,9 @@ private:
 };
 
 void pause_briefly();
+// Lets a thread waiting for this CPU run: the scheduler often wakes the other side onto the
+// CPU of the side that woke it, which would otherwise spin in its way.
+void yield_processor();
 
 // Spins until `ready()` or the spin time is over; whether it became ready.
 template <typename Ready>
@@ -85,6 +88,7 @@ bool spin_until(Ready ready)
         }
         if (std::chrono::steady_clock::now() >= deadline)
             return ready();
+        yield_processor();
     }
 }
 // Sleeps until `word` differs from `seen`, a wake, or `timeout`, whichever comes first.
