@@ -83,13 +83,17 @@ void ChainCrypto(benchmark::State &state, bool decrypt)
     std::vector<uint8_t> schedules(MAX_CHAIN_SCHEDULE_SIZE);
     std::vector<uint8_t> key = random_bytes(MAX_CHAIN_KEY_SIZE + 8);
     std::vector<uint8_t> seed = random_bytes(32);
-    InitChainKeys(aes_chain, key.data(), schedules.data());
+    // The driver learns its chain from the header; a constant here would let the compiler fold
+    // the chain's dispatch away and measure a cipher no volume runs.
+    int chain = aes_chain;
+    benchmark::DoNotOptimize(chain);
+    InitChainKeys(chain, key.data(), schedules.data());
     std::vector<uint8_t> data = random_bytes(request_size);
     for (auto _ : state) {
         if (decrypt)
-            DecryptSectors(data.data(), 1, sectors_per_request, schedules.data(), seed.data(), aes_chain);
+            DecryptSectors(data.data(), 1, sectors_per_request, schedules.data(), seed.data(), chain);
         else
-            EncryptSectors(data.data(), 1, sectors_per_request, schedules.data(), seed.data(), aes_chain);
+            EncryptSectors(data.data(), 1, sectors_per_request, schedules.data(), seed.data(), chain);
         benchmark::DoNotOptimize(data.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * request_size));
