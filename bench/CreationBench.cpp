@@ -96,9 +96,13 @@ void EncryptChainOne(benchmark::State &state)
 {
     std::vector<uint8_t> schedules(MAX_CHAIN_SCHEDULE_SIZE), seed(32, 7), key(MAX_CHAIN_KEY_SIZE, 9),
         data(buffer_size, 3);
-    InitChainKeys(1, key.data(), schedules.data());
+    // The chain comes from the user's choice at run time; a constant would let the compiler fold
+    // the chain's dispatch away.
+    int chain = 1;
+    benchmark::DoNotOptimize(chain);
+    InitChainKeys(chain, key.data(), schedules.data());
     for (auto _ : state) {
-        EncryptSectors(data.data(), 1, buffer_size / SECTOR_SIZE, schedules.data(), seed.data(), 1);
+        EncryptSectors(data.data(), 1, buffer_size / SECTOR_SIZE, schedules.data(), seed.data(), chain);
         benchmark::DoNotOptimize(data.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * buffer_size));
