@@ -1,7 +1,6 @@
 #include "host/Channel.h"
 
 #include <linux/futex.h>
-#include <sched.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -12,18 +11,6 @@
 #include <new>
 
 namespace host {
-void pause_briefly()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
-void yield_processor()
-{
-    sched_yield();
-}
-
 Channel Channel::create()
 {
     Channel channel;

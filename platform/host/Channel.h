@@ -7,6 +7,7 @@
 // area, then the reply area.
 #pragma once
 
+#include "base/Spin.h"
 #include "host/Protocol.h"
 #include "host/UniqueFd.h"
 
@@ -71,27 +72,11 @@ private:
     std::byte *base_ = nullptr;
 };
 
-void pause_briefly();
-// Lets a thread waiting for this CPU run: the scheduler often wakes the other side onto the
-// CPU of the side that woke it, which would otherwise spin in its way.
-void yield_processor();
-
 // Spins until `ready()` or the spin time is over; whether it became ready.
 template <typename Ready>
 bool spin_until(Ready ready)
 {
-    constexpr int checks_per_clock_read = 64;
-    auto deadline = std::chrono::steady_clock::now() + channel_spin_time;
-    while (true) {
-        for (int i = 0; i < checks_per_clock_read; ++i) {
-            if (ready())
-                return true;
-            pause_briefly();
-        }
-        if (std::chrono::steady_clock::now() >= deadline)
-            return ready();
-        yield_processor();
-    }
+    return base::spin_until(std::chrono::steady_clock::now() + channel_spin_time, ready);
 }
 // Sleeps until `word` differs from `seen`, a wake, or `timeout`, whichever comes first.
 void futex_wait(std::atomic<std::uint32_t> &word, std::uint32_t seen, std::chrono::milliseconds timeout);
