@@ -1,5 +1,6 @@
 #include "nt/ke/Dispatcher.h"
 
+#include "base/Spin.h"
 #include "nt/ke/Clock.h"
 #include "nt/ps/Thread.h"
 
@@ -15,6 +16,12 @@ constexpr ULONG bug_too_many_objects = 0x0C; // MAXIMUM_WAIT_OBJECTS_EXCEEDED
 
 using Clock = std::chrono::steady_clock;
 
+// A wake-up costs the sleeper tens of microseconds before it runs again. A thread whose waits
+// end quickly, like a volume thread fed one request after another or a request thread waiting
+// for a transfer to complete, spins this long first; one whose last wait outlasted it sleeps at
+// once, so an idle thread spends nothing.
+constexpr auto wait_spin_time = std::chrono::microseconds(1000);
+
 // A waiting thread hangs one of these on every object it waits for.
 struct WaitEntry {
     LIST_ENTRY link;
@@ -24,7 +31,11 @@ struct WaitEntry {
 void wake_waiters(DISPATCHER_HEADER &header)
 {
     for (PLIST_ENTRY e = header.WaitListHead.Flink; e != &header.WaitListHead; e = e->Flink)
-        CONTAINING_RECORD(e, WaitEntry, link)->thread->wake.notify_all();
+    {
+        PKTHREAD thread = CONTAINING_RECORD(e, WaitEntry, link)->thread;
+        thread->woken.store(true, std::memory_order_release);
+        thread->wake.notify_all();
+    }
 }
 
 bool signalled_for(const DISPATCHER_HEADER &header, PKTHREAD thread)
@@ -62,7 +73,29 @@ std::optional<Clock::time_point> deadline_of(const LARGE_INTEGER *timeout)
     return Clock::now() + std::chrono::duration_cast<Clock::duration>(hundred_ns(from_now > 0 ? from_now : 0));
 }
 
+// With the dispatcher lock released, until a waker marks the thread, the spin time is over or
+// the deadline passes.
+void spin_for_wake(std::unique_lock<std::mutex> &lock, PKTHREAD self, std::optional<Clock::time_point> deadline)
+{
+    Clock::time_point until = Clock::now() + wait_spin_time;
+    if (deadline && *deadline < until)
+        until = *deadline;
+    lock.unlock();
+    base::spin_until(until, [&] { return self->woken.load(std::memory_order_acquire); });
+    lock.lock();
+}
+
+NTSTATUS wait_for_objects(ULONG count, DISPATCHER_HEADER **objects, WAIT_TYPE type, const LARGE_INTEGER *timeout);
+
 NTSTATUS wait(ULONG count, DISPATCHER_HEADER **objects, WAIT_TYPE type, const LARGE_INTEGER *timeout)
+{
+    Clock::time_point started = Clock::now();
+    NTSTATUS status = wait_for_objects(count, objects, type, timeout);
+    KeGetCurrentThread()->spins = Clock::now() - started < wait_spin_time;
+    return status;
+}
+
+NTSTATUS wait_for_objects(ULONG count, DISPATCHER_HEADER **objects, WAIT_TYPE type, const LARGE_INTEGER *timeout)
 {
     if (count == 0 || count > MAXIMUM_WAIT_OBJECTS)
         KeBugCheckEx(bug_too_many_objects, count, 0, 0, 0);
@@ -70,6 +103,7 @@ NTSTATUS wait(ULONG count, DISPATCHER_HEADER **objects, WAIT_TYPE type, const LA
     std::optional<Clock::time_point> deadline = deadline_of(timeout);
     WaitEntry entries[MAXIMUM_WAIT_OBJECTS];
     bool queued = false;
+    bool spun = false;
 
     std::unique_lock lock(dispatcher_lock());
     auto dequeue = [&] {
@@ -107,6 +141,12 @@ NTSTATUS wait(ULONG count, DISPATCHER_HEADER **objects, WAIT_TYPE type, const LA
                 InsertTailList(&objects[i]->WaitListHead, &entries[i].link);
             }
             queued = true;
+        }
+        if (self->spins && !spun) {
+            spun = true;
+            self->woken.store(false, std::memory_order_relaxed);
+            spin_for_wake(lock, self, deadline);
+            continue;
         }
         if (deadline)
             self->wake.wait_until(lock, *deadline);

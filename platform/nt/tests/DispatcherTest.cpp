@@ -1,5 +1,6 @@
 #include "KernelFixture.h"
 
+#include <chrono>
 #include <thread>
 
 namespace nt::test {
@@ -85,6 +86,48 @@ TEST_F(Dispatcher, WaitAnyGivesTheIndexOfTheSignalledObject)
     LARGE_INTEGER zero{};
     EXPECT_EQ(KeWaitForMultipleObjects(2, objects, WaitAll, Executive, KernelMode, FALSE, &zero, blocks),
               STATUS_TIMEOUT);
+}
+
+// Threads whose waits end quickly spin before they sleep: a hand-over during the spin, or just
+// before or after it, must reach the waiter, and a deadline inside the spin must still hold.
+TEST_F(Dispatcher, ThreadsHandingOverInQuickSuccessionNeverLoseAWakeUp)
+{
+    KEVENT ping, pong;
+    KeInitializeEvent(&ping, SynchronizationEvent, FALSE);
+    KeInitializeEvent(&pong, SynchronizationEvent, FALSE);
+    constexpr int rounds = 5000;
+    int answered = 0;
+    std::thread other([&] {
+        for (int i = 0; i < rounds; ++i) {
+            KeWaitForSingleObject(&ping, Executive, KernelMode, FALSE, nullptr);
+            ++answered;
+            KeSetEvent(&pong, IO_NO_INCREMENT, FALSE);
+        }
+    });
+    for (int i = 0; i < rounds; ++i) {
+        KeSetEvent(&ping, IO_NO_INCREMENT, FALSE);
+        ASSERT_EQ(KeWaitForSingleObject(&pong, Executive, KernelMode, FALSE, nullptr), STATUS_SUCCESS);
+    }
+    other.join();
+    EXPECT_EQ(answered, rounds);
+    LARGE_INTEGER zero{};
+    EXPECT_EQ(KeWaitForSingleObject(&pong, Executive, KernelMode, FALSE, &zero), STATUS_TIMEOUT)
+        << "every signal was consumed by exactly one wait";
+}
+
+TEST_F(Dispatcher, AWaitAfterShortWaitsStillEndsAtItsTimeout)
+{
+    KEVENT never;
+    KeInitializeEvent(&never, NotificationEvent, FALSE);
+    LARGE_INTEGER zero{};
+    for (int i = 0; i < 3; ++i)
+        KeWaitForSingleObject(&never, Executive, KernelMode, FALSE, &zero);
+    for (LONGLONG ms : {0LL, 1LL, 20LL}) {
+        LARGE_INTEGER timeout = relative_ms(ms);
+        auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(KeWaitForSingleObject(&never, Executive, KernelMode, FALSE, &timeout), STATUS_TIMEOUT);
+        EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(ms));
+    }
 }
 
 TEST_F(Dispatcher, InterlockedListIsFirstInFirstOut)
