@@ -1,6 +1,7 @@
 // Creating a 1 GiB FAT container, quick and full, as the program does through the machine's
 // kernel host; beside it writing 1 GiB of zeros to a Linux file and the program build's chain-1
 // sector encryption, the work a full creation cannot go below.
+#include "GoalReport.h"
 #include "TemporaryMachine.h"
 
 #include "crypto/Cipher.h"
@@ -111,6 +112,10 @@ void EncryptChainOne(benchmark::State &state)
 } // namespace
 
 BENCHMARK(EncryptChainOne);
-BENCHMARK(WriteZerosToLinuxFile)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(CreateContainer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK_MAIN();
+BENCHMARK(WriteZerosToLinuxFile)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(CreateContainer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    return bench::run_with_goals(argc, argv, {{"CreateContainer/0", "EncryptChainOne", 0.8}});
+}

@@ -1,6 +1,7 @@
 // Sequential reads and writes of a 256 MiB AES container mounted on E:, in 64 KiB requests from
 // this process through the machine's kernel host and Korvdrv, beside the crypto library's own
 // chain-1 speed over the same request size. The volume's goal is 0.7 of the crypto speed.
+#include "GoalReport.h"
 #include "KorvdrvMachine.h"
 
 #include "crypto/Cipher.h"
@@ -115,3 +116,8 @@ BENCHMARK(DecryptChain1);
 BENCHMARK(ReadDriveE)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(EncryptChain1);
 BENCHMARK(WriteDriveE)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    return bench::run_with_goals(argc, argv, {{"ReadDriveE", "DecryptChain1", 0.7}, {"WriteDriveE", "EncryptChain1", 0.7}});
+}

@@ -1,0 +1,89 @@
+// A benchmark main that repeats every benchmark and interleaves the repetitions at random, then
+// prints each goal as the ratio of two medians. The machine's speed drifts over a run; only
+// repetitions spread over the same stretch of time make the volume comparable with the cipher
+// measured beside it. Flags given on the command line override these defaults.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct Goal {
+    std::string measured; // a benchmark's name, up to its first '/' options or whole
+    std::string baseline;
+    double least_ratio;
+};
+
+class GoalReporter : public benchmark::ConsoleReporter {
+public:
+    explicit GoalReporter(std::vector<Goal> goals) : goals_(std::move(goals)) {}
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            auto speed = run.counters.find("bytes_per_second");
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred && speed != run.counters.end())
+                speeds_[run.run_name.str()].push_back(speed->second.value);
+        }
+    }
+
+    void Finalize() override
+    {
+        constexpr double mebibyte = 1024.0 * 1024.0;
+        ConsoleReporter::Finalize();
+        for (const Goal &goal : goals_) {
+            double measured = median_of(goal.measured);
+            double baseline = median_of(goal.baseline);
+            if (measured <= 0 || baseline <= 0) {
+                std::printf("goal %s / %s: not measured\n", goal.measured.c_str(), goal.baseline.c_str());
+                continue;
+            }
+            double ratio = measured / baseline;
+            std::printf("goal %s / %s = %.1f / %.1f MiB/s = %.2fx (goal %.2fx): %s\n", goal.measured.c_str(),
+                        goal.baseline.c_str(), measured / mebibyte, baseline / mebibyte, ratio, goal.least_ratio,
+                        ratio >= goal.least_ratio ? "met" : "not met");
+        }
+    }
+
+private:
+    double median_of(const std::string &name) const
+    {
+        std::vector<double> all;
+        for (const auto &[run, speeds] : speeds_)
+            if (run == name || run.rfind(name + "/", 0) == 0)
+                all.insert(all.end(), speeds.begin(), speeds.end());
+        if (all.empty())
+            return 0;
+        std::sort(all.begin(), all.end());
+        std::size_t half = all.size() / 2;
+        return all.size() % 2 ? all[half] : (all[half - 1] + all[half]) / 2;
+    }
+
+    std::vector<Goal> goals_;
+    std::map<std::string, std::vector<double>> speeds_;
+};
+
+inline int run_with_goals(int argc, char **argv, std::vector<Goal> goals)
+{
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    std::vector<char *> args{argv[0], repetitions.data(), interleaving.data()};
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    GoalReporter reporter(std::move(goals));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace bench
