@@ -111,7 +111,8 @@ void EncryptChainOne(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(EncryptChainOne);
+// As long as a full creation takes, so both average the machine's drift over the same stretch.
+BENCHMARK(EncryptChainOne)->MinTime(8.0);
 BENCHMARK(WriteZerosToLinuxFile)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(CreateContainer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

@@ -112,9 +112,11 @@ void EncryptChain1(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(DecryptChain1);
+// Each cipher run lasts about as long as a pass over the volume, so both average the machine's
+// drift over the same stretch.
+BENCHMARK(DecryptChain1)->MinTime(2.0);
 BENCHMARK(ReadDriveE)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(EncryptChain1);
+BENCHMARK(EncryptChain1)->MinTime(2.0);
 BENCHMARK(WriteDriveE)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
