@@ -18,6 +18,18 @@
 static const char OptionKey[] = "Software\\Korvana\\Option";
 static const char RecordSeparator[] = "\r\n\r\n";
 
+// The log holds texts and their terminators. The cipher's padding check lets about one wrong
+// key in 256 through; what such a key gives is noise, which this tells from the log's texts.
+static BOOL IsLogText(const std::vector<BYTE> &content, DWORD length)
+{
+    for (DWORD i = 0; i < length; ++i) {
+        BYTE c = content[i];
+        if (c != 0 && c < ' ' && c != '\t' && c != '\r' && c != '\n')
+            return FALSE;
+    }
+    return TRUE;
+}
+
 static BOOL ReadLogFile(CString passPhrase, std::vector<BYTE> &content, DWORD *length)
 {
     content.assign(ACTIVITY_LOG_MAX_BYTES, 0);
@@ -25,7 +37,7 @@ static BOOL ReadLogFile(CString passPhrase, std::vector<BYTE> &content, DWORD *l
     CApplDataStorage storage;
     storage.Init(ACTIVITY_LOG_FILE_NAME, passPhrase);
     WipeText(passPhrase);
-    return storage.GetData(content.data(), length);
+    return storage.GetData(content.data(), length) && IsLogText(content, *length);
 }
 
 static BOOL WriteLogFile(CString passPhrase, const BYTE *content, DWORD length)

@@ -9,6 +9,7 @@
 #include "engine/LogRecord.h"
 #include "engine/RegistryAccess.h"
 
+#include <algorithm>
 #include <regex>
 
 namespace engine::testing {
@@ -27,7 +28,9 @@ protected:
         CActivityLog log{passwords};
     };
 
-    // The log file's content as a reader under the given pass phrase gets it, or nothing.
+    // The log file's content as a reader under the given pass phrase gets it, or nothing. About
+    // one wrong pass phrase in 256 passes the cipher's padding check and reads noise, which no
+    // log text is.
     static std::optional<std::string> log_content(const CString &phrase)
     {
         CApplDataStorage storage;
@@ -37,7 +40,16 @@ protected:
         if (!storage.GetData(buffer.data(), &length))
             return std::nullopt;
         buffer.resize(length);
+        if (!is_text(buffer))
+            return std::nullopt;
         return buffer;
+    }
+    static bool is_text(const std::string &content)
+    {
+        return std::all_of(content.begin(), content.end(), [](char c) {
+            auto byte = static_cast<unsigned char>(c);
+            return byte == 0 || byte >= ' ' || byte == '\t' || byte == '\r' || byte == '\n';
+        });
     }
     static std::optional<std::string> default_key_content() { return log_content(GetLogDefaultPassPhrase()); }
     static void put_log(const CString &phrase, const std::string &content)
@@ -59,6 +71,29 @@ protected:
         return CRegistryAccess::ReadByte(HKEY_CURRENT_USER, "Software\\Korvana\\Option", "LogPasswd", REG_DWORD);
     }
 };
+
+// A log under the log password whose bytes the default key also deciphers without a padding
+// error: the noise it gives is no pending record and never reaches the log.
+TEST_F(ActivityLog, AFileTheDefaultKeyMisreadsAddsNoRecords)
+{
+    Run setup;
+    ASSERT_TRUE(setup.passwords.SetLogPassword("log password"));
+    std::string record;
+    bool misread = false;
+    for (int i = 0; i < 20000 && !misread; ++i) {
+        record = "[2026-1-5 3:4:9] Korvana Volume of  \"C:\\v" + std::to_string(i) + ".qvd\"  was created successfully.";
+        put_log("log password", record + '\0');
+        CApplDataStorage storage;
+        storage.Init(log_file, GetLogDefaultPassPhrase());
+        std::string buffer(ACTIVITY_LOG_MAX_BYTES, '\0');
+        DWORD length = ACTIVITY_LOG_MAX_BYTES;
+        misread = storage.GetData(buffer.data(), &length);
+    }
+    ASSERT_TRUE(misread) << "no record in 20,000 deciphered without error under the default key";
+    Run run;
+    ASSERT_TRUE(run.log.Load());
+    EXPECT_EQ(lines(run.log), std::vector<std::string>{record});
+}
 
 TEST_F(ActivityLog, TimeStampsHaveNoLeadingZeros)
 {
