@@ -30,8 +30,7 @@ struct WaitEntry {
 
 void wake_waiters(DISPATCHER_HEADER &header)
 {
-    for (PLIST_ENTRY e = header.WaitListHead.Flink; e != &header.WaitListHead; e = e->Flink)
-    {
+    for (PLIST_ENTRY e = header.WaitListHead.Flink; e != &header.WaitListHead; e = e->Flink) {
         PKTHREAD thread = CONTAINING_RECORD(e, WaitEntry, link)->thread;
         thread->woken.store(true, std::memory_order_release);
         thread->wake.notify_all();
@@ -83,16 +82,6 @@ void spin_for_wake(std::unique_lock<std::mutex> &lock, PKTHREAD self, std::optio
     lock.unlock();
     base::spin_until(until, [&] { return self->woken.load(std::memory_order_acquire); });
     lock.lock();
-}
-
-NTSTATUS wait_for_objects(ULONG count, DISPATCHER_HEADER **objects, WAIT_TYPE type, const LARGE_INTEGER *timeout);
-
-NTSTATUS wait(ULONG count, DISPATCHER_HEADER **objects, WAIT_TYPE type, const LARGE_INTEGER *timeout)
-{
-    Clock::time_point started = Clock::now();
-    NTSTATUS status = wait_for_objects(count, objects, type, timeout);
-    KeGetCurrentThread()->spins = Clock::now() - started < wait_spin_time;
-    return status;
 }
 
 NTSTATUS wait_for_objects(ULONG count, DISPATCHER_HEADER **objects, WAIT_TYPE type, const LARGE_INTEGER *timeout)
@@ -153,6 +142,15 @@ NTSTATUS wait_for_objects(ULONG count, DISPATCHER_HEADER **objects, WAIT_TYPE ty
         else
             self->wake.wait(lock);
     }
+}
+
+// A wait that ended within the spin time makes the thread spin first the next time.
+NTSTATUS wait(ULONG count, DISPATCHER_HEADER **objects, WAIT_TYPE type, const LARGE_INTEGER *timeout)
+{
+    Clock::time_point started = Clock::now();
+    NTSTATUS status = wait_for_objects(count, objects, type, timeout);
+    KeGetCurrentThread()->spins = Clock::now() - started < wait_spin_time;
+    return status;
 }
 
 } // namespace
