@@ -1,16 +1,14 @@
 // Creating a 1 GiB FAT container, quick and full, as the program does through the machine's
 // kernel host; beside it writing 1 GiB of zeros to a Linux file and the program build's chain-1
 // sector encryption, the work a full creation cannot go below.
+#include "ConnectedMachine.h"
 #include "GoalReport.h"
-#include "TemporaryMachine.h"
 
 #include "crypto/Cipher.h"
 #include "crypto/CipherTable.h"
 #include "crypto/Modes.h"
 #include "engine/DriverClient.h"
 #include "engine/VolumeCreation.h"
-#include "host/RemoteKernel.h"
-#include "win32/KernelPort.h"
 
 #include <windows.h>
 
@@ -20,7 +18,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -28,31 +25,9 @@ namespace {
 constexpr uint64_t volume_size = 1ULL << 30;
 constexpr size_t buffer_size = 64 * 1024;
 
-struct Machine {
-    host::testing::TemporaryMachine machine;
-    std::shared_ptr<win32::KernelPort> port;
-
-    Machine()
-    {
-        auto connected = win32::connect_remote_port(machine.layout().root);
-        if (connected)
-            port = connected.value();
-        win32::install_kernel_port(port);
-    }
-    ~Machine()
-    {
-        win32::install_kernel_port(nullptr);
-        if (port) {
-            auto &remote = dynamic_cast<host::RemoteKernel &>(port->kernel());
-            remote.shutdown();
-            remote.wait_for_disconnect();
-        }
-    }
-};
-
-Machine &machine()
+bench::ConnectedMachine &machine()
 {
-    static Machine instance;
+    static bench::ConnectedMachine instance;
     return instance;
 }
 

@@ -2,10 +2,7 @@
 // machine's kernel host (another process), beside pread on the same Linux file. The host runs
 // the test-double kernel, which serves the drive folder's file with pread itself, so the
 // difference is what the trip through the host costs.
-#include "TemporaryMachine.h"
-
-#include "host/RemoteKernel.h"
-#include "win32/KernelPort.h"
+#include "ConnectedMachine.h"
 
 #include <windows.h>
 
@@ -15,7 +12,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -23,10 +19,8 @@ namespace {
 constexpr std::size_t file_size = 256u << 20;
 constexpr DWORD request_size = 64u << 10;
 
-struct Machine {
-    host::testing::TemporaryMachine machine;
-    std::shared_ptr<win32::KernelPort> port;
-
+// The file is the host's to serve once the machine is connected.
+struct Machine : bench::ConnectedMachine {
     Machine()
     {
         std::vector<char> block(1u << 20);
@@ -35,20 +29,6 @@ struct Machine {
         std::ofstream out(machine.c_drive("big.bin"), std::ios::binary);
         for (std::size_t written = 0; written < file_size; written += block.size())
             out.write(block.data(), static_cast<std::streamsize>(block.size()));
-        out.close();
-        auto connected = win32::connect_remote_port(machine.layout().root);
-        if (connected)
-            port = connected.value();
-        win32::install_kernel_port(port);
-    }
-    ~Machine()
-    {
-        win32::install_kernel_port(nullptr);
-        if (port) {
-            auto &remote = dynamic_cast<host::RemoteKernel &>(port->kernel());
-            remote.shutdown();
-            remote.wait_for_disconnect();
-        }
     }
 };
 

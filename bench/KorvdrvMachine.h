@@ -2,11 +2,9 @@
 // benchmarks mounted on it, dismounted and shut down at the end; empty error when all is well.
 #pragma once
 
-#include "TemporaryMachine.h"
+#include "ConnectedMachine.h"
 
 #include "common/VolDrvControl.h"
-#include "host/RemoteKernel.h"
-#include "win32/KernelPort.h"
 
 #include <windows.h>
 #include <winsvc.h>
@@ -15,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,19 +22,16 @@ constexpr int program_aes_chain = 1;
 constexpr const char *bench_password = "bench password";
 constexpr uint64_t container_sector_bytes = 512;
 
-class KorvdrvMachine {
+class KorvdrvMachine : public ConnectedMachine {
 public:
     KorvdrvMachine()
     {
-        std::filesystem::create_directories(machine.c_drive("Korvana"));
-        std::filesystem::copy_file(KORVDRV_IMAGE, machine.c_drive("Korvana/Korvdrv.sys"));
-        auto connected = win32::connect_remote_port(machine.layout().root);
-        if (!connected) {
+        if (!port) {
             error = "the kernel host did not start";
             return;
         }
-        port = connected.value();
-        win32::install_kernel_port(port);
+        std::filesystem::create_directories(machine.c_drive("Korvana"));
+        std::filesystem::copy_file(KORVDRV_IMAGE, machine.c_drive("Korvana/Korvdrv.sys"));
         if (!start_driver()) {
             error = "Korvdrv did not start";
             return;
@@ -57,15 +51,7 @@ public:
             }
             CloseHandle(control);
         }
-        win32::install_kernel_port(nullptr);
-        if (port) {
-            auto &remote = dynamic_cast<host::RemoteKernel &>(port->kernel());
-            remote.shutdown();
-            remote.wait_for_disconnect();
-        }
     }
-    KorvdrvMachine(const KorvdrvMachine &) = delete;
-    KorvdrvMachine &operator=(const KorvdrvMachine &) = delete;
 
     // An AES container of `bytes` data bytes on C:, mounted on the drive; false sets the error.
     bool mount_new_container(const std::string &name, uint64_t bytes, uint32_t drive)
@@ -98,8 +84,6 @@ public:
         return true;
     }
 
-    host::testing::TemporaryMachine machine;
-    std::shared_ptr<win32::KernelPort> port;
     HANDLE control = INVALID_HANDLE_VALUE;
     std::vector<uint32_t> mounted_drives;
     std::string error;

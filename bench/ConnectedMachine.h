@@ -1,0 +1,39 @@
+// A temporary machine whose kernel host this process is connected to as a program; the host is
+// shut down when the machine goes. No port when the host did not start.
+#pragma once
+
+#include "TemporaryMachine.h"
+
+#include "host/RemoteKernel.h"
+#include "win32/KernelPort.h"
+
+#include <memory>
+
+namespace bench {
+
+class ConnectedMachine {
+public:
+    ConnectedMachine()
+    {
+        auto connected = win32::connect_remote_port(machine.layout().root);
+        if (connected)
+            port = connected.value();
+        win32::install_kernel_port(port);
+    }
+    ~ConnectedMachine()
+    {
+        win32::install_kernel_port(nullptr);
+        if (port) {
+            auto &remote = dynamic_cast<host::RemoteKernel &>(port->kernel());
+            remote.shutdown();
+            remote.wait_for_disconnect();
+        }
+    }
+    ConnectedMachine(const ConnectedMachine &) = delete;
+    ConnectedMachine &operator=(const ConnectedMachine &) = delete;
+
+    host::testing::TemporaryMachine machine;
+    std::shared_ptr<win32::KernelPort> port;
+};
+
+} // namespace bench
