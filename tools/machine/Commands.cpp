@@ -108,12 +108,14 @@ std::optional<host::RemoteKernel> reach(const host::MachineLayout &layout, bool 
         }
         return std::optional<host::RemoteKernel>(std::in_place, std::move(socket));
     }
-    auto socket = host::connect_or_start_host(layout.root);
-    if (!socket) {
-        status = fail(socket.error());
+    auto connection = host::connect_or_start_host(layout.root);
+    if (!connection) {
+        status = fail(connection.error());
         return std::nullopt;
     }
-    return std::optional<host::RemoteKernel>(std::in_place, std::move(socket.value()));
+    if (!connection.value().start_log.empty())
+        std::cerr << connection.value().start_log << "\n";
+    return std::optional<host::RemoteKernel>(std::in_place, std::move(connection.value().socket));
 }
 
 int boot(const host::MachineLayout &layout)

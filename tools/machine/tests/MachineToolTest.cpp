@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -38,13 +39,15 @@ protected:
         int status;
         std::string output;
     };
-    Outcome tool(std::vector<std::string> arguments)
+    Outcome tool(std::vector<std::string> arguments, Subprocess::Errors errors = Subprocess::Errors::apart)
     {
         arguments.insert(arguments.begin(), {KORVANA_MACHINE_TOOL, "--machine", root.string()});
-        Subprocess process(arguments);
+        Subprocess process(arguments, errors);
         std::string output = process.read_all();
         return {process.wait(), output};
     }
+    // What the tool says on both its outputs.
+    Outcome told(std::vector<std::string> arguments) { return tool(std::move(arguments), Subprocess::Errors::with_output); }
     Outcome create()
     {
         Subprocess process({KORVANA_MACHINE_TOOL, "create", root.string()});
@@ -213,6 +216,86 @@ TEST_F(MachineFolder, MistakesAreReported)
     EXPECT_EQ(tool({"fly"}).status, 2);
     EXPECT_EQ(tool({"plug"}).status, 2);
     EXPECT_EQ(tool({"unplug", "1"}).status, 1) << "not running";
+}
+
+// The socket's path is longer than a socket address holds; the machine boots and serves all the same.
+TEST_F(MachineFolder, AMachineInALongFolderBoots)
+{
+    root = parent / std::string(70, 'a') / std::string(70, 'b') / std::string(70, 'c') / "machine";
+    ASSERT_GE(root.string().size(), 200u);
+    ASSERT_EQ(create().status, 0);
+    auto booted = told({"boot"});
+    ASSERT_EQ(booted.status, 0) << booted.output;
+    EXPECT_EQ(tool({"drives"}).output, "C: fixed\n");
+    {
+        host::RemoteKernel program(host::connect_to_host(root));
+        auto key = program.create_key(host::registry_root::current_user, "Software\\Korvana", 0, KEY_ALL_ACCESS);
+        EXPECT_TRUE(key.ok());
+    }
+    EXPECT_NE(tool({"reg", "export", "HKCU\\Software\\Korvana"}).output.find("[HKEY_CURRENT_USER\\Software\\Korvana]"),
+              std::string::npos);
+    EXPECT_EQ(tool({"shutdown"}).output, "shut down\n");
+    EXPECT_FALSE(fs::exists(layout().socket()));
+}
+
+// Whatever keeps the host from starting, or what it had to leave out, the command that started it says.
+TEST_F(MachineFolder, BootSaysWhatTheHostFound)
+{
+    struct Case {
+        const char *what;
+        std::string config;
+        int status;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a damaged machine.conf", "[drive cc]\n", 1, "line 1: a drive is one capital letter"},
+        {"a disk whose image is missing", "[disk 0]\nimage = disks/gone.img\n", 0, "disks/gone.img"},
+    };
+    ASSERT_EQ(create().status, 0);
+    for (const Case &c : cases) {
+        std::ofstream(layout().config(), std::ios::trunc) << c.config;
+        auto booted = told({"boot"});
+        EXPECT_EQ(booted.status, c.status) << c.what << ": " << booted.output;
+        EXPECT_NE(booted.output.find(c.said), std::string::npos) << c.what << ": " << booted.output;
+        tool({"shutdown"});
+    }
+}
+
+TEST_F(MachineFolder, AnEmptyMachineConfBootsWithTheSystemDrive)
+{
+    ASSERT_EQ(create().status, 0);
+    std::ofstream(layout().config(), std::ios::trunc);
+    auto booted = told({"boot"});
+    ASSERT_EQ(booted.status, 0) << booted.output;
+    EXPECT_EQ(tool({"drives"}).output, "C: fixed\n");
+}
+
+// Rubbish in the machine's hive: boot names the copy it kept, and the keys on both sides of the
+// damage are still there from the earlier generation.
+TEST_F(MachineFolder, BootWarnsOfADamagedHiveAndKeepsItsKeys)
+{
+    ASSERT_EQ(create().status, 0);
+    ASSERT_EQ(tool({"boot"}).status, 0);
+    {
+        host::RemoteKernel program(host::connect_to_host(root));
+        for (const char *name : {"Software\\Before", "Software\\After", "Software\\Latest"})
+            ASSERT_TRUE(program.create_key(host::registry_root::local_machine, name, 0, KEY_ALL_ACCESS).ok()) << name;
+    }
+    ASSERT_EQ(tool({"shutdown"}).status, 0);
+    fs::path hive = root / "registry" / "HKLM.hive";
+    std::ifstream in(hive, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t after = text.find("key", text.find(":Software\\Before"));
+    ASSERT_NE(after, std::string::npos) << text;
+    std::ofstream(hive, std::ios::binary | std::ios::trunc) << text.substr(0, after) << "rubbish\n" << text.substr(after);
+
+    auto booted = told({"boot"});
+    ASSERT_EQ(booted.status, 0) << booted.output;
+    EXPECT_NE(booted.output.find("warning"), std::string::npos) << booted.output;
+    EXPECT_NE(booted.output.find((root / "registry" / "HKLM.hive.damaged-").string()), std::string::npos) << booted.output;
+    std::string listed = tool({"reg", "export", "HKLM\\Software"}).output;
+    for (const char *key : {"[HKEY_LOCAL_MACHINE\\Software\\Before]", "[HKEY_LOCAL_MACHINE\\Software\\After]"})
+        EXPECT_NE(listed.find(key), std::string::npos) << key << "\n" << listed;
 }
 
 } // namespace
