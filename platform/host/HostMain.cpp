@@ -96,11 +96,11 @@ int main(int argc, char **argv)
     sigaddset(&signals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-    auto kernel = host::make_machine_kernel(layout, config.value());
-    host::ServiceManager services(*kernel, config.value().administrator);
     host::Registry registry(layout.registry(), config.value().administrator);
     for (const std::string &warning : registry.load_warnings())
         std::fprintf(stderr, "korvana-kernel-host: warning: %s\n", warning.c_str());
+    auto kernel = host::make_machine_kernel(layout, config.value(), host::remembered_letters(registry.as_system()));
+    host::ServiceManager services(*kernel, config.value().administrator);
     host::PlugAndPlay devices(*kernel, registry.as_system());
     host::BroadcastHub broadcasts(devices);
     host::Server server(devices, services, registry, broadcasts);

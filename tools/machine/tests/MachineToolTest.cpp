@@ -298,4 +298,53 @@ TEST_F(MachineFolder, BootWarnsOfADamagedHiveAndKeepsItsKeys)
         EXPECT_NE(listed.find(key), std::string::npos) << key << "\n" << listed;
 }
 
+// An image with a partition table of one FAT partition from 1 MiB on, whose disk is known by `signature`.
+void write_partitioned_image(const fs::path &image, std::uint32_t signature)
+{
+    constexpr std::size_t size = 8u << 20, first_sector = 2048, sector = 512;
+    std::string bytes(size, '\0');
+    auto put32 = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    put32(440, signature);
+    bytes[446 + 4] = 0x06; // FAT16
+    put32(446 + 8, first_sector);
+    put32(446 + 12, size / sector - first_sector);
+    bytes[510] = 0x55;
+    bytes[511] = static_cast<char>(0xAA);
+    std::ofstream(image, std::ios::binary) << bytes;
+}
+
+// A disk and a stick get the letters they had, plugged again in the other order after a reboot,
+// and after being pulled out and put back within one run.
+TEST_F(MachineFolder, PluggedDisksKeepTheirLetters)
+{
+    ASSERT_EQ(create().status, 0);
+    fs::path fixed = root / "disks" / "fixed.img", stick = root / "disks" / "stick.img";
+    write_partitioned_image(fixed, 0x4B525631);
+    std::ofstream(stick, std::ios::binary) << std::string(1u << 20, '\0');
+    auto letters = [&] {
+        std::string drives = tool({"drives"}).output;
+        return drives.substr(0, drives.find("disk "));
+    };
+    ASSERT_EQ(tool({"plug", stick.string(), "--removable"}).status, 0);
+    ASSERT_EQ(tool({"plug", fixed.string()}).status, 0);
+    const std::string first = letters();
+    EXPECT_EQ(first, "C: fixed\nD: removable\nE: fixed\n");
+
+    ASSERT_EQ(tool({"shutdown"}).status, 0);
+    ASSERT_EQ(tool({"boot"}).status, 0);
+    EXPECT_EQ(letters(), "C: fixed\n");
+    ASSERT_EQ(tool({"plug", fixed.string()}).status, 0);
+    ASSERT_EQ(tool({"plug", stick.string(), "--removable"}).status, 0);
+    EXPECT_EQ(letters(), first) << "after a reboot";
+
+    ASSERT_EQ(tool({"unplug", stick.string()}).status, 0);
+    ASSERT_EQ(tool({"unplug", fixed.string()}).status, 0);
+    ASSERT_EQ(tool({"plug", fixed.string()}).status, 0);
+    ASSERT_EQ(tool({"plug", stick.string(), "--removable"}).status, 0);
+    EXPECT_EQ(letters(), first) << "pulled out and put back";
+}
+
 } // namespace

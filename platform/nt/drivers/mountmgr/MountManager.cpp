@@ -42,12 +42,14 @@ struct Change {
     DriveChange change;
 };
 
-// The volumes it knows and the letters it remembers for volumes that went, by unique id.
+// The volumes it knows, and the database of letters: which volume, by unique id, each letter was
+// last given to, whether or not the volume is here now. A letter names one volume; a volume is
+// remembered under one letter.
 // Lock order: this lock before the object namespace's; no driver is called while it is held.
 struct Manager {
     std::mutex lock;
     std::vector<Volume> volumes;
-    std::map<UniqueId, char16_t> remembered;
+    std::map<char16_t, UniqueId> remembered;
 };
 
 std::optional<Manager> manager;
@@ -92,11 +94,24 @@ bool letter_taken(char16_t letter)
     return Kernel::current().names().lookup(link_of_letter(letter), true).ok();
 }
 
+std::optional<char16_t> remembered_letter(const UniqueId &unique_id)
+{
+    for (const auto &[letter, id] : manager->remembered)
+        if (id == unique_id)
+            return letter;
+    return std::nullopt;
+}
+
+void remember(char16_t letter, const UniqueId &unique_id)
+{
+    std::erase_if(manager->remembered, [&](const auto &entry) { return entry.second == unique_id; });
+    manager->remembered[letter] = unique_id;
+}
+
 std::optional<char16_t> free_letter(const Volume &volume, std::optional<char16_t> suggested)
 {
-    auto remembered = manager->remembered.find(volume.unique_id);
-    if (remembered != manager->remembered.end() && !letter_taken(remembered->second))
-        return remembered->second;
+    if (auto remembered = remembered_letter(volume.unique_id); remembered && !letter_taken(*remembered))
+        return remembered;
     if (suggested && !letter_taken(*suggested))
         return suggested;
     bool floppy = volume.device_name.size() > floppy_prefix.size() &&
@@ -116,7 +131,7 @@ Result<void> give_letter(Volume &volume, char16_t letter)
     if (!linked)
         return linked;
     volume.letters.push_back(letter);
-    manager->remembered[volume.unique_id] = letter;
+    remember(letter, volume.unique_id);
     return {};
 }
 
@@ -316,7 +331,7 @@ NTSTATUS mount_points(PIRP irp, unsigned char *buffer, ULONG input_length, ULONG
             for (const Point &point : points) {
                 Volume *volume = find_volume(point.device_name);
                 take_letter(*volume, point.letter);
-                manager->remembered.erase(volume->unique_id);
+                manager->remembered.erase(point.letter);
                 changes.push_back({point.letter, DriveChange::removed});
             }
     }
@@ -382,6 +397,16 @@ NTSTATUS DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING)
     device->Flags &= ~DO_DEVICE_INITIALIZING;
     manager.emplace();
     return STATUS_SUCCESS;
+}
+
+void remember_letters(const std::vector<RememberedLetter> &letters)
+{
+    if (!manager)
+        return;
+    std::lock_guard guard(manager->lock);
+    for (const RememberedLetter &remembered : letters)
+        if (remembered.letter >= first_floppy_letter && remembered.letter <= last_letter && !remembered.unique_id.empty())
+            remember(remembered.letter, remembered.unique_id);
 }
 
 void volume_removed(std::u16string_view device_name)
