@@ -279,6 +279,8 @@ int reg_export(const host::MachineLayout &layout, const std::vector<std::string>
     } else {
         auto config = host::load_machine_config(layout.config());
         registry = &files.emplace(layout.registry(), config ? config.value().administrator : true);
+        for (const std::string &warning : files->load_warnings())
+            std::cerr << "machine: warning: " << warning << "\n";
     }
     auto listing = host::export_registry(*registry, spec);
     if (!listing)
