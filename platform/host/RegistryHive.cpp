@@ -264,21 +264,25 @@ LoadedHive load_hive(const std::filesystem::path &file)
     if (present.whole)
         return {present.root, {}};
     Reading previous = read_hive_file(previous_generation(file));
-    std::string warning;
+    if (!present.exists && !previous.exists)
+        return {present.root, {}};
+    std::string warning = file.string() + " is missing";
     if (present.exists) {
         std::filesystem::path copy = damaged_copy(file);
         // Moved, not copied: the next save must not take the damaged file for the earlier generation.
         bool kept = ::rename(file.c_str(), copy.c_str()) == 0;
         warning = file.string() + " did not load whole; " +
                   (kept ? "kept it as " + copy.string() : "could not keep it aside: " + std::string(std::strerror(errno)));
-    } else if (previous.exists) {
-        warning = file.string() + " is missing";
     }
-    if (!previous.exists)
-        return {present.root, warning.empty() ? warning : warning + "; loaded what it gave"};
-    if (better(previous, present))
-        return {previous.root, warning + "; loaded " + previous_generation(file).string()};
-    return {present.root, warning + "; loaded what it gave, more than " + previous_generation(file).string()};
+    bool earlier = previous.exists && better(previous, present);
+    const Reading &loaded = earlier ? previous : present;
+    warning += earlier              ? "; loaded " + previous_generation(file).string()
+               : previous.exists ? "; loaded what it gave, more than " + previous_generation(file).string()
+                                 : "; loaded what it gave";
+    // What was loaded goes back in place, so that the next start finds a whole hive.
+    if (!save_hive(*loaded.root, file))
+        warning += "; could not write it back to " + file.string();
+    return {loaded.root, warning};
 }
 
 bool save_hive(const Key &root, const std::filesystem::path &file)

@@ -28,7 +28,8 @@ struct LoadedHive {
 // The hive in `file`; a missing file, with no earlier generation, is an empty hive. A file that
 // does not read whole is moved aside unchanged (`file.damaged-TIME`) and the better of what it
 // gives and the earlier generation is loaded: a whole generation beats a damaged one, else the
-// one that gives more. A line that does not read ends a damaged hive there.
+// one that gives more; what was loaded is written back as `file`. A line that does not read ends
+// a damaged hive there.
 LoadedHive load_hive(const std::filesystem::path &file);
 // Writes to a temporary file beside `file`, keeps the present file as the earlier generation and
 // renames the new one over it, so a reader finds either the old hive or the new one whole. False

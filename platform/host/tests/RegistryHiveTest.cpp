@@ -147,6 +147,8 @@ TEST_F(RegistryFolder, ADamagedHiveIsKeptAsideAndTheEarlierGenerationLoaded)
     for (const char *key : {"First", "Second"})
         EXPECT_TRUE(registry.open_key(registry_root::local_machine, key, KEY_READ).ok()) << key;
 
+    EXPECT_TRUE(Registry(folder(), true).load_warnings().empty()) << "what was loaded was put back whole";
+
     // The next write builds on what was loaded, and leaves the damaged copy alone.
     create(registry, registry_root::local_machine, "Fourth");
     Registry again(folder(), true);
