@@ -43,8 +43,8 @@ struct Change {
 };
 
 // The volumes it knows, and the database of letters: which volume, by unique id, each letter was
-// last given to, whether or not the volume is here now. A letter names one volume; a volume is
-// remembered under one letter.
+// last given to, whether or not the volume is here now. A letter names one volume; the volumes of
+// one removable disk share its id, and so its letters.
 // Lock order: this lock before the object namespace's; no driver is called while it is held.
 struct Manager {
     std::mutex lock;
@@ -94,23 +94,17 @@ bool letter_taken(char16_t letter)
     return Kernel::current().names().lookup(link_of_letter(letter), true).ok();
 }
 
-std::optional<char16_t> remembered_letter(const UniqueId &unique_id)
+std::optional<char16_t> free_remembered_letter(const UniqueId &unique_id)
 {
     for (const auto &[letter, id] : manager->remembered)
-        if (id == unique_id)
+        if (id == unique_id && !letter_taken(letter))
             return letter;
     return std::nullopt;
 }
 
-void remember(char16_t letter, const UniqueId &unique_id)
-{
-    std::erase_if(manager->remembered, [&](const auto &entry) { return entry.second == unique_id; });
-    manager->remembered[letter] = unique_id;
-}
-
 std::optional<char16_t> free_letter(const Volume &volume, std::optional<char16_t> suggested)
 {
-    if (auto remembered = remembered_letter(volume.unique_id); remembered && !letter_taken(*remembered))
+    if (auto remembered = free_remembered_letter(volume.unique_id))
         return remembered;
     if (suggested && !letter_taken(*suggested))
         return suggested;
@@ -131,7 +125,7 @@ Result<void> give_letter(Volume &volume, char16_t letter)
     if (!linked)
         return linked;
     volume.letters.push_back(letter);
-    remember(letter, volume.unique_id);
+    manager->remembered[letter] = volume.unique_id;
     return {};
 }
 
@@ -406,7 +400,7 @@ void remember_letters(const std::vector<RememberedLetter> &letters)
     std::lock_guard guard(manager->lock);
     for (const RememberedLetter &remembered : letters)
         if (remembered.letter >= first_floppy_letter && remembered.letter <= last_letter && !remembered.unique_id.empty())
-            remember(remembered.letter, remembered.unique_id);
+            manager->remembered[remembered.letter] = remembered.unique_id;
 }
 
 void volume_removed(std::u16string_view device_name)
