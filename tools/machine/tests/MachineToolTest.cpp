@@ -249,7 +249,7 @@ TEST_F(MachineFolder, BootSaysWhatTheHostFound)
     };
     const Case cases[] = {
         {"a damaged machine.conf", "[drive cc]\n", 1, "line 1: a drive is one capital letter"},
-        {"a disk whose image is missing", "[disk 0]\nimage = disks/gone.img\n", 0, "disks/gone.img"},
+        {"a disk whose image is missing", "[disk 0]\nimage = disks/gone.img\n", 0, "disks/gone.img not plugged: no such file"},
     };
     ASSERT_EQ(create().status, 0);
     for (const Case &c : cases) {
