@@ -55,7 +55,7 @@ void MachineKernel::attach_folder_drives()
         // A drive whose folder is missing is no drive; the machine still boots without it.
         if (!attached)
             std::fprintf(stderr, "machine kernel: no drive %c: for %s (status 0x%08X)\n", drive.letter,
-                         folder.c_str(), static_cast<unsigned>(attached.status()));
+                         folder.c_str(), static_cast<unsigned>(attached.error()));
     }
 }
 

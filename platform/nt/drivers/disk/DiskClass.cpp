@@ -185,7 +185,7 @@ NTSTATUS create_unit_device(Disk &disk, Unit &unit)
     auto linked = Kernel::current().names().create_link(unit.link_name, unit.device_name);
     if (!linked)
         unit.link_name.clear(); // not made, so not to be removed
-    return linked.status();
+    return linked.error();
 }
 
 void remove_devices(Disk &disk)
@@ -211,7 +211,7 @@ Result<void> create_devices(Disk &disk)
     if (!disk.floppy) {
         auto directory = Kernel::current().names().create_directory(numbered("\\Device\\Harddisk%lu", disk.number));
         if (!directory)
-            return fail(directory.status());
+            return fail(directory.error());
         disk.directory = std::move(*directory);
     }
     for (auto &unit : disk.units) {
@@ -344,7 +344,7 @@ Result<PluggedDisk> plug(const std::filesystem::path &image, const PlugOptions &
             return fail(STATUS_OBJECT_NAME_COLLISION);
     auto opened = DiskImage::open(key);
     if (!opened)
-        return fail(opened.status());
+        return fail(opened.error());
     auto disk = std::make_unique<Disk>(key, std::move(*opened));
     disk->floppy = options.floppy;
     disk->removable = options.removable || options.floppy;
@@ -365,7 +365,7 @@ Result<PluggedDisk> plug(const std::filesystem::path &image, const PlugOptions &
     name_disk(*disk, options, key);
     lay_out(*disk);
     if (auto created = create_devices(*disk); !created)
-        return fail(created.status());
+        return fail(created.error());
     Disk &plugged = *disk;
     disk_class->disks.push_back(std::move(disk));
     for (const auto &unit : plugged.units)

@@ -166,7 +166,7 @@ NTSTATUS volume_arrival(PIRP irp, const unsigned char *input, ULONG input_length
         return complete(irp, STATUS_INVALID_PARAMETER);
     auto identity = query_volume(*name);
     if (!identity)
-        return complete(irp, identity.status());
+        return complete(irp, identity.error());
     std::vector<Change> changes;
     {
         std::lock_guard guard(manager->lock);
@@ -201,7 +201,7 @@ NTSTATUS create_point(PIRP irp, const unsigned char *input, ULONG input_length)
     if (!identity) {
         auto queried = query_volume(*device);
         if (!queried)
-            return complete(irp, queried.status());
+            return complete(irp, queried.error());
         identity = std::move(*queried);
     }
     {
@@ -212,7 +212,7 @@ NTSTATUS create_point(PIRP irp, const unsigned char *input, ULONG input_length)
         if (letter_taken(*letter))
             return complete(irp, STATUS_OBJECT_NAME_COLLISION);
         if (auto given = give_letter(volume, *letter); !given)
-            return complete(irp, given.status());
+            return complete(irp, given.error());
     }
     announce({{*letter, DriveChange::arrived}});
     return complete(irp, STATUS_SUCCESS);
@@ -306,7 +306,7 @@ NTSTATUS mount_points(PIRP irp, unsigned char *buffer, ULONG input_length, ULONG
 {
     auto criteria = criteria_in(buffer, input_length);
     if (!criteria)
-        return complete(irp, criteria.status());
+        return complete(irp, criteria.error());
     if (output_length < sizeof(MOUNTMGR_MOUNT_POINTS))
         return complete(irp, STATUS_INVALID_PARAMETER);
     std::vector<Change> changes;
