@@ -1,11 +1,11 @@
 #include "win32/KernelPort.h"
 
-#include "host/BroadcastHub.h"
-#include "host/Launcher.h"
-#include "host/PlugAndPlay.h"
-#include "host/Registry.h"
-#include "host/RemoteKernel.h"
-#include "host/ServiceManager.h"
+#include "host/broadcasts/BroadcastHub.h"
+#include "host/client/Launcher.h"
+#include "host/pnp/PlugAndPlay.h"
+#include "host/registry/Registry.h"
+#include "host/client/RemoteKernel.h"
+#include "host/services/ServiceManager.h"
 #include "win32/ProcessEnvironment.h"
 
 #include <cstdio>

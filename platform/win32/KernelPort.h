@@ -3,10 +3,10 @@
 // runs); a test process may install a port to a kernel it holds itself.
 #pragma once
 
-#include "host/Broadcasts.h"
-#include "host/KernelServices.h"
-#include "host/RegistryControl.h"
-#include "host/ServiceControl.h"
+#include "host/broadcasts/Broadcasts.h"
+#include "host/kernel/KernelServices.h"
+#include "host/registry/RegistryControl.h"
+#include "host/services/ServiceControl.h"
 
 #include <filesystem>
 #include <memory>

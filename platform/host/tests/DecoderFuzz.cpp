@@ -1,6 +1,6 @@
 #include "DecoderFuzz.h"
 
-#include "host/Protocol.h"
+#include "host/wire/Protocol.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "FakeKernel.h"
 
-#include "host/Utf16.h"
+#include "host/common/Utf16.h"
 
 #include <winternl.h>
 

@@ -2,14 +2,14 @@
 #include "Subprocess.h"
 #include "TemporaryMachine.h"
 
-#include "host/Channel.h"
-#include "host/Launcher.h"
-#include "host/Protocol.h"
-#include "host/BroadcastHub.h"
-#include "host/Registry.h"
-#include "host/RemoteKernel.h"
-#include "host/Server.h"
-#include "host/ServiceManager.h"
+#include "host/wire/Channel.h"
+#include "host/client/Launcher.h"
+#include "host/wire/Protocol.h"
+#include "host/broadcasts/BroadcastHub.h"
+#include "host/registry/Registry.h"
+#include "host/client/RemoteKernel.h"
+#include "host/server/Server.h"
+#include "host/services/ServiceManager.h"
 
 #include <winternl.h>
 
