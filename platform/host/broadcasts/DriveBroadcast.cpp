@@ -1,6 +1,6 @@
 #include "host/broadcasts/DriveBroadcast.h"
 
-#include "host/wire/Protocol.h"
+#include "host/broadcasts/BroadcastEvents.h"
 
 #include <sys/socket.h>
 
@@ -18,7 +18,7 @@ public:
         std::lock_guard guard(lock_);
         if (broken_)
             return;
-        auto frame = wire::encode_event(broadcast, ++sequence_);
+        auto frame = broadcasts::encode_event(broadcast, ++sequence_);
         // A frame written in part would leave the receiver's stream unreadable, so a short write
         // ends the broadcasts as surely as a failed one.
         ssize_t sent = ::send(socket_.get(), frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);

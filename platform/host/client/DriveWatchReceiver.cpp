@@ -1,6 +1,6 @@
 #include "host/client/DriveWatchReceiver.h"
 
-#include "host/wire/Protocol.h"
+#include "host/broadcasts/BroadcastEvents.h"
 
 #include <sys/socket.h>
 
@@ -24,6 +24,7 @@ DriveWatchReceiver::~DriveWatchReceiver()
 void DriveWatchReceiver::receive(const BroadcastListener &listener)
 {
     using namespace wire;
+    using namespace broadcasts;
     std::vector<std::byte> body;
     while (true) {
         FrameHeader header{};

@@ -1,13 +1,18 @@
 // The kernel host's listener: a Unix socket in the machine's run/ folder, one thread per
-// connected client, each with its own Session. run() returns once a client asks for shutdown or
+// connected client, each with its own Session, and one more for each lane of the client. run() returns once a client asks for shutdown or
 // stop() is called; by then the socket is gone and every session has released its handles.
 #pragma once
 
-#include "host/broadcasts/Broadcasts.h"
+#include "host/broadcasts/BroadcastStub.h"
+#include "host/kernel/KernelStub.h"
+#include "host/registry/RegistryStub.h"
+#include "host/server/Router.h"
+#include "host/services/ServiceStub.h"
 #include "host/kernel/KernelServices.h"
 #include "host/registry/RegistryControl.h"
 #include "host/services/ServiceControl.h"
 #include "host/common/UniqueFd.h"
+#include "host/wire/Channel.h"
 
 #include <sys/types.h>
 
@@ -21,6 +26,8 @@
 
 namespace host {
 
+class Session;
+
 class Server {
 public:
     Server(KernelServices &kernel, ServiceControl &services, RegistryControl &registry, BroadcastControl &broadcasts);
@@ -28,6 +35,8 @@ public:
     Server(const Server &) = delete;
     Server &operator=(const Server &) = delete;
 
+    // Serves one more endpoint, a test's; added before the host listens.
+    void add_endpoint(server::Endpoint &endpoint);
     // Binds and listens; false with errno set when the socket cannot be made.
     bool listen(const std::filesystem::path &socket_path);
     void run();
@@ -42,15 +51,44 @@ public:
     void wait_for_clients(std::size_t count) const;
 
 private:
-    struct Connection;
+    struct Connection {
+        UniqueFd socket;
+        pid_t pid = 0;
+        std::atomic<bool> finished{false};
+        std::atomic<std::size_t> open_handles{0};
+        std::thread worker;
+    };
+    // The lanes of one session: a socket and a shared file each, with a host thread answering it.
+    // A lane ends when its client thread closes it or the session ends.
+    struct Lanes {
+        struct Lane {
+            UniqueFd socket;
+            std::thread worker;
+            std::atomic<bool> finished{false};
+        };
+        std::mutex lock;
+        std::list<Lane> lanes;
+
+        // Joins the lanes whose clients have gone; the caller holds no lock.
+        void reap();
+        // Ends every lane, waiting for the requests they are answering.
+        void close_all();
+    };
 
     void serve(Connection &connection);
+    // Answers one stream of a session, the connection's own or a lane's, until it ends.
+    void serve_stream(Connection &connection, Session &session, Lanes &lanes, int fd, Channel channel);
+    bool open_lane(Connection &connection, Session &session, Lanes &lanes, int fd, const wire::FrameHeader &header);
+    bool answer_connection_call(Connection &connection, Session &session, Lanes &lanes, int fd,
+                                const wire::FrameHeader &header, std::span<const std::byte> body);
     void reap_finished();
 
-    KernelServices &kernel_;
-    ServiceControl &services_;
-    RegistryControl &registry_;
     BroadcastControl &broadcasts_;
+    kernel::Stub kernel_stub_;
+    services::Stub services_stub_;
+    registry::Stub registry_stub_;
+    broadcasts::Stub broadcasts_stub_;
+    server::Router router_;
     std::filesystem::path socket_path_;
     UniqueFd listener_;
     UniqueFd wake_read_, wake_write_;

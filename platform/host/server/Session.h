@@ -1,29 +1,30 @@
-// One client of the kernel host: its process, its handles, and the answers to its requests.
-// The handles a client holds are numbers of its own; the kernel's handles and the service
-// manager's behind them are released when the session ends, however the client ended.
+// One client of the kernel host: its process, its handles, and the routing of its requests to
+// the endpoints that answer them. The handles a client holds are numbers of its own; what the
+// endpoints hold behind them is released when the session ends, however the client ended. Every
+// thread of the client has a lane of its own with a host thread answering it, so a session
+// answers several requests at once; its handle table and its watches are all they share.
 #pragma once
 
 #include "host/broadcasts/Broadcasts.h"
 #include "host/broadcasts/DriveBroadcast.h"
+#include "host/common/UniqueFd.h"
 #include "host/kernel/KernelServices.h"
-#include "host/wire/Protocol.h"
-#include "host/registry/RegistryControl.h"
-#include "host/services/ServiceControl.h"
-#include "host/wire/Wire.h"
+#include "host/server/Handles.h"
+#include "host/server/Router.h"
 
 #include <sys/types.h>
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <mutex>
+#include <span>
 #include <vector>
 
 namespace host {
 
 class Session {
 public:
-    Session(KernelServices &kernel, ServiceControl &services, RegistryControl &registry, BroadcastControl &broadcasts,
-            pid_t pid);
+    Session(const server::Router &router, BroadcastControl &broadcasts, pid_t pid);
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
@@ -31,39 +32,21 @@ public:
     pid_t pid() const { return pid_; }
     std::size_t open_handles() const { return handles_.size(); }
 
-    // The reply frame to one decoded request.
-    std::vector<std::byte> answer(const wire::Request &request, std::uint32_t sequence);
-    // The same reply written into `frame`, as the shared-memory lane needs it; its length.
-    std::size_t answer_into(const wire::Request &request, std::uint32_t sequence, std::span<std::byte> frame);
-    // A reply frame of a status and a value alone: a refused request's, or one the listener answers itself.
+    // Writes the reply frame to a request whose header the protocol accepted into `out`, routed
+    // by its op; true when the host is to stop once the reply is sent.
+    bool answer(const wire::FrameHeader &header, std::span<const std::byte> body, wire::Writer &out);
     // A new watch socket for drive changes and broadcasts, held for as long as the session; the client's end.
     NtResult<UniqueFd> watch_drives();
-    static std::vector<std::byte> status_reply(std::uint16_t op, std::uint32_t sequence, NTSTATUS status,
-                                               std::uint32_t value = 0);
+    // A reply frame of a status alone (or with a payload): a refused request's, or one the listener answers itself.
+    static std::vector<std::byte> status_reply(wire::Op op, std::uint32_t sequence, std::int32_t status,
+                                               std::span<const std::byte> payload = {});
 
 private:
-    enum class Kind { kernel, service, registry };
-    struct Entry {
-        Kind kind;
-        std::uint64_t target;
-    };
-
-    std::uint32_t insert(Kind kind, std::uint64_t target);
-    const Entry *find(std::uint32_t handle, Kind kind) const;
-    void answer_kernel(const wire::Request &request, wire::Writer &out);
-    void answer_services(const wire::Request &request, wire::Writer &out);
-    void answer_registry(const wire::Request &request, wire::Writer &out);
-    // The registry's handle for a client's: a predefined key's number stands for itself.
-    RegistryHandle registry_handle(std::uint32_t handle) const;
-    std::size_t answer_read(const wire::TransferArguments &read, std::uint32_t sequence, std::span<std::byte> frame);
-
-    KernelServices &kernel_;
-    ServiceControl &services_;
-    RegistryControl &registry_;
+    const server::Router &router_;
     BroadcastControl &broadcasts_;
     pid_t pid_;
-    std::unordered_map<std::uint32_t, Entry> handles_;
-    std::uint32_t next_handle_ = 4;
+    server::Handles handles_;
+    std::mutex watches_lock_;
     std::vector<std::unique_ptr<DriveWatch>> drive_watches_;
 };
 

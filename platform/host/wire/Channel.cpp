@@ -68,22 +68,24 @@ void futex_wake(std::atomic<std::uint32_t> &word)
     syscall(SYS_futex, reinterpret_cast<std::uint32_t *>(&word), FUTEX_WAKE, 1, nullptr, nullptr, 0);
 }
 
-bool send_with_descriptor(int socket, std::span<const std::byte> bytes, int descriptor)
+bool send_with_descriptors(int socket, std::span<const std::byte> bytes, std::span<const int> descriptors)
 {
-    if (bytes.empty())
+    if (bytes.empty() || descriptors.size() > max_passed_descriptors)
         return false;
     iovec part{const_cast<std::byte *>(bytes.data()), bytes.size()};
-    alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int))] = {};
+    alignas(cmsghdr) char space[CMSG_SPACE(max_passed_descriptors * sizeof(int))] = {};
     msghdr message{};
     message.msg_iov = &part;
     message.msg_iovlen = 1;
-    message.msg_control = space;
-    message.msg_controllen = sizeof(space);
-    cmsghdr *header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(header), &descriptor, sizeof(int));
+    if (!descriptors.empty()) {
+        message.msg_control = space;
+        message.msg_controllen = CMSG_SPACE(descriptors.size() * sizeof(int));
+        cmsghdr *header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(descriptors.size() * sizeof(int));
+        std::memcpy(CMSG_DATA(header), descriptors.data(), descriptors.size() * sizeof(int));
+    }
     ssize_t sent;
     do {
         sent = sendmsg(socket, &message, MSG_NOSIGNAL);
@@ -93,10 +95,15 @@ bool send_with_descriptor(int socket, std::span<const std::byte> bytes, int desc
     return write_fully(socket, bytes.subspan(static_cast<size_t>(sent)));
 }
 
-bool receive_with_descriptor(int socket, std::span<std::byte> first_bytes, UniqueFd &descriptor)
+bool send_with_descriptor(int socket, std::span<const std::byte> bytes, int descriptor)
+{
+    return send_with_descriptors(socket, bytes, std::span(&descriptor, 1));
+}
+
+bool receive_with_descriptors(int socket, std::span<std::byte> first_bytes, std::span<UniqueFd> descriptors)
 {
     iovec part{first_bytes.data(), first_bytes.size()};
-    alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int))] = {};
+    alignas(cmsghdr) char space[CMSG_SPACE(max_passed_descriptors * sizeof(int))] = {};
     msghdr message{};
     message.msg_iov = &part;
     message.msg_iovlen = 1;
@@ -108,14 +115,26 @@ bool receive_with_descriptor(int socket, std::span<std::byte> first_bytes, Uniqu
     } while (got < 0 && errno == EINTR);
     if (got <= 0)
         return false;
+    // Descriptors beyond what the caller takes are closed, not leaked.
+    std::size_t taken = 0;
     for (cmsghdr *header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
-        if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS) {
+        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
+            continue;
+        std::size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (std::size_t i = 0; i < count; ++i) {
             int fd;
-            std::memcpy(&fd, CMSG_DATA(header), sizeof(int));
-            descriptor.reset(fd);
+            std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
+            UniqueFd received(fd);
+            if (taken < descriptors.size())
+                descriptors[taken++] = std::move(received);
         }
     }
     return read_fully(socket, first_bytes.subspan(static_cast<size_t>(got)));
+}
+
+bool receive_with_descriptor(int socket, std::span<std::byte> first_bytes, UniqueFd &descriptor)
+{
+    return receive_with_descriptors(socket, first_bytes, std::span(&descriptor, 1));
 }
 
 } // namespace host

@@ -1,4 +1,4 @@
-// A connection's shared-memory lane for reads and writes. A round trip over the socket costs two
+// The shared memory of a thread's lane, for the calls that move data (wire::Path::memory). A round trip over the socket costs two
 // sleeps and wake-ups; through shared memory the two sides hand a request and its reply over by
 // sequence numbers, each waiting a short while spinning before it sleeps (the host in poll on
 // the socket, the client on a futex). Frames in the lane are the protocol's own frames.
@@ -8,7 +8,7 @@
 #pragma once
 
 #include "base/Spin.h"
-#include "host/wire/Protocol.h"
+#include "host/wire/Frame.h"
 #include "host/common/UniqueFd.h"
 
 #include <atomic>
@@ -32,8 +32,10 @@ struct ChannelControl {
 static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
 
 constexpr std::size_t channel_control_size = 4096;
-constexpr std::size_t channel_request_size = sizeof(wire::FrameHeader) + sizeof(wire::TransferRecord) + wire::max_transfer;
-constexpr std::size_t channel_reply_size = sizeof(wire::FrameHeader) + sizeof(wire::ReplyHead) + wire::max_transfer;
+// Room for a call's record beside the data it carries.
+constexpr std::size_t channel_record_room = 256;
+constexpr std::size_t channel_request_size = sizeof(wire::FrameHeader) + channel_record_room + wire::max_transfer;
+constexpr std::size_t channel_reply_size = sizeof(wire::FrameHeader) + channel_record_room + wire::max_transfer;
 constexpr std::size_t channel_size = channel_control_size + channel_request_size + channel_reply_size;
 static_assert(sizeof(ChannelControl) <= channel_control_size);
 
@@ -42,12 +44,6 @@ static_assert(sizeof(ChannelControl) <= channel_control_size);
 // transfers never pays for a wake-up; still shorter than a scheduler's time slice, and the spin
 // gives way to any thread waiting for the CPU.
 constexpr auto channel_spin_time = std::chrono::microseconds(1000);
-
-// Whether an operation goes through the lane when one is open.
-constexpr bool uses_channel(wire::Op op)
-{
-    return op == wire::Op::read || op == wire::Op::write;
-}
 
 class Channel {
 public:
@@ -82,7 +78,11 @@ bool spin_until(Ready ready)
 void futex_wait(std::atomic<std::uint32_t> &word, std::uint32_t seen, std::chrono::milliseconds timeout);
 void futex_wake(std::atomic<std::uint32_t> &word);
 
-// Sending and receiving a descriptor with the first byte of a frame.
+// Sending and receiving descriptors with the first byte of a frame: a lane's socket and shared
+// file, a watch's socket.
+constexpr std::size_t max_passed_descriptors = 2;
+bool send_with_descriptors(int socket, std::span<const std::byte> bytes, std::span<const int> descriptors);
+bool receive_with_descriptors(int socket, std::span<std::byte> first_bytes, std::span<UniqueFd> descriptors);
 bool send_with_descriptor(int socket, std::span<const std::byte> bytes, int descriptor);
 bool receive_with_descriptor(int socket, std::span<std::byte> first_bytes, UniqueFd &descriptor);
 
