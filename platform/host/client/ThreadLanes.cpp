@@ -6,12 +6,17 @@
 namespace host::client {
 namespace {
 
+// Set once the thread's list below is gone: a call made later in the thread's end (a static's
+// destructor in the main thread) still gets a lane, which then lives as long as its connection.
+thread_local bool thread_ending = false;
+
 // The connections this thread has a lane in; its lanes close as the thread ends.
 struct LanesOfThisThread {
     std::vector<std::weak_ptr<ThreadLanes>> tables;
 
     ~LanesOfThisThread()
     {
+        thread_ending = true;
         for (auto &table : tables)
             if (auto held = table.lock())
                 held->release(std::this_thread::get_id());
@@ -41,9 +46,11 @@ Lane *ThreadLanes::of_this_thread(const Opener &open)
         std::lock_guard guard(lock_);
         lanes_.emplace(id, std::move(lane));
     }
-    auto &tables = lanes_of_this_thread.tables;
-    std::erase_if(tables, [](const std::weak_ptr<ThreadLanes> &table) { return table.expired(); });
-    tables.push_back(weak_from_this());
+    if (!thread_ending) {
+        auto &tables = lanes_of_this_thread.tables;
+        std::erase_if(tables, [](const std::weak_ptr<ThreadLanes> &table) { return table.expired(); });
+        tables.push_back(weak_from_this());
+    }
     return opened;
 }
 

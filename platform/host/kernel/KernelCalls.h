@@ -105,6 +105,11 @@ constexpr std::uint32_t disk_removable = 1;
 constexpr std::uint32_t disk_floppy = 2;
 constexpr std::uint32_t disk_flags = disk_removable | disk_floppy;
 
+constexpr std::uint32_t disk_flags_of(bool removable, bool floppy)
+{
+    return (removable ? disk_removable : 0u) | (floppy ? disk_floppy : 0u);
+}
+
 // The path, then the vendor, product and serial texts (ANSI), each possibly empty but the path.
 struct AttachRecord {
     std::uint32_t flags;

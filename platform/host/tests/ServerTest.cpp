@@ -283,10 +283,10 @@ TEST_F(RunningHost, ACallWaitingInTheHostHoldsUpNoOtherThreadOfTheProgram)
     auto file = remote.create_file({u"\\??\\C:\\data.bin", FILE_READ_DATA, 0, FILE_SHARE_READ, FILE_OPEN, 0});
     ASSERT_TRUE(file.ok());
 
-    std::optional<NTSTATUS> held_status;
+    std::optional<DWORD> held_status;
     std::thread waiting([&] {
-        auto answer = test.hold({});
-        held_status = answer ? answer->status : connection_lost_status;
+        if (auto answer = test.hold({}))
+            held_status = answer->status;
     });
     test_calls.wait_until_held();
     std::vector<std::byte> buffer(4096);
@@ -300,7 +300,7 @@ TEST_F(RunningHost, ACallWaitingInTheHostHoldsUpNoOtherThreadOfTheProgram)
     }
     EXPECT_TRUE(test_calls.let_go()) << "the other thread's calls waited for the held one";
     waiting.join();
-    EXPECT_EQ(held_status, STATUS_SUCCESS);
+    EXPECT_EQ(held_status, static_cast<DWORD>(ERROR_SUCCESS));
 }
 
 // A thread's lane goes with the thread; the program's handles stay with the program.

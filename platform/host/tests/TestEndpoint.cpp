@@ -5,20 +5,20 @@ namespace host::testing::test_endpoint {
 KORV_WIRE_DEFINE_CODEC(KORV_TEST_CALLS)
 KORV_SERVER_ROUTES(Stub, KORV_TEST_CALLS)
 
-NTSTATUS Stub::hold(server::Caller &, const Nothing &, wire::Out<Nothing> &)
+DWORD Stub::hold(server::Caller &, const Nothing &, wire::Out<Nothing> &)
 {
     std::unique_lock guard(lock_);
     held_ = true;
     changed_.notify_all();
     if (!changed_.wait_for(guard, give_up_after, [&] { return let_go_; }))
         gave_up_ = true;
-    return STATUS_SUCCESS;
+    return ERROR_SUCCESS;
 }
 
-NTSTATUS Stub::echo(server::Caller &, const NumberRecord &arguments, wire::Out<NumberRecord> &reply)
+DWORD Stub::echo(server::Caller &, const NumberRecord &arguments, wire::Out<NumberRecord> &reply)
 {
     reply.give(arguments);
-    return STATUS_SUCCESS;
+    return ERROR_SUCCESS;
 }
 
 void Stub::wait_until_held()

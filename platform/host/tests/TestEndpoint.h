@@ -1,11 +1,12 @@
 // An endpoint the host serves only in tests: a call that waits in the host until the test lets
-// it go, and one that answers at once.
+// it go, and one that answers at once. Its replies carry Win32 errors, as the registry's do.
 #pragma once
 
 #include "host/client/Proxy.h"
 #include "host/server/Endpoint.h"
 
-#include <ntdef.h>
+#include <windef.h>
+#include <winerror.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -14,7 +15,7 @@
 namespace host::testing::test_endpoint {
 
 constexpr std::uint8_t endpoint = 0x7e;
-using EndpointStatus = NTSTATUS;
+using EndpointStatus = DWORD;
 
 using wire::Nothing;
 using wire::NumberRecord;
