@@ -15,6 +15,7 @@
 #include "host/server/Server.h"
 #include "host/services/ServiceManager.h"
 
+#include <winreg.h>
 #include <winternl.h>
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ class RunningHost : public ::testing::Test {
 protected:
     RunningHost()
         : kernel(machine.layout(), machine.config()), services(kernel, true), registry(machine.layout().registry(), true),
-          broadcasts(kernel), server(kernel, services, registry, broadcasts)
+          broadcasts(kernel), test_calls(registry), server(kernel, services, registry, broadcasts)
     {
         server.add_endpoint(test_calls);
         EXPECT_TRUE(server.listen(machine.layout().socket()));
@@ -301,6 +302,28 @@ TEST_F(RunningHost, ACallWaitingInTheHostHoldsUpNoOtherThreadOfTheProgram)
     EXPECT_TRUE(test_calls.let_go()) << "the other thread's calls waited for the held one";
     waiting.join();
     EXPECT_EQ(held_status, static_cast<DWORD>(ERROR_SUCCESS));
+}
+
+// A call added to an endpoint reaches the registry's keys by the handles the client holds.
+TEST_F(RunningHost, AnAddedCallSeesTheKeysItsClientOpened)
+{
+    RemoteKernel remote = client();
+    host::testing::test_endpoint::Proxy test(remote);
+    auto key = remote.create_key(registry_root::current_user, "Software\\Korvana\\Counted", 0, KEY_ALL_ACCESS);
+    ASSERT_TRUE(key.ok());
+    for (const char *name : {"One", "Two", "Three"})
+        ASSERT_EQ(remote.set_value(key.value().handle, name, REG_DWORD, std::as_bytes(std::span("\1\0\0", 4))),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_TRUE(remote.create_key(key.value().handle, "Below", 0, KEY_ALL_ACCESS).ok());
+
+    auto info = test.query_key_info({key.value().handle});
+    ASSERT_TRUE(info && info->has_reply);
+    EXPECT_EQ(info->status, static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(info->reply.subkeys, 1u);
+    EXPECT_EQ(info->reply.values, 3u);
+    auto stranger = test.query_key_info({key.value().handle + 400});
+    ASSERT_TRUE(stranger);
+    EXPECT_EQ(stranger->status, static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
 // A thread's lane goes with the thread; the program's handles stay with the program.

@@ -1,5 +1,7 @@
 #include "TestEndpoint.h"
 
+#include "host/registry/RegistryCalls.h"
+
 namespace host::testing::test_endpoint {
 
 KORV_WIRE_DEFINE_CODEC(KORV_TEST_CALLS)
@@ -18,6 +20,22 @@ DWORD Stub::hold(server::Caller &, const Nothing &, wire::Out<Nothing> &)
 DWORD Stub::echo(server::Caller &, const NumberRecord &arguments, wire::Out<NumberRecord> &reply)
 {
     reply.give(arguments);
+    return ERROR_SUCCESS;
+}
+
+// A key the client opened through the registry's endpoint, or a predefined one.
+DWORD Stub::query_key_info(server::Caller &caller, const HandleRecord &arguments, wire::Out<KeyInfoRecord> &reply)
+{
+    auto opened = caller.handles.find(arguments.handle, registry::endpoint);
+    if (!opened && !is_registry_root(arguments.handle))
+        return ERROR_INVALID_HANDLE;
+    auto key = static_cast<RegistryHandle>(opened ? *opened : arguments.handle);
+    KeyInfoRecord info{0, 0};
+    while (registry_.enum_key(key, info.subkeys))
+        ++info.subkeys;
+    while (registry_.enum_value(key, info.values))
+        ++info.values;
+    reply.give(info);
     return ERROR_SUCCESS;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/client/Proxy.h"
+#include "host/registry/RegistryControl.h"
 #include "host/server/Endpoint.h"
 
 #include <windef.h>
@@ -17,12 +18,24 @@ namespace host::testing::test_endpoint {
 constexpr std::uint8_t endpoint = 0x7e;
 using EndpointStatus = DWORD;
 
+using wire::HandleRecord;
 using wire::Nothing;
 using wire::NumberRecord;
 
+#pragma pack(push, 1)
+// How many subkeys and values a registry key has.
+struct KeyInfoRecord {
+    std::uint32_t subkeys;
+    std::uint32_t values;
+};
+static_assert(sizeof(KeyInfoRecord) == 8);
+#pragma pack(pop)
+KORV_WIRE_PLAIN_RECORD(KeyInfoRecord)
+
 #define KORV_TEST_CALLS(CALL)                                                                                  \
     CALL(hold, Nothing, Nothing, socket)                                                                     \
-    CALL(echo, NumberRecord, NumberRecord, socket)
+    CALL(echo, NumberRecord, NumberRecord, socket)                                                           \
+    CALL(query_key_info, HandleRecord, KeyInfoRecord, socket)
 
 KORV_WIRE_DECLARE_CALLS(KORV_TEST_CALLS)
 KORV_CLIENT_PROXY(KORV_TEST_CALLS)
@@ -31,6 +44,8 @@ KORV_CLIENT_PROXY(KORV_TEST_CALLS)
 // test that would hang fails instead.
 class Stub final : public server::Endpoint {
 public:
+    explicit Stub(RegistryControl &registry) : registry_(registry) {}
+
     KORV_SERVER_HANDLERS(KORV_TEST_CALLS)
     void release(std::uint64_t) override {}
 
@@ -43,6 +58,7 @@ private:
     std::mutex lock_;
     std::condition_variable changed_;
     bool held_ = false, let_go_ = false, gave_up_ = false;
+    RegistryControl &registry_;
 };
 
 } // namespace host::testing::test_endpoint
