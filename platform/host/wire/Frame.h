@@ -8,6 +8,7 @@
 // the endpoints number themselves, so this layer knows none of them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
