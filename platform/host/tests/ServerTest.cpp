@@ -326,6 +326,29 @@ TEST_F(RunningHost, AnAddedCallSeesTheKeysItsClientOpened)
     EXPECT_EQ(stranger->status, static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
+// Threads of this process: the host runs here too, so its lane threads count.
+std::size_t threads_of_this_process()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto &task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// Every thread that calls gets a lane and a host thread to answer it; both end with the thread.
+TEST_F(RunningHost, LanesEndWithTheThreadsThatOpenedThem)
+{
+    RemoteKernel remote = client();
+    ASSERT_EQ(remote.list_drives().size(), 1u);
+    std::size_t before = threads_of_this_process();
+    for (int i = 0; i < 20; ++i)
+        std::thread([&] { EXPECT_EQ(remote.list_drives().size(), 1u); }).join();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (threads_of_this_process() > before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_LE(threads_of_this_process(), before) << "a host thread still serves a lane whose thread ended";
+}
+
 // A thread's lane goes with the thread; the program's handles stay with the program.
 TEST_F(RunningHost, HandlesOutliveTheThreadThatOpenedThem)
 {
