@@ -1,6 +1,6 @@
 #include "machine/MachineKernel.h"
 
-#include "host/MachineKernel.h"
+#include "host/server/MachineKernel.h"
 #include "machine/NtName.h"
 #include "nt/drivers/hostfs/HostFolder.h"
 #include "nt/drivers/mountmgr/MountManager.h"

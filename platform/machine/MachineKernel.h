@@ -3,9 +3,9 @@
 // system, the disks of machine.conf plugged in at boot, and drivers loaded from .sys images on C:.
 #pragma once
 
-#include "host/KernelServices.h"
-#include "host/MachineConfig.h"
-#include "host/MountedDevices.h"
+#include "host/common/MachineConfig.h"
+#include "host/kernel/KernelServices.h"
+#include "host/registry/MountedDevices.h"
 #include "machine/DosDeviceLinks.h"
 #include "machine/DriverImages.h"
 #include "nt/Kernel.h"

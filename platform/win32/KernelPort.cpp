@@ -1,11 +1,7 @@
 #include "win32/KernelPort.h"
 
-#include "host/BroadcastHub.h"
-#include "host/Launcher.h"
-#include "host/PlugAndPlay.h"
-#include "host/Registry.h"
-#include "host/RemoteKernel.h"
-#include "host/ServiceManager.h"
+#include "host/client/Launcher.h"
+#include "host/client/RemoteKernel.h"
 #include "win32/ProcessEnvironment.h"
 
 #include <cstdio>
@@ -13,26 +9,6 @@
 
 namespace win32 {
 namespace {
-
-class InProcessPort final : public KernelPort {
-public:
-    InProcessPort(host::KernelServices &kernel, bool administrator, const std::filesystem::path &registry_folder)
-        : services_(kernel, administrator), registry_(registry_folder, administrator),
-          devices_(kernel, registry_.as_system()),
-          broadcasts_(kernel)
-    {
-    }
-    host::KernelServices &kernel() override { return devices_; }
-    host::ServiceControl &services() override { return services_; }
-    host::RegistryControl &registry() override { return registry_; }
-    host::BroadcastControl &broadcasts() override { return broadcasts_; }
-
-private:
-    host::ServiceManager services_;
-    host::Registry registry_;
-    host::PlugAndPlay devices_;
-    host::BroadcastHub broadcasts_;
-};
 
 class RemotePort final : public KernelPort {
 public:
@@ -59,12 +35,6 @@ PortSlot &slot()
 }
 
 } // namespace
-
-std::shared_ptr<KernelPort> make_in_process_port(host::KernelServices &kernel, bool administrator,
-                                                 const std::filesystem::path &registry_folder)
-{
-    return std::make_shared<InProcessPort>(kernel, administrator, registry_folder);
-}
 
 platform::Result<std::shared_ptr<KernelPort>, std::string> connect_remote_port(const std::filesystem::path &machine)
 {

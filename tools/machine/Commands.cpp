@@ -1,12 +1,12 @@
 #include "machine/Commands.h"
 
-#include "host/CommandLine.h"
-#include "host/Launcher.h"
-#include "host/MachineConfig.h"
-#include "host/Registry.h"
-#include "host/RegistryExport.h"
-#include "host/RemoteKernel.h"
-#include "host/Utf16.h"
+#include "host/common/CommandLine.h"
+#include "host/client/Launcher.h"
+#include "host/common/MachineConfig.h"
+#include "host/registry/Registry.h"
+#include "host/registry/RegistryExport.h"
+#include "host/client/RemoteKernel.h"
+#include "host/common/Utf16.h"
 #include "machine/WindowsPath.h"
 
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // The kernel the host runs until the machine's real kernel is plugged in behind KernelServices.
 #include "FakeKernel.h"
 
-#include "host/MachineKernel.h"
+#include "host/server/MachineKernel.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/MachineConfig.h"
+#include "host/common/MachineConfig.h"
 
 #include <gtest/gtest.h>
 

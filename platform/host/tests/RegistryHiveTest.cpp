@@ -1,7 +1,7 @@
 #include "TemporaryMachine.h"
 
-#include "host/Registry.h"
-#include "host/RegistryHive.h"
+#include "host/registry/Registry.h"
+#include "host/registry/RegistryHive.h"
 
 #include <winerror.h>
 #include <winreg.h>

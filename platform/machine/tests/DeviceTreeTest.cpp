@@ -7,8 +7,8 @@
 #include <winioctl.h>
 #include <winreg.h>
 
-#include "host/MachineConfig.h"
-#include "host/Utf16.h"
+#include "host/common/MachineConfig.h"
+#include "host/common/Utf16.h"
 
 #include <fstream>
 

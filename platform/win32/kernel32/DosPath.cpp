@@ -1,6 +1,6 @@
 #include "win32/kernel32/DosPath.h"
 
-#include "host/Utf16.h"
+#include "host/common/Utf16.h"
 
 #include <winerror.h>
 

@@ -1,6 +1,6 @@
 #include "win32/shell32/ShellLinkFile.h"
 
-#include "host/Utf16.h"
+#include "host/common/Utf16.h"
 #include "win32/shell32/ShellLinkRecords.h"
 
 #include <shobjidl.h>

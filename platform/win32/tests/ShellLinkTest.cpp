@@ -2,7 +2,7 @@
 // object itself and judged by lnkinfo (liblnk-utils).
 #include "OnAMachine.h"
 
-#include "host/Utf16.h"
+#include "host/common/Utf16.h"
 
 #include <windows.h>
 #include <shobjidl.h>

@@ -1,8 +1,8 @@
 #include "Subprocess.h"
 
-#include "host/Launcher.h"
-#include "host/MachineConfig.h"
-#include "host/RemoteKernel.h"
+#include "host/client/Launcher.h"
+#include "host/common/MachineConfig.h"
+#include "host/client/RemoteKernel.h"
 
 #include <winerror.h>
 #include <winreg.h>
