@@ -69,7 +69,15 @@ public:
         static_assert(std::is_trivially_copyable_v<Record>);
         put_bytes({reinterpret_cast<const std::byte *>(&record), sizeof(Record)});
     }
-    void put_bytes(std::span<const std::byte> bytes) { buffer_.insert(buffer_.end(), bytes.begin(), bytes.end()); }
+    // Grown and copied into, not inserted: GCC 12's optimiser sees an insert at the end of a
+    // buffer still empty as an overflow and fails the optimised builds.
+    void put_bytes(std::span<const std::byte> bytes)
+    {
+        std::size_t at = buffer_.size();
+        buffer_.resize(at + bytes.size());
+        if (!bytes.empty())
+            std::memcpy(buffer_.data() + at, bytes.data(), bytes.size());
+    }
     template <typename Char>
     void put_text(const std::basic_string<Char> &text)
     {

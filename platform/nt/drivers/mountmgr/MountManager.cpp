@@ -25,6 +25,17 @@ constexpr char16_t last_letter = u'Z';
 
 using UniqueId = std::vector<unsigned char>;
 
+// Any strict order will do for the remembered letters; length first keeps the byte comparison to
+// two ids of one length, where GCC's optimiser sees no unbounded read in it.
+struct UniqueIdOrder {
+    bool operator()(const UniqueId &a, const UniqueId &b) const
+    {
+        if (a.size() != b.size())
+            return a.size() < b.size();
+        return !a.empty() && std::memcmp(a.data(), b.data(), a.size()) < 0;
+    }
+};
+
 struct Volume {
     std::u16string device_name;
     UniqueId unique_id;
@@ -47,7 +58,7 @@ struct Change {
 struct Manager {
     std::mutex lock;
     std::vector<Volume> volumes;
-    std::map<UniqueId, char16_t> remembered;
+    std::map<UniqueId, char16_t, UniqueIdOrder> remembered;
 };
 
 std::optional<Manager> manager;
