@@ -11,6 +11,8 @@
 #include "machine/StatusWords.h"
 #include "machine/WindowsPath.h"
 
+#include <winerror.h>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -300,6 +302,20 @@ int run(const host::MachineLayout &layout, const std::vector<std::string> &opera
     return fail("cannot start " + executable + ": " + std::strerror(errno));
 }
 
+std::string export_refusal(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+        return "no such key";
+    case ERROR_BADKEY:
+        return "a key starts with HKLM, HKCU, HKCR or HKU (or their long names)";
+    case ERROR_ACCESS_DENIED:
+        return "access denied";
+    default:
+        return "registry error " + std::to_string(error);
+    }
+}
+
 // Through the host while it runs, so volatile keys show too; from the hive files otherwise.
 int reg_export(const host::MachineLayout &layout, const std::vector<std::string> &operands)
 {
@@ -318,7 +334,7 @@ int reg_export(const host::MachineLayout &layout, const std::vector<std::string>
     }
     auto listing = host::export_registry(*registry, spec);
     if (!listing)
-        return fail("no key " + spec + " (error " + std::to_string(listing.error()) + ")");
+        return fail("cannot export " + spec + ": " + export_refusal(listing.error()));
     std::cout << listing.value();
     return exit_ok;
 }

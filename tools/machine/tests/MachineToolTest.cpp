@@ -306,6 +306,10 @@ TEST_F(MachineFolder, RefusalsAreSaidInWords)
     EXPECT_EQ(long_vendor.status, 1);
     EXPECT_NE(long_vendor.output.find("(see --help)"), std::string::npos) << long_vendor.output;
     EXPECT_EQ(long_vendor.output.find("0x"), std::string::npos) << long_vendor.output;
+    EXPECT_EQ(said({"reg", "export", "HKCU\\Software\\Missing"}).output,
+              "machine: cannot export HKCU\\Software\\Missing: no such key\n");
+    EXPECT_EQ(said({"reg", "export", "HKXX"}).output,
+              "machine: cannot export HKXX: a key starts with HKLM, HKCU, HKCR or HKU (or their long names)\n");
 }
 
 TEST_F(MachineFolder, RunSaysWhyAProgramCannotStart)
