@@ -13,16 +13,28 @@ std::string quoted(const std::string &argument)
             out += '\\';
         out += c;
     }
-    return out + "\"";
+    out += '"';
+    return out;
 }
 
 } // namespace
 
 std::string windows_command_line(const std::string &module, const std::vector<std::string> &arguments)
 {
-    std::string line = module.find_first_of(" \t") == std::string::npos ? module : "\"" + module + "\"";
-    for (const std::string &argument : arguments)
-        line += " " + quoted(argument);
+    // Appended piece by piece: GCC 12's optimiser takes a temporary "\"" + module for an
+    // overlapping copy and fails the optimised builds.
+    std::string line;
+    if (module.find_first_of(" \t") == std::string::npos) {
+        line = module;
+    } else {
+        line += '"';
+        line += module;
+        line += '"';
+    }
+    for (const std::string &argument : arguments) {
+        line += ' ';
+        line += quoted(argument);
+    }
     return line;
 }
 

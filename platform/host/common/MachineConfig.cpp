@@ -8,7 +8,8 @@
 //   [provider]         name = ..., type = 1, strength = strong|base   (the default cryptographic
 //                      provider; a base provider keys its session ciphers with 40 bits)
 //   [drive C]          type = fixed|removable|cdrom|remote|ramdisk, folder = C
-//   [disk N]           image = disks/data.img, removable = yes|no, vendor, product, serial (optional)
+//   [disk N]           image = disks/data.img, removable = yes|no, vendor, product, serial (optional);
+//                      plugged in order at boot as disks 1, 2, ..., the numbers written here
 //
 // Drives are letters backed by folders of the machine; disks are image files plugged in at boot.
 #include "host/common/MachineConfig.h"
@@ -168,7 +169,9 @@ std::string format_machine_config(const MachineConfig &config)
         out << "\n[drive " << drive.letter << "]\ntype = " << drive.type << "\nfolder = " << drive.folder << "\n";
     for (size_t i = 0; i < config.disks.size(); ++i) {
         const DiskConfig &disk = config.disks[i];
-        out << "\n[disk " << i << "]\nimage = " << disk.image << "\nremovable = " << (disk.removable ? "yes" : "no")
+        // Numbered as the disks come up at boot, \Device\Harddisk1 first, so that the number
+        // here is the one `machine drives` shows.
+        out << "\n[disk " << i + 1 << "]\nimage = " << disk.image << "\nremovable = " << (disk.removable ? "yes" : "no")
             << "\n";
         for (const auto &[key, value] : {std::pair{"vendor", &disk.vendor}, std::pair{"product", &disk.product},
                                          std::pair{"serial", &disk.serial}})

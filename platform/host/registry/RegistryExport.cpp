@@ -43,7 +43,9 @@ std::string hex_list(const std::vector<std::byte> &data)
     char digits[4];
     for (std::size_t i = 0; i < data.size(); ++i) {
         std::snprintf(digits, sizeof(digits), "%02x", static_cast<unsigned>(data[i]));
-        out += (i ? "," : "") + std::string(digits);
+        if (i)
+            out += ',';
+        out += digits;
     }
     return out;
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -269,9 +270,11 @@ TEST(Protocol, BroadcastEventsComeBackAsSent)
 TEST(Protocol, FieldsOutOfRangeAreRefused)
 {
     auto with = [](auto record, std::vector<std::byte> tail = {}) {
-        std::vector<std::byte> body(sizeof(record));
+        // Sized once and copied into: GCC 12's optimiser takes an insert after the record for a
+        // read past it and fails the optimised builds.
+        std::vector<std::byte> body(sizeof(record) + tail.size());
         std::memcpy(body.data(), &record, sizeof(record));
-        body.insert(body.end(), tail.begin(), tail.end());
+        std::copy(tail.begin(), tail.end(), body.begin() + static_cast<std::ptrdiff_t>(sizeof(record)));
         return body;
     };
     std::vector<std::byte> path{std::byte{'C'}, std::byte{0}};

@@ -137,5 +137,15 @@ TEST_F(VolumeCalls, VolumeCallsRefuseWhatIsNoDriveRoot)
     }
 }
 
+TEST_F(VolumeCalls, AVolumeWithoutAFileSystemIsUnrecognised)
+{
+    std::filesystem::path image = machine.layout().disks() / "blank.img";
+    write_partitioned_image(image);
+    std::string root = plug(image, false);
+    char name[MAX_PATH] = {};
+    EXPECT_FALSE(GetVolumeInformationA(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, name, sizeof name)) << name;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNRECOGNIZED_VOLUME));
+}
+
 } // namespace
 } // namespace machine::testing

@@ -75,11 +75,19 @@ void delete_volume(PDEVICE_OBJECT device)
     IoDeleteDevice(device);
 }
 
+bool is_root_directory(const UNICODE_STRING &name)
+{
+    return name.Length == sizeof(WCHAR) && name.Buffer[0] == u'\\';
+}
+
 NTSTATUS create(Volume &volume, PIRP irp)
 {
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
     PFILE_OBJECT file = stack->FileObject;
-    // A volume without a file system holds no files: only the volume itself can be opened.
+    // A volume without a file system holds no files: only the volume itself can be opened. Its
+    // root is what callers open to ask about the file system, and they learn there is none.
+    if (is_root_directory(file->FileName))
+        return complete(irp, STATUS_UNRECOGNIZED_VOLUME);
     if (file->FileName.Length != 0)
         return complete(irp, STATUS_OBJECT_NAME_NOT_FOUND);
     ULONG disposition = stack->Parameters.Create.Options >> 24;
