@@ -138,9 +138,12 @@ RemoteKernel::Reply RemoteKernel::call_on_channel(const Request &request, std::s
         return reply;
     }
     auto answered = [&] { return control.reply_sequence.load(std::memory_order_acquire) == lane_sequence_; };
+    auto started = std::chrono::steady_clock::now();
+    bool spin = lane_spins_;
     while (!answered()) {
-        if (spin_until(answered))
+        if (spin && spin_until(answered))
             break;
+        spin = false;
         control.client_sleeping.store(1, std::memory_order_seq_cst);
         if (control.reply_sequence.load(std::memory_order_seq_cst) == previous)
             futex_wait(control.reply_sequence, previous, host_check_interval);
@@ -152,6 +155,7 @@ RemoteKernel::Reply RemoteKernel::call_on_channel(const Request &request, std::s
             return reply;
         }
     }
+    lane_spins_ = std::chrono::steady_clock::now() - started < channel_spin_time;
     FrameHeader header{};
     auto area = channel_.reply_area();
     std::memcpy(&header, area.data(), sizeof(header));

@@ -119,6 +119,8 @@ private:
     Channel channel_;
     std::uint32_t sequence_ = 0;
     std::uint32_t lane_sequence_ = 0;
+    // Whether the last reply on the lane came within the spin time.
+    bool lane_spins_ = true;
 };
 
 } // namespace host
