@@ -73,9 +73,12 @@ std::optional<std::span<const std::byte>> Lane::exchange_in_memory(Op op, std::u
             return broken();
     }
     auto answered = [&] { return control.reply_sequence.load(std::memory_order_acquire) == lane_sequence_; };
+    auto started = std::chrono::steady_clock::now();
+    bool spin = spins_;
     while (!answered()) {
-        if (spin_until(answered))
+        if (spin && spin_until(answered))
             break;
+        spin = false;
         control.client_sleeping.store(1, std::memory_order_seq_cst);
         if (control.reply_sequence.load(std::memory_order_seq_cst) == previous)
             futex_wait(control.reply_sequence, previous, host_check_interval);
@@ -85,6 +88,7 @@ std::optional<std::span<const std::byte>> Lane::exchange_in_memory(Op op, std::u
         if (control.reply_sequence.load(std::memory_order_acquire) == previous && poll(&check, 1, 0) > 0)
             return broken();
     }
+    spins_ = std::chrono::steady_clock::now() - started < channel_spin_time;
     FrameHeader header{};
     auto area = channel_.reply_area();
     std::memcpy(&header, area.data(), sizeof(header));

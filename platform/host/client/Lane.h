@@ -67,6 +67,9 @@ private:
     Channel channel_;
     std::uint32_t sequence_ = 0;
     std::uint32_t lane_sequence_ = 0;
+    // Whether the last reply in memory came within the spin time: a wait that took longer is
+    // work in the host (a volume's cipher), and the next one sleeps at once rather than spin through it.
+    bool spins_ = true;
     std::vector<std::byte> reply_;
 };
 

@@ -39,11 +39,12 @@ constexpr std::size_t channel_reply_size = sizeof(wire::FrameHeader) + channel_r
 constexpr std::size_t channel_size = channel_control_size + channel_request_size + channel_reply_size;
 static_assert(sizeof(ChannelControl) <= channel_control_size);
 
-// How long a side spins for the other before it sleeps: longer than a program takes to encrypt
-// max_transfer bytes for its next write or the driver to decrypt them for a read, so a stream of
-// transfers never pays for a wake-up; still shorter than a scheduler's time slice, and the spin
-// gives way to any thread waiting for the CPU.
-constexpr auto channel_spin_time = std::chrono::microseconds(1000);
+// How long a side spins for the other before it sleeps: longer than a hand-over between the two
+// takes, so a stream of transfers does not pay for a wake-up between one request and the next,
+// but shorter than the driver takes to decrypt max_transfer bytes. A client whose last reply
+// took longer than this waits for the next asleep at once: spinning through a volume's cipher
+// would keep a core busy for a wake-up that costs a few per cent of the wait.
+constexpr auto channel_spin_time = std::chrono::microseconds(200);
 
 class Channel {
 public:
