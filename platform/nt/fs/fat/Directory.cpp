@@ -252,37 +252,27 @@ Result<u32> Directory::free_run(Volume &volume, u32 count)
     }
 }
 
-Result<DirectoryItem> Directory::add(Volume &volume, std::u16string_view name, ShortEntry entry)
+// The short name an added name gets: the name itself, upper-cased, where it fits 8.3 and no other
+// entry has it, else the first free numeric-tail alias.
+Result<ShortForm> Directory::short_form_for(std::u16string_view name) const
 {
-    auto exact = exact_short_name(name);
-    ShortName short_name{};
-    bool needs_long_name = !exact;
-    if (exact) {
-        short_name = exact->name;
-        entry.case_flags = exact->case_flags;
-    } else {
-        std::set<ShortName> taken;
-        for (const DirectoryItem &item : items_)
-            taken.insert(item.short_name());
-        unsigned number = 1;
-        for (; number <= max_alias_number; ++number) {
-            short_name = alias_for(name, number);
-            if (!taken.count(short_name))
-                break;
-        }
-        if (number > max_alias_number)
-            return fail(STATUS_OBJECT_NAME_COLLISION);
-        entry.case_flags = 0;
-    }
-    std::memcpy(entry.name, short_name.data(), short_name_length);
-    u32 long_entries = needs_long_name ? static_cast<u32>((name.size() + long_entry_characters - 1) / long_entry_characters) : 0;
-    auto at = free_run(volume, long_entries + 1);
-    if (!at)
-        return fail(at.error());
+    std::set<ShortName> taken;
+    for (const DirectoryItem &item : items_)
+        taken.insert(item.short_name());
+    if (auto fitting = fitting_short_name(name); fitting && !taken.count(fitting->name))
+        return *fitting;
+    for (unsigned number = 1; number <= max_alias_number; ++number)
+        if (ShortName alias = alias_for(name, number); !taken.count(alias))
+            return ShortForm{alias, false, 0};
+    return fail(STATUS_OBJECT_NAME_COLLISION);
+}
+
+void Directory::write_long_entries(std::u16string_view name, const ShortName &short_name, u32 at, u32 count)
+{
     u8 checksum = long_name_checksum(short_name);
-    for (u32 i = 0; i < long_entries; ++i) {
+    for (u32 i = 0; i < count; ++i) {
         // The last piece of the name comes first on the disk.
-        u32 order = long_entries - i;
+        u32 order = count - i;
         LongEntry piece{};
         piece.order = static_cast<u8>(order | (i == 0 ? last_long_entry_flag : 0));
         piece.attributes = attribute_long_name;
@@ -294,8 +284,23 @@ Result<DirectoryItem> Directory::add(Volume &volume, std::u16string_view name, S
             characters[c] = index < name.size() ? name[index] : index == name.size() ? long_name_end : long_name_padding;
         }
         set_characters(piece, characters);
-        std::memcpy(bytes_.data() + *at + i * entry_size, &piece, sizeof piece);
+        std::memcpy(bytes_.data() + at + i * entry_size, &piece, sizeof piece);
     }
+}
+
+Result<DirectoryItem> Directory::add(Volume &volume, std::u16string_view name, ShortEntry entry)
+{
+    auto form = short_form_for(name);
+    if (!form)
+        return fail(form.error());
+    bool needs_long_name = !form->whole;
+    entry.case_flags = form->whole ? form->case_flags : 0;
+    std::memcpy(entry.name, form->name.data(), short_name_length);
+    u32 long_entries = needs_long_name ? static_cast<u32>((name.size() + long_entry_characters - 1) / long_entry_characters) : 0;
+    auto at = free_run(volume, long_entries + 1);
+    if (!at)
+        return fail(at.error());
+    write_long_entries(name, form->name, *at, long_entries);
     u32 short_at = *at + long_entries * entry_size;
     std::memcpy(bytes_.data() + short_at, &entry, sizeof entry);
     if (auto written = write_back(volume, *at, short_at + entry_size); !written)

@@ -32,8 +32,9 @@ public:
     // The root's label entry, if there is one.
     std::optional<DirectoryItem> label() const { return label_; }
 
-    // Adds the name with the entry given, with long-name entries and a generated short alias when
-    // the name is no short name by itself; gives the item as written.
+    // Adds the name with the entry given, with long-name entries where the short entry cannot hold
+    // the name by itself, and a generated alias where the name is no short name; gives the item as
+    // written.
     Result<DirectoryItem> add(Volume &volume, std::u16string_view name, ShortEntry entry);
     Result<void> update(Volume &volume, u32 offset, const ShortEntry &entry);
     // Marks the item's long-name entries and its short entry deleted.
@@ -43,6 +44,8 @@ public:
 
 private:
     void parse();
+    Result<ShortForm> short_form_for(std::u16string_view name) const;
+    void write_long_entries(std::u16string_view name, const ShortName &short_name, u32 at, u32 count);
     Result<u32> free_run(Volume &volume, u32 count);
     Result<void> write_back(Volume &volume, u32 from, u32 to);
     u64 sector_of(const Volume &volume, u32 offset) const;
