@@ -79,10 +79,7 @@ NTSTATUS mount(PDEVICE_OBJECT control, PIRP irp)
         delete_volume(device);
         return complete(irp, STATUS_UNRECOGNIZED_VOLUME);
     }
-    // The root's label entry is what Windows shows; the boot sector's copy stands in without one.
-    volume->label = volume->geometry.boot_label;
-    if (auto root = Directory::read(*volume, volume->root_directory()); root && root->label())
-        volume->label = label_text(root->label()->short_name());
+    load_label(*volume);
     // Requests of the volume itself pass down as they came, with the buffers the device expects.
     device->Flags |= target->Flags & (DO_BUFFERED_IO | DO_DIRECT_IO);
     device->StackSize = static_cast<CCHAR>(target->StackSize + 1);
@@ -91,9 +88,6 @@ NTSTATUS mount(PDEVICE_OBJECT control, PIRP irp)
     device->Vpb = nullptr;
     device->Flags &= ~DO_DEVICE_INITIALIZING;
     vpb->SerialNumber = volume->geometry.serial;
-    std::size_t label_characters = std::min<std::size_t>(volume->label.size(), MAXIMUM_VOLUME_LABEL_LENGTH / sizeof(WCHAR));
-    std::memcpy(vpb->VolumeLabel, volume->label.data(), label_characters * sizeof(WCHAR));
-    vpb->VolumeLabelLength = static_cast<USHORT>(label_characters * sizeof(WCHAR));
     vpb->DeviceObject = device;
     return complete(irp, STATUS_SUCCESS);
 }
