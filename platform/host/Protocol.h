@@ -91,6 +91,14 @@ enum class Op : std::uint16_t {
 };
 constexpr std::uint16_t last_op = static_cast<std::uint16_t>(Op::notify_shell_change);
 
+// The frames of every request but a read or a write, and of their answers, are wiped once used:
+// they may carry a caller's secret (a mount's password, a registry value). A read's or a write's
+// bulk data is not worth the time.
+constexpr bool wiped_after_use(Op op)
+{
+    return op != Op::read && op != Op::write;
+}
+
 // Frames the host sends unasked on a watch socket; never a request. The bodies of the last two
 // are those of the requests that sent them.
 enum class Event : std::uint16_t {

@@ -3,6 +3,8 @@
 #include "host/DriveWatchReceiver.h"
 #include "host/Wire.h"
 
+#include "base/Wipe.h"
+
 #include <winerror.h>
 
 #include <poll.h>
@@ -24,6 +26,16 @@ std::uint32_t wire_handle(KernelHandle handle)
 std::u16string owned(std::u16string_view text)
 {
     return std::u16string(text);
+}
+
+// Sends a request's frame, wiped once sent as its operation asks.
+bool send_request(int fd, const Request &request, std::uint32_t sequence)
+{
+    auto frame = encode_request(request, sequence);
+    bool sent = write_fully(fd, frame);
+    if (wiped_after_use(request.op))
+        base::wipe(std::span(frame));
+    return sent;
 }
 
 } // namespace
@@ -178,7 +190,7 @@ RemoteKernel::Reply RemoteKernel::call_on_socket(const Request &request, std::sp
         channel_.control().socket_frame_pending.store(1, std::memory_order_seq_cst);
     int fd = connection_.get();
     FrameHeader header{};
-    if (!write_fully(fd, encode_request(request, sequence)) ||
+    if (!send_request(fd, request, sequence) ||
         !read_fully(fd, std::as_writable_bytes(std::span(&header, 1))) || header.version != protocol_version ||
         header.sequence != sequence || header.op != static_cast<std::uint16_t>(request.op) ||
         header.body_length < sizeof(ReplyHead) || header.body_length > max_reply_body ||
@@ -278,7 +290,7 @@ ControlResult RemoteKernel::control(Op op, KernelHandle handle, ULONG code, std:
     Reply reply = call({op, ControlArguments{wire_handle(handle), code, output_length, input}});
     if (!reply.received || reply.payload.size() != reply.head.value || reply.head.value > output_length)
         return {connection_lost_status, {}};
-    return {reply.head.status, std::move(reply.payload)};
+    return {reply.head.status, {reply.payload.begin(), reply.payload.end()}};
 }
 
 ControlResult RemoteKernel::query_volume_information(KernelHandle handle, FS_INFORMATION_CLASS type,

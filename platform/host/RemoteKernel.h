@@ -4,6 +4,7 @@
 // go through the connection's shared-memory lane when the host offers one.
 #pragma once
 
+#include "base/Wipe.h"
 #include "host/Broadcasts.h"
 #include "host/Channel.h"
 #include "host/KernelServices.h"
@@ -93,7 +94,7 @@ private:
         // The record is packed; aligned here its fields can be used as plain integers.
         alignas(std::uint32_t) wire::ReplyHead head{};
         bool received = false;
-        std::vector<std::byte> payload;
+        base::WipedBytes payload; // the answer may be a secret, such as a registry value
     };
 
     void open_channel();

@@ -4,6 +4,8 @@
 #include "host/Protocol.h"
 #include "host/Session.h"
 
+#include "base/Wipe.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -160,6 +162,15 @@ void answer_from_lane(Session &session, Channel &channel, std::uint32_t lane_seq
         futex_wake(control.reply_sequence);
 }
 
+// A request's body and its answer are wiped once the answer is sent.
+void forget_request(wire::Op op, std::span<std::byte> body, std::span<std::byte> reply)
+{
+    if (!wire::wiped_after_use(op))
+        return;
+    base::wipe(body);
+    base::wipe(reply);
+}
+
 } // namespace
 
 void Server::serve(Connection &connection)
@@ -175,7 +186,7 @@ void Server::serve(Connection &connection)
         int fd = connection.socket.get();
         Channel channel;
         std::uint32_t lane_served = 0;
-        std::vector<std::byte> body;
+        base::WipedBytes body;
         while (true) {
             if (channel) {
                 ChannelControl &control = channel.control();
@@ -248,7 +259,9 @@ void Server::serve(Connection &connection)
                                                    : Session::status_reply(header.op, header.sequence,
                                                                       STATUS_INVALID_PARAMETER);
             connection.open_handles = session.open_handles();
-            if (!write_fully(fd, reply))
+            bool sent = write_fully(fd, reply);
+            forget_request(op.value(), body, reply);
+            if (!sent)
                 break;
             // The connection stays open until the host has cleaned up and closes it, so that the
             // client that asked can wait for the end of the stream to know the machine is down.

@@ -2,6 +2,8 @@
 
 #include "host/Wire.h"
 
+#include "base/Wipe.h"
+
 #include <winerror.h>
 
 #include <cstring>
@@ -251,6 +253,7 @@ void Session::answer_kernel(const Request &request, Writer &out)
             result.output.resize(control.output_length);
         put_head(out, result.status, static_cast<std::uint32_t>(result.output.size()));
         out.put_bytes(result.output);
+        base::wipe(std::span(result.output));
         break;
     }
     case Op::query_volume_information: {
