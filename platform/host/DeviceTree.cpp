@@ -344,21 +344,15 @@ std::string interface_path(const DeviceInterface &interface)
     return "\\\\?\\" + link;
 }
 
-std::vector<std::byte> mounted_device_id(const DeviceTree &tree, const DeviceNode &volume)
+std::vector<std::byte> mounted_device_id(const DeviceNode &volume)
 {
-    // Removable media is known by its disk's interface, as it has no partition table to be told
-    // by; a floppy by its own; a partition by the id its disk gives it (signature and offset).
-    const DeviceNode *named = nullptr;
-    if (volume.disk && volume.disk->floppy)
-        named = &volume;
-    else if (volume.disk && volume.disk->removable && volume.parent >= 0)
-        named = &tree.nodes[volume.parent];
-    if (!named)
+    // A floppy is known by its own interface; a volume of any other disk by the id it gives (a
+    // partition's signature and offset, removable media its disk's interface).
+    if (!volume.disk || !volume.disk->floppy)
         return volume.unique_id;
-    if (named->interfaces.empty())
+    if (volume.interfaces.empty())
         return {};
-    std::u16string prefix = volume.disk->floppy ? u"\\??\\" : u"_??_";
-    std::u16string text = prefix + named->interfaces.front().link;
+    std::u16string text = u"\\??\\" + volume.interfaces.front().link;
     auto bytes = std::as_bytes(std::span(text));
     return {bytes.begin(), bytes.end()};
 }

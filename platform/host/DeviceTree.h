@@ -59,6 +59,6 @@ DeviceTree read_device_tree(KernelServices &kernel);
 // "\\?\" + link: the path a program opens an interface by.
 std::string interface_path(const DeviceInterface &interface);
 // What SYSTEM\MountedDevices keeps for a volume's drive letter, in the form Windows writes it.
-std::vector<std::byte> mounted_device_id(const DeviceTree &tree, const DeviceNode &volume);
+std::vector<std::byte> mounted_device_id(const DeviceNode &volume);
 
 } // namespace host

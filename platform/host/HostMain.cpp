@@ -52,6 +52,16 @@ bool parse(int argc, char **argv, Options &options)
     return true;
 }
 
+void log_to(const std::filesystem::path &log_file)
+{
+    int log = ::open(log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (log < 0)
+        return;
+    dup2(log, STDOUT_FILENO);
+    dup2(log, STDERR_FILENO);
+    close(log);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -62,26 +72,21 @@ int main(int argc, char **argv)
         return exit_usage;
     }
     host::MachineLayout layout{host::locate_machine(options.machine)};
+    std::error_code ignored;
+    std::filesystem::create_directories(layout.run(), ignored);
+    // Started in the background, the host has no terminal: from its first word on, what it has to
+    // say goes to the machine's log, where the program that started it finds why it did not.
+    if (options.ready_fd >= 0)
+        log_to(layout.log());
     auto config = host::load_machine_config(layout.config());
     if (!config) {
         std::fprintf(stderr, "korvana-kernel-host: %s\n", config.error().c_str());
         return exit_failure;
     }
-    std::error_code ignored;
-    std::filesystem::create_directories(layout.run(), ignored);
     host::UniqueFd lock(::open(layout.host_lock().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (!lock || flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
         std::fprintf(stderr, "korvana-kernel-host: a host already runs for %s\n", layout.root.c_str());
         return exit_already_running;
-    }
-    if (options.ready_fd >= 0) {
-        // Started in the background: what the host has to say goes to the machine's log.
-        int log = ::open(layout.log().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        if (log >= 0) {
-            dup2(log, STDOUT_FILENO);
-            dup2(log, STDERR_FILENO);
-            close(log);
-        }
     }
 
     // Signals are taken by one thread, so no other thread is interrupted by them.
@@ -91,9 +96,11 @@ int main(int argc, char **argv)
     sigaddset(&signals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-    auto kernel = host::make_machine_kernel(layout, config.value());
-    host::ServiceManager services(*kernel, config.value().administrator);
     host::Registry registry(layout.registry(), config.value().administrator);
+    for (const std::string &warning : registry.load_warnings())
+        std::fprintf(stderr, "korvana-kernel-host: warning: %s\n", warning.c_str());
+    auto kernel = host::make_machine_kernel(layout, config.value(), host::remembered_letters(registry.as_system()));
+    host::ServiceManager services(*kernel, config.value().administrator);
     host::PlugAndPlay devices(*kernel, registry.as_system());
     host::BroadcastHub broadcasts(devices);
     host::Server server(devices, services, registry, broadcasts);

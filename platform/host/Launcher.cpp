@@ -1,17 +1,19 @@
 #include "host/Launcher.h"
 
 #include "host/MachineConfig.h"
+#include "host/SocketAddress.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace host {
@@ -20,9 +22,29 @@ namespace {
 // The descriptor number the host is told to write its readiness byte to.
 constexpr int ready_fd_in_host = 3;
 
-platform::Result<UniqueFd, std::string> failure(const std::string &what)
+using Connected = platform::Result<HostConnection, std::string>;
+
+Connected failure(const std::string &what)
 {
     return platform::fail(what + ": " + std::strerror(errno));
+}
+
+std::uintmax_t log_size(const std::filesystem::path &log)
+{
+    std::error_code missing;
+    std::uintmax_t size = std::filesystem::file_size(log, missing);
+    return missing ? 0 : size;
+}
+
+// What the log gained past `offset`, without its last newline.
+std::string log_since(const std::filesystem::path &log, std::uintmax_t offset)
+{
+    std::ifstream in(log, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
 }
 
 // Starts the host detached from this process (it outlives the program that started it) and
@@ -75,7 +97,7 @@ bool start_host(const std::filesystem::path &machine, std::string &error)
         got = read(ready_read.get(), &byte, 1);
     } while (got < 0 && errno == EINTR);
     if (got != 1) {
-        error = "the kernel host " + executable + " did not start (see " + MachineLayout{machine}.log().string() + ")";
+        error = "the kernel host " + executable + " did not start";
         return false;
     }
     return true;
@@ -92,22 +114,16 @@ std::string kernel_host_executable()
 
 UniqueFd connect_to_host(const std::filesystem::path &machine)
 {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::string path = MachineLayout{machine}.socket().string();
-    if (path.size() >= sizeof(address.sun_path))
-        return {};
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!socket || ::connect(socket.get(), reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0)
+    if (!socket || !connect_socket(socket.get(), MachineLayout{machine}.socket()))
         return {};
     return socket;
 }
 
-platform::Result<UniqueFd, std::string> connect_or_start_host(const std::filesystem::path &machine)
+Connected connect_or_start_host(const std::filesystem::path &machine)
 {
     if (UniqueFd socket = connect_to_host(machine))
-        return socket;
+        return HostConnection{std::move(socket), {}};
     MachineLayout layout{machine};
     if (!std::filesystem::exists(layout.config()))
         return platform::fail("no machine at " + machine.string() + " (machine create makes one)");
@@ -121,12 +137,16 @@ platform::Result<UniqueFd, std::string> connect_or_start_host(const std::filesys
             return failure("cannot lock " + layout.start_lock().string());
     // Another program may have started the host while this one waited for the lock.
     if (UniqueFd socket = connect_to_host(machine))
-        return socket;
+        return HostConnection{std::move(socket), {}};
+    std::uintmax_t logged_before = log_size(layout.log());
     std::string error;
-    if (!start_host(machine, error))
-        return platform::fail(error);
+    bool started = start_host(machine, error);
+    std::string start_log = log_since(layout.log(), logged_before);
+    if (!started)
+        return platform::fail(start_log.empty() ? error + " (it logged nothing to " + layout.log().string() + ")"
+                                                : error + ": " + start_log);
     if (UniqueFd socket = connect_to_host(machine))
-        return socket;
+        return HostConnection{std::move(socket), std::move(start_log)};
     return failure("cannot connect to " + layout.socket().string());
 }
 

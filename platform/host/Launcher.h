@@ -16,6 +16,14 @@ std::string kernel_host_executable();
 
 // Connects without starting anything; an empty descriptor when no host listens.
 UniqueFd connect_to_host(const std::filesystem::path &machine);
-platform::Result<UniqueFd, std::string> connect_or_start_host(const std::filesystem::path &machine);
+
+struct HostConnection {
+    UniqueFd socket;
+    // What the host wrote to the machine's log while it started (a damaged hive it set aside, a
+    // disk it could not plug); empty when it was running already.
+    std::string start_log;
+};
+// When the host cannot start, the error holds what it logged about why.
+platform::Result<HostConnection, std::string> connect_or_start_host(const std::filesystem::path &machine);
 
 } // namespace host

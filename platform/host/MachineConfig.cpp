@@ -13,6 +13,7 @@
 // Drives are letters backed by folders of the machine; disks are image files plugged in at boot.
 #include "host/MachineConfig.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -187,7 +188,12 @@ platform::Result<MachineConfig, std::string> load_machine_config(const std::file
     auto parsed = parse_machine_config(text.str());
     if (!parsed)
         return platform::fail(file.string() + ": " + parsed.error());
-    return parsed;
+    // C: is the system drive, there whatever the file says: a file emptied by accident still
+    // makes the machine `machine create` made.
+    MachineConfig config = std::move(parsed.value());
+    if (std::none_of(config.drives.begin(), config.drives.end(), [](const DriveConfig &d) { return d.letter == 'C'; }))
+        config.drives.insert(config.drives.begin(), MachineConfig{}.drives.front());
+    return config;
 }
 
 std::filesystem::path locate_machine(const std::optional<std::string> &option)

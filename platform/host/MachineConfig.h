@@ -43,6 +43,7 @@ struct MachineConfig {
 
 platform::Result<MachineConfig, std::string> parse_machine_config(const std::string &text);
 std::string format_machine_config(const MachineConfig &config);
+// The machine.conf in `file`; C:, the system drive, is there even when the file names no drive.
 platform::Result<MachineConfig, std::string> load_machine_config(const std::filesystem::path &file);
 
 // Where the parts of a machine live inside its folder.

@@ -4,11 +4,15 @@
 
 #include "host/KernelServices.h"
 #include "host/MachineConfig.h"
+#include "host/MountedDevices.h"
 
 #include <memory>
 
 namespace host {
 
-std::unique_ptr<KernelServices> make_machine_kernel(const MachineLayout &layout, const MachineConfig &config);
+// `letters` are those the machine's registry remembers: a volume arriving, at boot or later,
+// gets its own back.
+std::unique_ptr<KernelServices> make_machine_kernel(const MachineLayout &layout, const MachineConfig &config,
+                                                    const std::vector<RememberedLetter> &letters);
 
 } // namespace host

@@ -1,5 +1,6 @@
 #include "host/PlugAndPlay.h"
 
+#include "host/MountedDevices.h"
 #include "host/Utf16.h"
 
 #include <winerror.h>
@@ -12,8 +13,6 @@ namespace host {
 namespace {
 
 constexpr std::string_view enum_key = "SYSTEM\\CurrentControlSet\\Enum\\";
-constexpr std::string_view mounted_devices_key = "SYSTEM\\MountedDevices";
-constexpr std::string_view drive_value_prefix = "\\DosDevices\\";
 // The enumerators whose devices are the machine's disks and volumes; the buses are always there.
 constexpr std::array<std::string_view, 4> disk_enumerators{"USBSTOR", "IDE", "STORAGE", "FDC"};
 constexpr std::string_view usb_enumerator = "USB";
@@ -131,7 +130,7 @@ void PlugAndPlay::follow_devices()
         if (node.keeps_registry_key)
             now.enum_keys.insert(node.instance_id);
         if (!node.drive.empty())
-            now.mounted.emplace(std::string(drive_value_prefix) + utf8_of(node.drive), mounted_device_id(tree, node));
+            now.mounted.emplace(std::string(drive_value_prefix) + utf8_of(node.drive), mounted_device_id(node));
     }
     update_links(now);
     update_enum_keys(now, tree);
@@ -176,8 +175,13 @@ void PlugAndPlay::update_mounted_devices(const Present &now)
                                                         KEY_ALL_ACCESS)));
     if (!key)
         return;
+    // A letter whose volume went away stays its own for its return; one taken from a volume that
+    // is still here is forgotten.
+    std::set<std::vector<std::byte>> present_ids;
+    for (const auto &[name, id] : now.mounted)
+        present_ids.insert(id);
     for (const auto &[name, id] : present_.mounted)
-        if (now.mounted.count(name) == 0)
+        if (now.mounted.count(name) == 0 && present_ids.count(id))
             registry_.delete_value(key.get(), name);
     for (const auto &[name, id] : now.mounted) {
         auto known = present_.mounted.find(name);
@@ -186,24 +190,10 @@ void PlugAndPlay::update_mounted_devices(const Present &now)
     }
 }
 
-// What a machine stopped with disks plugged in left behind: letters and device keys of disks
-// that are not there now.
+// What a machine stopped with disks plugged in left behind: device keys of disks that are not
+// there now. Their letters stay remembered.
 void PlugAndPlay::prune_stale_values()
 {
-    if (OpenKey key{registry_, opened(registry_.open_key(registry_root::local_machine, mounted_devices_key,
-                                                         KEY_ALL_ACCESS))}) {
-        std::vector<std::string> stale;
-        for (DWORD index = 0;; ++index) {
-            auto value = registry_.enum_value(key.get(), index);
-            if (!value)
-                break;
-            const std::string &name = value.value().name;
-            if (name.starts_with(drive_value_prefix) && present_.mounted.count(name) == 0)
-                stale.push_back(name);
-        }
-        for (const std::string &name : stale)
-            registry_.delete_value(key.get(), name);
-    }
     auto prune_below = [&](std::string_view enumerator, std::string_view device_prefix) {
         std::string path = std::string(enum_key) + std::string(enumerator);
         OpenKey devices(registry_, opened(registry_.open_key(registry_root::local_machine, path, KEY_READ)));

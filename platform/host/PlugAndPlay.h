@@ -1,8 +1,9 @@
 // The machine's plug and play: a kernel whose disks, as they are plugged in and pulled out, get
 // the device interfaces programs open them by and the registry values Windows keeps for present
 // devices (their SYSTEM\CurrentControlSet\Enum keys, SYSTEM\MountedDevices for their letters).
-// Every other request goes to the kernel below unchanged. Values of devices no longer present,
-// left by a machine that was stopped with them plugged in, go at the start.
+// Every other request goes to the kernel below unchanged. Enum keys of devices no longer present,
+// left by a machine that was stopped with them plugged in, go at the start; the letters of
+// volumes that went stay remembered.
 #pragma once
 
 #include "host/DeviceTree.h"

@@ -147,13 +147,23 @@ DWORD Registry::SystemView::close_key(RegistryHandle key)
 Registry::Registry(std::filesystem::path folder, bool administrator)
     : folder_(std::move(folder)), administrator_(administrator)
 {
-    machine_ = folder_.empty() ? std::make_shared<Key>() : registry::load_hive(folder_ / machine_hive_file);
-    user_ = folder_.empty() ? std::make_shared<Key>() : registry::load_hive(folder_ / user_hive_file);
+    machine_ = load(machine_hive_file);
+    user_ = load(user_hive_file);
     ensure_path(machine_, classes_key);
     ensure_path(user_, classes_key);
     users_ = std::make_shared<Key>();
     make_key(users_, default_user, true);
     users_->subkeys.emplace(folded(user_sid), Key::Subkey{user_sid, user_});
+}
+
+Registry::KeyPtr Registry::load(const char *file)
+{
+    if (folder_.empty())
+        return std::make_shared<Key>();
+    registry::LoadedHive hive = registry::load_hive(folder_ / file);
+    if (!hive.warning.empty())
+        warnings_.push_back(std::move(hive.warning));
+    return hive.root;
 }
 
 std::size_t Registry::open_handles() const
@@ -265,6 +275,14 @@ DWORD Registry::save(Hive hive)
     return saved ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
+DWORD Registry::save_or_undo(Hive hive, const KeyPtr &changed, registry::Key before)
+{
+    DWORD saved = save(hive);
+    if (saved != ERROR_SUCCESS)
+        *changed = std::move(before);
+    return saved;
+}
+
 RegistryHandle Registry::insert(View view)
 {
     // Multiples of four, as Windows numbers handles, far below the predefined keys' numbers.
@@ -343,10 +361,12 @@ WinResult<CreatedKey> Registry::create_key(RegistryHandle parent_handle, std::st
         bool is_volatile = (options & REG_OPTION_VOLATILE) != 0;
         if (key->is_volatile && !is_volatile)
             return platform::fail<DWORD>(ERROR_CHILD_MUST_BE_VOLATILE);
+        KeyPtr existing_parent = key;
+        Key before = *existing_parent;
         for (; depth < hive_path.size(); ++depth)
             key = make_key(key, hive_path[depth], is_volatile);
         disposition = REG_CREATED_NEW_KEY;
-        if (DWORD saved = save(hive); saved != ERROR_SUCCESS)
+        if (DWORD saved = save_or_undo(hive, existing_parent, std::move(before)); saved != ERROR_SUCCESS)
             return platform::fail(saved);
     } else if (changing && !may_change(hive)) {
         return platform::fail<DWORD>(ERROR_ACCESS_DENIED);
@@ -395,12 +415,13 @@ DWORD Registry::set_value(RegistryHandle handle, std::string_view name, DWORD ty
     if (!may_change(hive))
         return ERROR_ACCESS_DENIED;
     RegistryValue value{type, {data.begin(), data.end()}};
+    Key before = *key;
     if (registry::Value *present = key->value(name))
         present->value = std::move(value);
     else
         key->values.push_back({std::string(name), std::move(value)});
     key->touch();
-    return key->is_volatile ? ERROR_SUCCESS : save(hive);
+    return key->is_volatile ? ERROR_SUCCESS : save_or_undo(hive, key, std::move(before));
 }
 
 DWORD Registry::delete_value(RegistryHandle handle, std::string_view name)
@@ -430,9 +451,10 @@ DWORD Registry::delete_value(RegistryHandle handle, std::string_view name)
         return ERROR_FILE_NOT_FOUND;
     if (!may_change(hive))
         return ERROR_ACCESS_DENIED;
+    Key before = *key;
     values.erase(it);
     key->touch();
-    return key->is_volatile ? ERROR_SUCCESS : save(hive);
+    return key->is_volatile ? ERROR_SUCCESS : save_or_undo(hive, key, std::move(before));
 }
 
 DWORD Registry::delete_key(RegistryHandle parent_handle, std::string_view path)
@@ -468,10 +490,14 @@ DWORD Registry::delete_key(RegistryHandle parent_handle, std::string_view path)
     // A hive's root, the user's hive under HKEY_USERS, and a key that still has subkeys stay.
     if (key == user_ || key == machine_ || !key->subkeys.empty() || !may_change(hive))
         return ERROR_ACCESS_DENIED;
+    Key before = *holder;
     holder->subkeys.erase(folded(hive_path.back()));
-    key->deleted = true;
     holder->touch();
-    return key->is_volatile ? ERROR_SUCCESS : save(hive);
+    if (!key->is_volatile)
+        if (DWORD saved = save_or_undo(hive, holder, std::move(before)); saved != ERROR_SUCCESS)
+            return saved;
+    key->deleted = true;
+    return ERROR_SUCCESS;
 }
 
 WinResult<SubkeyEntry> Registry::enum_key(RegistryHandle handle, DWORD index)

@@ -1,7 +1,8 @@
 // The machine's registry: HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER kept in the machine's
 // registry/ folder, HKEY_USERS holding the user's hive beside ".DEFAULT", and HKEY_CLASSES_ROOT
 // composed of HKCU\Software\Classes over HKLM\Software\Classes. Every change is written to its
-// hive's file before the call returns. One lives in the kernel host; a test process may hold one.
+// hive's file before the call returns, and is in effect only once written: a change that cannot be
+// saved is undone and its call fails. One lives in the kernel host; a test process may hold one.
 #pragma once
 
 #include "host/RegistryControl.h"
@@ -11,6 +12,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace host {
 
@@ -32,6 +35,8 @@ public:
     DWORD close_key(RegistryHandle key) override;
 
     std::size_t open_handles() const;
+    // What loading the hives had to say: a damaged hive kept aside and what was loaded instead.
+    const std::vector<std::string> &load_warnings() const { return warnings_; }
 
     // The same registry with the rights of the system itself, which keeps the machine's own
     // values (those of its devices) whoever the user is.
@@ -67,7 +72,11 @@ private:
     // Where a change through `view` goes: a hive's key, the user's class key when there is one.
     WinResult<std::pair<Hive, KeyPtr>> target(const View &view) const;
     bool may_change(Hive hive) const;
+    KeyPtr load(const char *file);
     DWORD save(Hive hive);
+    // Saves the hive after `changed` was changed; when that fails, `changed` is put back as it was
+    // `before`, so neither memory nor file holds the change.
+    DWORD save_or_undo(Hive hive, const KeyPtr &changed, registry::Key before);
     RegistryHandle insert(View view);
 
     // Every call made through it runs with the system's rights.
@@ -96,6 +105,7 @@ private:
     mutable std::mutex lock_;
     KeyPtr machine_, user_, users_;
     std::map<RegistryHandle, View> handles_;
+    std::vector<std::string> warnings_;
     RegistryHandle next_handle_ = 4;
 };
 

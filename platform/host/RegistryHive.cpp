@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -148,26 +150,33 @@ bool read_number(const std::string &text, long long &number)
     return !text.empty() && errno == 0 && *end == '\0';
 }
 
-} // namespace
+// What one file of a hive gives.
+struct Reading {
+    std::shared_ptr<Key> root = std::make_shared<Key>();
+    bool exists = false;
+    bool whole = false;
+    std::size_t lines = 0; // keys and values read
+};
 
-std::shared_ptr<Key> load_hive(const std::filesystem::path &file)
+// Reads lines into `reading` until one does not read; true when every line did.
+bool read_lines(std::istream &in, Reading &reading)
 {
-    auto root = std::make_shared<Key>();
-    std::ifstream in(file, std::ios::binary);
-    std::string line;
-    if (!in || !std::getline(in, line) || line != hive_signature)
-        return root;
     std::shared_ptr<Key> current;
     std::vector<std::string> fields;
     std::string name;
+    std::string line;
     while (std::getline(in, line)) {
+        // A last line without its newline was cut short.
+        if (in.eof())
+            return false;
         long long number = 0;
         if (line.starts_with("key ") && split_line(line, 2, fields, name) && read_number(fields[1], number)) {
             auto path = split_key_path(name);
             if (!path)
-                break;
-            current = make_path(root, path.value());
+                return false;
+            current = make_path(reading.root, path.value());
             current->last_write_time = number;
+            ++reading.lines;
             continue;
         }
         RegistryValue value;
@@ -176,11 +185,104 @@ std::shared_ptr<Key> load_hive(const std::filesystem::path &file)
             bytes_of(fields[2], value.data) && name.size() <= max_value_name && !current->value(name)) {
             value.type = static_cast<DWORD>(number);
             current->values.push_back({name, std::move(value)});
+            ++reading.lines;
             continue;
         }
-        break;
+        return false;
     }
-    return root;
+    return true;
+}
+
+Reading read_hive_file(const std::filesystem::path &file)
+{
+    Reading reading;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return reading;
+    reading.exists = true;
+    std::string line;
+    if (!std::getline(in, line) || in.eof() || line != hive_signature)
+        return reading;
+    reading.whole = read_lines(in, reading);
+    return reading;
+}
+
+std::filesystem::path beside(const std::filesystem::path &file, const std::string &suffix)
+{
+    std::filesystem::path path = file;
+    path += suffix;
+    return path;
+}
+
+std::filesystem::path previous_generation(const std::filesystem::path &file)
+{
+    return beside(file, ".previous");
+}
+
+// A name for the damaged file that no earlier damage has taken.
+std::filesystem::path damaged_copy(const std::filesystem::path &file)
+{
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    std::filesystem::path copy = beside(file, std::string(".damaged-") + stamp);
+    std::error_code ignored;
+    for (int n = 2; std::filesystem::exists(copy, ignored); ++n)
+        copy = beside(file, std::string(".damaged-") + stamp + "-" + std::to_string(n));
+    return copy;
+}
+
+bool better(const Reading &candidate, const Reading &than)
+{
+    if (candidate.whole != than.whole)
+        return candidate.whole;
+    return candidate.lines > than.lines;
+}
+
+// The present file becomes the earlier generation by a second link, so that `file` itself stays in
+// place until the new hive is renamed over it.
+bool keep_previous_generation(const std::filesystem::path &file)
+{
+    std::filesystem::path linking = beside(file, ".previous.new");
+    ::unlink(linking.c_str());
+    if (::link(file.c_str(), linking.c_str()) != 0)
+        return errno == ENOENT;
+    if (::rename(linking.c_str(), previous_generation(file).c_str()) != 0) {
+        ::unlink(linking.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+LoadedHive load_hive(const std::filesystem::path &file)
+{
+    Reading present = read_hive_file(file);
+    if (present.whole)
+        return {present.root, {}};
+    Reading previous = read_hive_file(previous_generation(file));
+    if (!present.exists && !previous.exists)
+        return {present.root, {}};
+    std::string warning = file.string() + " is missing";
+    if (present.exists) {
+        std::filesystem::path copy = damaged_copy(file);
+        // Moved, not copied: the next save must not take the damaged file for the earlier generation.
+        bool kept = ::rename(file.c_str(), copy.c_str()) == 0;
+        warning = file.string() + " did not load whole; " +
+                  (kept ? "kept it as " + copy.string() : "could not keep it aside: " + std::string(std::strerror(errno)));
+    }
+    bool earlier = previous.exists && better(previous, present);
+    const Reading &loaded = earlier ? previous : present;
+    warning += earlier              ? "; loaded " + previous_generation(file).string()
+               : previous.exists ? "; loaded what it gave, more than " + previous_generation(file).string()
+                                 : "; loaded what it gave";
+    // What was loaded goes back in place, so that the next start finds a whole hive.
+    if (!save_hive(*loaded.root, file))
+        warning += "; could not write it back to " + file.string();
+    return {loaded.root, warning};
 }
 
 bool save_hive(const Key &root, const std::filesystem::path &file)
@@ -189,8 +291,7 @@ bool save_hive(const Key &root, const std::filesystem::path &file)
     text << hive_signature << '\n';
     write_key(text, root, "");
     std::string content = text.str();
-    std::filesystem::path temporary = file;
-    temporary += ".new";
+    std::filesystem::path temporary = beside(file, ".new");
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
@@ -202,7 +303,7 @@ bool save_hive(const Key &root, const std::filesystem::path &file)
     }
     written = ::fsync(fd) == 0 && written;
     written = ::close(fd) == 0 && written;
-    if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
+    if (!written || !keep_previous_generation(file) || ::rename(temporary.c_str(), file.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }

@@ -3,13 +3,13 @@
 #include "host/Channel.h"
 #include "host/Protocol.h"
 #include "host/Session.h"
+#include "host/SocketAddress.h"
 
 #include "base/Wipe.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,20 +58,11 @@ Server::~Server()
 
 bool Server::listen(const std::filesystem::path &socket_path)
 {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::string path = socket_path.string();
-    if (path.size() >= sizeof(address.sun_path)) {
-        errno = ENAMETOOLONG;
-        return false;
-    }
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!socket)
         return false;
-    ::unlink(path.c_str());
-    if (::bind(socket.get(), reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 ||
-        ::listen(socket.get(), listen_backlog) != 0)
+    ::unlink(socket_path.c_str());
+    if (!bind_socket(socket.get(), socket_path) || ::listen(socket.get(), listen_backlog) != 0)
         return false;
     socket_path_ = socket_path;
     listener_ = std::move(socket);

@@ -24,9 +24,12 @@ void MachineKernel::plug_configured_disks()
                                                                     .product = configured.product,
                                                                     .serial = configured.serial});
         // A missing image leaves its disk out; the rest of the machine still boots.
-        if (!plugged)
+        std::error_code error;
+        if (!plugged && !fs::exists(image, error))
+            std::fprintf(stderr, "machine kernel: disk %s not plugged: no such file\n", image.c_str());
+        else if (!plugged)
             std::fprintf(stderr, "machine kernel: disk %s not plugged (status 0x%08X)\n", image.c_str(),
-                         static_cast<unsigned>(plugged.status()));
+                         static_cast<unsigned>(plugged.error()));
     }
 }
 
@@ -35,18 +38,16 @@ host::NtResult<ULONG> MachineKernel::attach_disk(const std::string &image_path, 
     std::error_code error;
     if (!fs::is_regular_file(image_path, error))
         return platform::fail(STATUS_OBJECT_NAME_NOT_FOUND);
-    auto plugged = disk::plug(fs::canonical(image_path, error), disk::PlugOptions{.removable = options.removable, .floppy = options.floppy, .vendor = options.vendor,
-                                                                         .product = options.product, .serial = options.serial});
-    if (!plugged)
-        return platform::fail(plugged.status());
-    return plugged->number;
+    auto plugged = PLATFORM_TRY(disk::plug(fs::canonical(image_path, error), disk::PlugOptions{.removable = options.removable, .floppy = options.floppy, .vendor = options.vendor,
+                                                                         .product = options.product, .serial = options.serial}));
+    return plugged.number;
 }
 
 NTSTATUS MachineKernel::detach_disk(ULONG number, bool floppy)
 {
     for (const disk::PluggedDisk &plugged : disk::plugged())
         if (plugged.floppy == floppy && plugged.number == number)
-            return disk::unplug(plugged.image).status();
+            return disk::unplug(plugged.image).error();
     return STATUS_NO_SUCH_DEVICE;
 }
 

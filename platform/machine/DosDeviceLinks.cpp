@@ -40,7 +40,7 @@ NTSTATUS delete_link(std::u16string_view name)
 
 NTSTATUS create_link(std::u16string_view name, std::u16string_view target)
 {
-    return nt::Kernel::current().names().create_link(link_path(name), target).status();
+    return nt::Kernel::current().names().create_link(link_path(name), target).error();
 }
 
 } // namespace
@@ -142,10 +142,7 @@ host::NtResult<std::vector<std::u16string>> DosDeviceLinks::query(std::u16string
 
 host::NtResult<std::vector<std::u16string>> DosDeviceLinks::list()
 {
-    auto names = nt::Kernel::current().names().list(global_directory);
-    if (!names)
-        return platform::fail(names.status());
-    return std::move(*names);
+    return PLATFORM_TRY(nt::Kernel::current().names().list(global_directory));
 }
 
 } // namespace machine

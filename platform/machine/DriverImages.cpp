@@ -56,7 +56,7 @@ NTSTATUS DriverImages::load(nt::Kernel &kernel, std::u16string_view driver_name,
         return STATUS_PROCEDURE_NOT_FOUND;
     auto driver = kernel.load_driver(driver_name, entry);
     if (!driver)
-        return driver.status();
+        return driver.error();
     images_.emplace(std::move(key), Image{std::move(library), *driver, ++loads_});
     return STATUS_SUCCESS;
 }
@@ -69,7 +69,7 @@ NTSTATUS DriverImages::unload(nt::Kernel &kernel, std::u16string_view driver_nam
         return STATUS_OBJECT_NAME_NOT_FOUND;
     auto unloaded = kernel.unload_driver(found->second.driver);
     if (!unloaded)
-        return unloaded.status();
+        return unloaded.error();
     images_.erase(found);
     return STATUS_SUCCESS;
 }

@@ -22,7 +22,7 @@ NTSTATUS MachineKernel::load_driver(std::u16string_view driver_name, std::u16str
 {
     auto found = kernel_.names().lookup(image_path);
     if (!found)
-        return found.status();
+        return found.error();
     // The image must be a file on a folder drive: nothing else has a Linux file behind it to load.
     for (const host::DriveConfig &drive : config_.drives) {
         auto device = kernel_.names().lookup(folder_device_of(drive.letter));
@@ -34,7 +34,7 @@ NTSTATUS MachineKernel::load_driver(std::u16string_view driver_name, std::u16str
             return STATUS_OBJECT_PATH_NOT_FOUND;
         auto resolved = nt::drivers::hostfs::resolve(root.string(), found->remaining);
         if (!resolved)
-            return resolved.status();
+            return resolved.error();
         if (!resolved->exists || !fs::is_regular_file(resolved->path, error))
             return STATUS_OBJECT_NAME_NOT_FOUND;
         return drivers_.load(kernel_, driver_name, resolved->path);

@@ -3,6 +3,7 @@
 #include "host/MachineKernel.h"
 #include "machine/NtName.h"
 #include "nt/drivers/hostfs/HostFolder.h"
+#include "nt/drivers/mountmgr/MountManager.h"
 
 #include <cstdio>
 
@@ -18,11 +19,23 @@ constexpr ULONG synchronous_options = FILE_SYNCHRONOUS_IO_NONALERT;
 
 } // namespace
 
-MachineKernel::MachineKernel(host::MachineLayout layout, host::MachineConfig config)
+MachineKernel::MachineKernel(host::MachineLayout layout, host::MachineConfig config,
+                             const std::vector<host::RememberedLetter> &letters)
     : layout_(std::move(layout)), config_(std::move(config))
 {
     attach_folder_drives();
+    remember_letters(letters);
     plug_configured_disks();
+}
+
+void MachineKernel::remember_letters(const std::vector<host::RememberedLetter> &letters)
+{
+    std::vector<nt::drivers::mountmgr::RememberedLetter> remembered;
+    for (const host::RememberedLetter &letter : letters) {
+        auto *bytes = reinterpret_cast<const unsigned char *>(letter.unique_id.data());
+        remembered.push_back({static_cast<char16_t>(letter.letter), {bytes, bytes + letter.unique_id.size()}});
+    }
+    nt::drivers::mountmgr::remember_letters(remembered);
 }
 
 MachineKernel::~MachineKernel()
@@ -42,7 +55,7 @@ void MachineKernel::attach_folder_drives()
         // A drive whose folder is missing is no drive; the machine still boots without it.
         if (!attached)
             std::fprintf(stderr, "machine kernel: no drive %c: for %s (status 0x%08X)\n", drive.letter,
-                         folder.c_str(), static_cast<unsigned>(attached.status()));
+                         folder.c_str(), static_cast<unsigned>(attached.error()));
     }
 }
 
@@ -101,9 +114,10 @@ void MachineKernel::shutdown()
 
 namespace host {
 
-std::unique_ptr<KernelServices> make_machine_kernel(const MachineLayout &layout, const MachineConfig &config)
+std::unique_ptr<KernelServices> make_machine_kernel(const MachineLayout &layout, const MachineConfig &config,
+                                                    const std::vector<RememberedLetter> &letters)
 {
-    return std::make_unique<machine::MachineKernel>(layout, config);
+    return std::make_unique<machine::MachineKernel>(layout, config, letters);
 }
 
 } // namespace host

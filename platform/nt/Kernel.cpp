@@ -72,7 +72,7 @@ Kernel::Kernel()
     for (const auto &[name, entry] : built_in) {
         auto loaded = load_driver(name, entry);
         if (!loaded)
-            KeBugCheckEx(bug_no_kernel, 2, static_cast<ULONG_PTR>(loaded.status()), position, 0);
+            KeBugCheckEx(bug_no_kernel, 2, static_cast<ULONG_PTR>(loaded.error()), position, 0);
         ++position;
     }
 }
@@ -131,9 +131,7 @@ Result<PDRIVER_OBJECT> Kernel::load_driver(std::u16string_view object_name, PDRI
     for (PDRIVER_DISPATCH &dispatch : driver->object.MajorFunction)
         dispatch = io::invalid_device_request;
 
-    Result<void> named = names_.insert(object_name, body);
-    if (!named)
-        return fail(named.status());
+    PLATFORM_TRY(names_.insert(object_name, body));
     NTSTATUS status = entry(&driver->object, &driver->registry_path);
     if (!NT_SUCCESS(status)) {
         names_.remove(body);

@@ -71,7 +71,9 @@ platform::Result<std::shared_ptr<KernelPort>, std::string> connect_remote_port(c
     auto connection = host::connect_or_start_host(machine);
     if (!connection)
         return platform::fail(connection.error());
-    return std::shared_ptr<KernelPort>(std::make_shared<RemotePort>(std::move(connection.value())));
+    if (!connection.value().start_log.empty())
+        std::fprintf(stderr, "korvana: the machine started saying: %s\n", connection.value().start_log.c_str());
+    return std::shared_ptr<KernelPort>(std::make_shared<RemotePort>(std::move(connection.value().socket)));
 }
 
 std::shared_ptr<KernelPort> kernel_port()

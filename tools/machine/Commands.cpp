@@ -108,12 +108,14 @@ std::optional<host::RemoteKernel> reach(const host::MachineLayout &layout, bool 
         }
         return std::optional<host::RemoteKernel>(std::in_place, std::move(socket));
     }
-    auto socket = host::connect_or_start_host(layout.root);
-    if (!socket) {
-        status = fail(socket.error());
+    auto connection = host::connect_or_start_host(layout.root);
+    if (!connection) {
+        status = fail(connection.error());
         return std::nullopt;
     }
-    return std::optional<host::RemoteKernel>(std::in_place, std::move(socket.value()));
+    if (!connection.value().start_log.empty())
+        std::cerr << connection.value().start_log << "\n";
+    return std::optional<host::RemoteKernel>(std::in_place, std::move(connection.value().socket));
 }
 
 int boot(const host::MachineLayout &layout)
@@ -277,6 +279,8 @@ int reg_export(const host::MachineLayout &layout, const std::vector<std::string>
     } else {
         auto config = host::load_machine_config(layout.config());
         registry = &files.emplace(layout.registry(), config ? config.value().administrator : true);
+        for (const std::string &warning : files->load_warnings())
+            std::cerr << "machine: warning: " << warning << "\n";
     }
     auto listing = host::export_registry(*registry, spec);
     if (!listing)

@@ -5,7 +5,9 @@
 
 namespace host {
 
-std::unique_ptr<KernelServices> make_machine_kernel(const MachineLayout &layout, const MachineConfig &config)
+// The fake gives no letters to disks, so it has none to remember.
+std::unique_ptr<KernelServices> make_machine_kernel(const MachineLayout &layout, const MachineConfig &config,
+                                                    const std::vector<RememberedLetter> &)
 {
     return std::make_unique<testing::FakeKernel>(layout, config);
 }

@@ -107,7 +107,7 @@ NTSTATUS IoCreateDevice(PDRIVER_OBJECT DriverObject, ULONG DeviceExtensionSize, 
     if (!name.empty()) {
         Result<void> named = kernel.names().insert(name, body);
         if (!named)
-            return named.status();
+            return named.error();
         device->Flags |= DO_DEVICE_HAS_NAME;
     }
     {
@@ -179,7 +179,7 @@ PDEVICE_OBJECT IoGetRelatedDeviceObject(PFILE_OBJECT FileObject)
 
 NTSTATUS IoCreateSymbolicLink(PUNICODE_STRING SymbolicLinkName, PUNICODE_STRING DeviceName)
 {
-    return Kernel::current().names().create_link(rtl::view_of(*SymbolicLinkName), rtl::view_of(*DeviceName)).status();
+    return Kernel::current().names().create_link(rtl::view_of(*SymbolicLinkName), rtl::view_of(*DeviceName)).error();
 }
 
 NTSTATUS IoDeleteSymbolicLink(PUNICODE_STRING SymbolicLinkName)
@@ -187,7 +187,7 @@ NTSTATUS IoDeleteSymbolicLink(PUNICODE_STRING SymbolicLinkName)
     Kernel &kernel = Kernel::current();
     auto found = kernel.names().lookup(rtl::view_of(*SymbolicLinkName), true);
     if (!found)
-        return found.status();
+        return found.error();
     if (found->object.type() != &ob::symbolic_link_type)
         return STATUS_OBJECT_TYPE_MISMATCH;
     kernel.names().remove(found->object.get());

@@ -159,7 +159,7 @@ Result<Opened> open_file(const OpenParameters &parameters)
     } else {
         auto found = kernel.names().lookup(parameters.path);
         if (!found)
-            return fail(found.status());
+            return fail(found.error());
         if (found->object.type() != &ob::device_type)
             return fail(STATUS_OBJECT_TYPE_MISMATCH);
         device_ref = std::move(found->object);
@@ -180,13 +180,13 @@ Result<Opened> open_file(const OpenParameters &parameters)
     } else if (device->Vpb && !direct) {
         auto mounted = mount_volume(device);
         if (!mounted)
-            return fail(mounted.status());
+            return fail(mounted.error());
         vpb = std::move(*mounted);
     }
 
     auto created = new_file_object(device, remaining);
     if (!created)
-        return fail(created.status());
+        return fail(created.error());
     ob::ObjectRef file = std::move(*created);
     PFILE_OBJECT object = &file.as<FileBody>()->object;
     object->Vpb = static_cast<PVPB>(vpb.release());

@@ -24,7 +24,7 @@ Result<FileRequest> file_of(HANDLE handle)
 {
     auto file = Kernel::current().handles().reference(handle, &ob::file_type);
     if (!file)
-        return fail(file.status());
+        return fail(file.error());
     FileRequest request;
     request.object = &file->as<FileBody>()->object;
     request.device = IoGetRelatedDeviceObject(request.object);
@@ -85,10 +85,10 @@ NTSTATUS transfer(HANDLE handle, PIO_STATUS_BLOCK status_block, PVOID buffer, UL
 {
     auto request = file_of(handle);
     if (!request)
-        return request.status();
+        return request.error();
     auto offset = offset_for(request->object, byte_offset);
     if (!offset)
-        return offset.status();
+        return offset.error();
     UCHAR major = read ? IRP_MJ_READ : IRP_MJ_WRITE;
     PIRP irp = new_request(*request, major);
     if (!irp)
@@ -148,7 +148,7 @@ Result<std::vector<unsigned char>> rename_target(PFILE_OBJECT file, const void *
     if (info->RootDirectory) {
         auto root = Kernel::current().handles().reference(info->RootDirectory, &ob::file_type);
         if (!root)
-            return fail(root.status());
+            return fail(root.error());
         PFILE_OBJECT directory = &root->as<FileBody>()->object;
         if (directory->DeviceObject != file->DeviceObject)
             return fail(STATUS_NOT_SAME_DEVICE);
@@ -156,7 +156,7 @@ Result<std::vector<unsigned char>> rename_target(PFILE_OBJECT file, const void *
     } else if (name.front() == u'\\') {
         auto found = Kernel::current().names().lookup(name);
         if (!found)
-            return fail(found.status() == STATUS_OBJECT_NAME_NOT_FOUND ? STATUS_OBJECT_PATH_NOT_FOUND : found.status());
+            return fail(found.error() == STATUS_OBJECT_NAME_NOT_FOUND ? STATUS_OBJECT_PATH_NOT_FOUND : found.error());
         if (found->object.get() != file->DeviceObject)
             return fail(STATUS_NOT_SAME_DEVICE);
         below = std::move(found->remaining);
@@ -183,7 +183,7 @@ NTSTATUS information(HANDLE handle, PIO_STATUS_BLOCK status_block, PVOID data, U
         return STATUS_INFO_LENGTH_MISMATCH;
     auto request = file_of(handle);
     if (!request)
-        return request.status();
+        return request.error();
     PFILE_OBJECT file = request->object;
     // The position of a synchronous file belongs to the I/O manager, not to the file system.
     if (type == FilePositionInformation && (file->Flags & FO_SYNCHRONOUS_IO)) {
@@ -202,7 +202,7 @@ NTSTATUS information(HANDLE handle, PIO_STATUS_BLOCK status_block, PVOID data, U
     if (!query && type == FileRenameInformation) {
         auto target = rename_target(file, data, length);
         if (!target)
-            return target.status();
+            return target.error();
         rewritten = std::move(*target);
         data = rewritten.data();
         length = static_cast<ULONG>(rewritten.size());
@@ -243,7 +243,7 @@ NTSTATUS query_directory(HANDLE handle, PIO_STATUS_BLOCK status_block, PVOID dat
         return STATUS_INFO_LENGTH_MISMATCH;
     auto request = file_of(handle);
     if (!request)
-        return request.status();
+        return request.error();
     PIRP irp = new_request(*request, IRP_MJ_DIRECTORY_CONTROL);
     if (!irp)
         return STATUS_INSUFFICIENT_RESOURCES;
@@ -282,7 +282,7 @@ NTSTATUS query_volume(HANDLE handle, PIO_STATUS_BLOCK status_block, PVOID data, 
         return STATUS_INVALID_INFO_CLASS;
     auto request = file_of(handle);
     if (!request)
-        return request.status();
+        return request.error();
     // The device information is the I/O manager's own answer: what the file was opened on.
     if (type == FileFsDeviceInformation) {
         if (length < sizeof(FILE_FS_DEVICE_INFORMATION))
@@ -315,7 +315,7 @@ NTSTATUS set_volume(HANDLE handle, PIO_STATUS_BLOCK status_block, PVOID data, UL
         return STATUS_INVALID_PARAMETER;
     auto request = file_of(handle);
     if (!request)
-        return request.status();
+        return request.error();
     PIRP irp = new_request(*request, IRP_MJ_SET_VOLUME_INFORMATION);
     if (!irp)
         return STATUS_INSUFFICIENT_RESOURCES;
@@ -338,7 +338,7 @@ NTSTATUS control(HANDLE handle, PIO_STATUS_BLOCK status_block, ULONG code, PVOID
 {
     auto request = file_of(handle);
     if (!request)
-        return request.status();
+        return request.error();
     PIRP irp = new_request(*request, file_system ? IRP_MJ_FILE_SYSTEM_CONTROL : IRP_MJ_DEVICE_CONTROL);
     if (!irp)
         return STATUS_INSUFFICIENT_RESOURCES;
@@ -387,15 +387,15 @@ NTSTATUS ZwCreateFile(PHANDLE FileHandle, ACCESS_MASK DesiredAccess, POBJECT_ATT
     if (ObjectAttributes->RootDirectory) {
         auto root = kernel.handles().reference(ObjectAttributes->RootDirectory, &ob::file_type);
         if (!root)
-            return root.status();
+            return root.error();
         related = std::move(*root);
         parameters.related = &related.as<FileBody>()->object;
     }
     auto opened = open_file(parameters);
     if (!opened) {
-        IoStatusBlock->Status = opened.status();
+        IoStatusBlock->Status = opened.error();
         IoStatusBlock->Information = 0;
-        return opened.status();
+        return opened.error();
     }
     IoStatusBlock->Status = STATUS_SUCCESS;
     IoStatusBlock->Information = opened->information;
@@ -431,7 +431,7 @@ NTSTATUS ZwFlushBuffersFile(HANDLE FileHandle, PIO_STATUS_BLOCK IoStatusBlock)
 {
     auto request = file_of(FileHandle);
     if (!request)
-        return request.status();
+        return request.error();
     PIRP irp = new_request(*request, IRP_MJ_FLUSH_BUFFERS);
     if (!irp)
         return STATUS_INSUFFICIENT_RESOURCES;

@@ -78,7 +78,7 @@ std::size_t HandleTable::size()
 
 NTSTATUS ZwClose(HANDLE Handle)
 {
-    return nt::Kernel::current().handles().close(Handle).status();
+    return nt::Kernel::current().handles().close(Handle).error();
 }
 
 NTSTATUS ObReferenceObjectByHandle(HANDLE Handle, ACCESS_MASK DesiredAccess, POBJECT_TYPE ObjectType,
@@ -88,7 +88,7 @@ NTSTATUS ObReferenceObjectByHandle(HANDLE Handle, ACCESS_MASK DesiredAccess, POB
     ACCESS_MASK granted = 0;
     auto object = nt::Kernel::current().handles().reference(Handle, ObjectType, &granted);
     if (!object)
-        return object.status();
+        return object.error();
     // Kernel-mode callers are trusted with any access, as the system trusts them.
     if (AccessMode == UserMode && (granted & DesiredAccess) != DesiredAccess)
         return STATUS_ACCESS_DENIED;

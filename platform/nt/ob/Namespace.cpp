@@ -114,7 +114,7 @@ Result<void> Namespace::insert(std::u16string_view path, void *body)
     Result<Lookup> parent = split == 0 ? Result<Lookup>(Lookup{ObjectRef::share(root_.get()), {}})
                                        : lookup_locked(path.substr(0, split), false);
     if (!parent)
-        return fail(parent.status() == STATUS_OBJECT_NAME_NOT_FOUND ? STATUS_OBJECT_PATH_NOT_FOUND : parent.status());
+        return fail(parent.error() == STATUS_OBJECT_NAME_NOT_FOUND ? STATUS_OBJECT_PATH_NOT_FOUND : parent.error());
     if (parent->object.type() != &directory_type || !parent->remaining.empty())
         return fail(STATUS_OBJECT_TYPE_MISMATCH);
     auto *directory = parent->object.as<Directory>();
@@ -144,9 +144,7 @@ void Namespace::remove(void *body)
 Result<ObjectRef> Namespace::create_directory(std::u16string_view path)
 {
     ObjectRef directory = make_directory();
-    Result<void> named = insert(path, directory.get());
-    if (!named)
-        return fail(named.status());
+    PLATFORM_TRY(insert(path, directory.get()));
     return directory;
 }
 
@@ -155,7 +153,7 @@ Result<std::vector<std::u16string>> Namespace::list(std::u16string_view director
     std::lock_guard guard(lock_);
     auto found = lookup_locked(directory_path, false);
     if (!found)
-        return fail(found.status());
+        return fail(found.error());
     if (found->object.type() != &directory_type || !found->remaining.empty())
         return fail(STATUS_OBJECT_TYPE_MISMATCH);
     std::vector<std::u16string> names;

@@ -10,7 +10,7 @@ NTSTATUS ZwOpenSymbolicLinkObject(PHANDLE LinkHandle, ACCESS_MASK DesiredAccess,
     Kernel &kernel = Kernel::current();
     auto found = kernel.names().lookup(rtl::view_of(*ObjectAttributes->ObjectName), true);
     if (!found)
-        return found.status();
+        return found.error();
     if (found->object.type() != &ob::symbolic_link_type || !found->remaining.empty())
         return STATUS_OBJECT_TYPE_MISMATCH;
     *LinkHandle = kernel.handles().insert(std::move(found->object), DesiredAccess);
@@ -21,7 +21,7 @@ NTSTATUS ZwQuerySymbolicLinkObject(HANDLE LinkHandle, PUNICODE_STRING LinkTarget
 {
     auto link = Kernel::current().handles().reference(LinkHandle, &ob::symbolic_link_type);
     if (!link)
-        return link.status();
+        return link.error();
     const std::u16string &target = link->as<ob::SymbolicLink>()->target;
     auto bytes = static_cast<ULONG>(target.size() * sizeof(WCHAR));
     // The terminating NUL is written when there is room, and counted in the length returned.
@@ -45,7 +45,7 @@ NTSTATUS ZwCreateDirectoryObject(PHANDLE DirectoryHandle, ACCESS_MASK DesiredAcc
     Kernel &kernel = Kernel::current();
     auto directory = kernel.names().create_directory(rtl::view_of(*ObjectAttributes->ObjectName));
     if (!directory)
-        return directory.status();
+        return directory.error();
     *DirectoryHandle = kernel.handles().insert(std::move(*directory), DesiredAccess);
     return STATUS_SUCCESS;
 }

@@ -33,7 +33,7 @@ STORAGE_DEVICE_NUMBER device_number(const char16_t *path)
 TEST_F(DiskTest, PluggingAnMbrImageGivesTheDiskItsPartitionsAndTheirLetters)
 {
     auto plugged = disk::plug(two_partition_image(), {});
-    ASSERT_TRUE(plugged.ok()) << std::hex << plugged.status();
+    ASSERT_TRUE(plugged.ok()) << std::hex << plugged.error();
     EXPECT_EQ(plugged->number, 1u);
     EXPECT_EQ(plugged->device, u"\\Device\\Harddisk1\\Partition0");
     EXPECT_EQ(plugged->partitions,
@@ -57,7 +57,7 @@ TEST_F(DiskTest, PluggingAnMbrImageGivesTheDiskItsPartitionsAndTheirLetters)
                                  u"\\??\\E:", u"\\Device\\Harddisk1"})
         EXPECT_FALSE(Kernel::current().names().lookup(gone, true).ok()) << "still named";
     EXPECT_TRUE(disk::plugged().empty());
-    EXPECT_EQ(disk::unplug(two_partition_image()).status(), STATUS_NO_SUCH_DEVICE);
+    EXPECT_EQ(disk::unplug(two_partition_image()).error(), STATUS_NO_SUCH_DEVICE);
 }
 
 TEST_F(DiskTest, APluggedDiskComesBackOnTheLettersItHad)
@@ -75,7 +75,7 @@ TEST_F(DiskTest, APluggedDiskComesBackOnTheLettersItHad)
     ASSERT_TRUE(disk::plug(image, {}).ok());
     // D: is free again, but the partitions are known by their unique ids and get E: and F: back.
     EXPECT_EQ(changes, (decltype(changes){{u'E', DriveChange::arrived}, {u'F', DriveChange::arrived}}));
-    EXPECT_EQ(disk::plug(image, {}).status(), STATUS_OBJECT_NAME_COLLISION);
+    EXPECT_EQ(disk::plug(image, {}).error(), STATUS_OBJECT_NAME_COLLISION);
 }
 
 TEST_F(DiskTest, AKnownImageAnswersItsGeometryPartitionsLengthAndNumber)
@@ -314,7 +314,7 @@ TEST_F(DiskTest, FloppyImagesAreFloppyDrivesOnTheFirstLetters)
     write_image(image, 1474560, 0, {});
     auto odd = folder / "odd.img";
     write_image(odd, 1u << 20, 0, {});
-    EXPECT_EQ(disk::plug(odd, {.floppy = true}).status(), STATUS_UNRECOGNIZED_MEDIA);
+    EXPECT_EQ(disk::plug(odd, {.floppy = true}).error(), STATUS_UNRECOGNIZED_MEDIA);
     auto floppy = disk::plug(image, {.floppy = true});
     ASSERT_TRUE(floppy.ok());
     EXPECT_EQ(floppy->device, u"\\Device\\Floppy0");

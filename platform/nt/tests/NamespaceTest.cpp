@@ -39,8 +39,8 @@ TEST_F(Namespace, ListingADirectoryGivesNamesAsTheyWereGiven)
     auto names = kernel->names().list(u"\\DosDevices");
     ASSERT_TRUE(names.ok());
     EXPECT_NE(std::find(names->begin(), names->end(), u"Korvtest"), names->end());
-    EXPECT_EQ(kernel->names().list(u"\\Device\\Korvtest").status(), STATUS_OBJECT_TYPE_MISMATCH);
-    EXPECT_EQ(kernel->names().list(u"\\NoSuchDirectory").status(), STATUS_OBJECT_NAME_NOT_FOUND);
+    EXPECT_EQ(kernel->names().list(u"\\Device\\Korvtest").error(), STATUS_OBJECT_TYPE_MISMATCH);
+    EXPECT_EQ(kernel->names().list(u"\\NoSuchDirectory").error(), STATUS_OBJECT_NAME_NOT_FOUND);
 }
 
 struct MissingName {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -38,13 +39,15 @@ protected:
         int status;
         std::string output;
     };
-    Outcome tool(std::vector<std::string> arguments)
+    Outcome tool(std::vector<std::string> arguments, Subprocess::Errors errors = Subprocess::Errors::apart)
     {
         arguments.insert(arguments.begin(), {KORVANA_MACHINE_TOOL, "--machine", root.string()});
-        Subprocess process(arguments);
+        Subprocess process(arguments, errors);
         std::string output = process.read_all();
         return {process.wait(), output};
     }
+    // What the tool says on both its outputs.
+    Outcome told(std::vector<std::string> arguments) { return tool(std::move(arguments), Subprocess::Errors::with_output); }
     Outcome create()
     {
         Subprocess process({KORVANA_MACHINE_TOOL, "create", root.string()});
@@ -213,6 +216,135 @@ TEST_F(MachineFolder, MistakesAreReported)
     EXPECT_EQ(tool({"fly"}).status, 2);
     EXPECT_EQ(tool({"plug"}).status, 2);
     EXPECT_EQ(tool({"unplug", "1"}).status, 1) << "not running";
+}
+
+// The socket's path is longer than a socket address holds; the machine boots and serves all the same.
+TEST_F(MachineFolder, AMachineInALongFolderBoots)
+{
+    root = parent / std::string(70, 'a') / std::string(70, 'b') / std::string(70, 'c') / "machine";
+    ASSERT_GE(root.string().size(), 200u);
+    ASSERT_EQ(create().status, 0);
+    auto booted = told({"boot"});
+    ASSERT_EQ(booted.status, 0) << booted.output;
+    EXPECT_EQ(tool({"drives"}).output, "C: fixed\n");
+    {
+        host::RemoteKernel program(host::connect_to_host(root));
+        auto key = program.create_key(host::registry_root::current_user, "Software\\Korvana", 0, KEY_ALL_ACCESS);
+        EXPECT_TRUE(key.ok());
+    }
+    EXPECT_NE(tool({"reg", "export", "HKCU\\Software\\Korvana"}).output.find("[HKEY_CURRENT_USER\\Software\\Korvana]"),
+              std::string::npos);
+    EXPECT_EQ(tool({"shutdown"}).output, "shut down\n");
+    EXPECT_FALSE(fs::exists(layout().socket()));
+}
+
+// Whatever keeps the host from starting, or what it had to leave out, the command that started it says.
+TEST_F(MachineFolder, BootSaysWhatTheHostFound)
+{
+    struct Case {
+        const char *what;
+        std::string config;
+        int status;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a damaged machine.conf", "[drive cc]\n", 1, "line 1: a drive is one capital letter"},
+        {"a disk whose image is missing", "[disk 0]\nimage = disks/gone.img\n", 0, "disks/gone.img not plugged: no such file"},
+    };
+    ASSERT_EQ(create().status, 0);
+    for (const Case &c : cases) {
+        std::ofstream(layout().config(), std::ios::trunc) << c.config;
+        auto booted = told({"boot"});
+        EXPECT_EQ(booted.status, c.status) << c.what << ": " << booted.output;
+        EXPECT_NE(booted.output.find(c.said), std::string::npos) << c.what << ": " << booted.output;
+        tool({"shutdown"});
+    }
+}
+
+TEST_F(MachineFolder, AnEmptyMachineConfBootsWithTheSystemDrive)
+{
+    ASSERT_EQ(create().status, 0);
+    std::ofstream(layout().config(), std::ios::trunc);
+    auto booted = told({"boot"});
+    ASSERT_EQ(booted.status, 0) << booted.output;
+    EXPECT_EQ(tool({"drives"}).output, "C: fixed\n");
+}
+
+// Rubbish in the machine's hive: boot names the copy it kept, and the keys on both sides of the
+// damage are still there from the earlier generation.
+TEST_F(MachineFolder, BootWarnsOfADamagedHiveAndKeepsItsKeys)
+{
+    ASSERT_EQ(create().status, 0);
+    ASSERT_EQ(tool({"boot"}).status, 0);
+    {
+        host::RemoteKernel program(host::connect_to_host(root));
+        for (const char *name : {"Software\\Before", "Software\\After", "Software\\Latest"})
+            ASSERT_TRUE(program.create_key(host::registry_root::local_machine, name, 0, KEY_ALL_ACCESS).ok()) << name;
+    }
+    ASSERT_EQ(tool({"shutdown"}).status, 0);
+    fs::path hive = root / "registry" / "HKLM.hive";
+    std::ifstream in(hive, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t after = text.find("key", text.find(":Software\\Before"));
+    ASSERT_NE(after, std::string::npos) << text;
+    std::ofstream(hive, std::ios::binary | std::ios::trunc) << text.substr(0, after) << "rubbish\n" << text.substr(after);
+
+    auto booted = told({"boot"});
+    ASSERT_EQ(booted.status, 0) << booted.output;
+    EXPECT_NE(booted.output.find("warning"), std::string::npos) << booted.output;
+    EXPECT_NE(booted.output.find((root / "registry" / "HKLM.hive.damaged-").string()), std::string::npos) << booted.output;
+    std::string listed = tool({"reg", "export", "HKLM\\Software"}).output;
+    for (const char *key : {"[HKEY_LOCAL_MACHINE\\Software\\Before]", "[HKEY_LOCAL_MACHINE\\Software\\After]"})
+        EXPECT_NE(listed.find(key), std::string::npos) << key << "\n" << listed;
+}
+
+// An image with a partition table of one FAT partition from 1 MiB on, whose disk is known by `signature`.
+void write_partitioned_image(const fs::path &image, std::uint32_t signature)
+{
+    constexpr std::size_t size = 8u << 20, first_sector = 2048, sector = 512;
+    std::string bytes(size, '\0');
+    auto put32 = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    put32(440, signature);
+    bytes[446 + 4] = 0x06; // FAT16
+    put32(446 + 8, first_sector);
+    put32(446 + 12, size / sector - first_sector);
+    bytes[510] = 0x55;
+    bytes[511] = static_cast<char>(0xAA);
+    std::ofstream(image, std::ios::binary) << bytes;
+}
+
+// A disk and a stick get the letters they had, plugged again in the other order after a reboot,
+// and after being pulled out and put back within one run.
+TEST_F(MachineFolder, PluggedDisksKeepTheirLetters)
+{
+    ASSERT_EQ(create().status, 0);
+    fs::path fixed = root / "disks" / "fixed.img", stick = root / "disks" / "stick.img";
+    write_partitioned_image(fixed, 0x4B525631);
+    std::ofstream(stick, std::ios::binary) << std::string(1u << 20, '\0');
+    auto letters = [&] {
+        std::string drives = tool({"drives"}).output;
+        return drives.substr(0, drives.find("disk "));
+    };
+    ASSERT_EQ(tool({"plug", stick.string(), "--removable"}).status, 0);
+    ASSERT_EQ(tool({"plug", fixed.string()}).status, 0);
+    const std::string first = letters();
+    EXPECT_EQ(first, "C: fixed\nD: removable\nE: fixed\n");
+
+    ASSERT_EQ(tool({"shutdown"}).status, 0);
+    ASSERT_EQ(tool({"boot"}).status, 0);
+    EXPECT_EQ(letters(), "C: fixed\n");
+    ASSERT_EQ(tool({"plug", fixed.string()}).status, 0);
+    ASSERT_EQ(tool({"plug", stick.string(), "--removable"}).status, 0);
+    EXPECT_EQ(letters(), first) << "after a reboot";
+
+    ASSERT_EQ(tool({"unplug", stick.string()}).status, 0);
+    ASSERT_EQ(tool({"unplug", fixed.string()}).status, 0);
+    ASSERT_EQ(tool({"plug", fixed.string()}).status, 0);
+    ASSERT_EQ(tool({"plug", stick.string(), "--removable"}).status, 0);
+    EXPECT_EQ(letters(), first) << "pulled out and put back";
 }
 
 } // namespace

@@ -43,7 +43,7 @@ NTSTATUS transfer(Unit &unit, PIRP irp)
     Result<void> done = read ? disk.image.read(at, std::span(data, length))
                              : disk.image.write(at, std::span<const std::byte>(data, length));
     if (!done)
-        return complete(irp, done.status());
+        return complete(irp, done.error());
     return complete(irp, STATUS_SUCCESS, length);
 }
 

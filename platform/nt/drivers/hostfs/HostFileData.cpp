@@ -112,7 +112,7 @@ NTSTATUS set_basic(HostVolume &volume, OpenFile &open, Node &node, PIRP irp, con
     }
     if (changed)
         if (auto written = volume.store.write(node.path, metadata); !written)
-            return complete(irp, written.status());
+            return complete(irp, written.error());
     return complete(irp, STATUS_SUCCESS);
 }
 
@@ -149,7 +149,7 @@ NTSTATUS rename(HostVolume &volume, OpenFile &open, Node &node, PIRP irp, const 
     }
     auto target = resolve(volume.root, target_path);
     if (!target)
-        return complete(irp, target.status());
+        return complete(irp, target.error());
     bool same_file = target->exists && target->path == node.path;
     if (target->exists && !same_file) {
         if (!info.ReplaceIfExists)

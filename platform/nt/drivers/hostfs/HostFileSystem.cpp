@@ -150,7 +150,7 @@ NTSTATUS create(HostVolume &volume, PIRP irp)
     }
     auto target = resolve(volume.root, open->windows_path);
     if (!target)
-        return complete(irp, target.status());
+        return complete(irp, target.error());
     if (target->exists) {
         auto busy = volume.nodes.find(target->path);
         if (busy != volume.nodes.end() && busy->second->delete_pending)
@@ -159,7 +159,7 @@ NTSTATUS create(HostVolume &volume, PIRP irp)
     bool directory = false;
     auto made = make_or_open(volume, *target, request, directory);
     if (!made)
-        return complete(irp, made.status());
+        return complete(irp, made.error());
     Node &node = node_for(volume, target->path);
     NTSTATUS shared = IoCheckShareAccess(request.access, request.share, file, &node.share, TRUE);
     if (!NT_SUCCESS(shared)) {

@@ -122,7 +122,7 @@ Result<Resolved> resolve(const std::string &root, std::u16string_view path)
 {
     auto components = split_path(path);
     if (!components)
-        return fail(components.status());
+        return fail(components.error());
     if (components->empty())
         return Resolved{root, root, u"", true};
     std::string current = root;

@@ -69,17 +69,17 @@ Result<VolumeIdentity> query_volume(std::u16string_view device_name)
 {
     auto volume = OpenDevice::open(device_name);
     if (!volume)
-        return fail(volume.status());
+        return fail(volume.error());
     auto unique_id = query_sized(*volume, IOCTL_MOUNTDEV_QUERY_UNIQUE_ID, sizeof(MOUNTDEV_UNIQUE_ID),
                                  offsetof(MOUNTDEV_UNIQUE_ID, UniqueIdLength));
     if (!unique_id)
-        return fail(unique_id.status());
+        return fail(unique_id.error());
     if (unique_id->empty())
         return fail(STATUS_INVALID_DEVICE_STATE);
     auto name = query_sized(*volume, IOCTL_MOUNTDEV_QUERY_DEVICE_NAME, sizeof(MOUNTDEV_NAME),
                             offsetof(MOUNTDEV_NAME, NameLength));
     if (!name)
-        return fail(name.status());
+        return fail(name.error());
     VolumeIdentity identity{std::move(*unique_id), text_of(*name), std::nullopt};
     if (identity.device_name.empty())
         return fail(STATUS_INVALID_DEVICE_STATE);

@@ -129,14 +129,14 @@ Result<Directory> Directory::read(Volume &volume, u32 first_cluster)
         directory.fixed_ = true;
         directory.bytes_.resize(static_cast<std::size_t>(g.root_sectors) * g.bytes_per_sector);
         if (auto read = volume.read_sectors(g.root_first_sector, g.root_sectors, directory.bytes_.data()); !read)
-            return fail(read.status());
+            return fail(read.error());
         directory.bytes_.resize(static_cast<std::size_t>(g.root_entries) * entry_size);
     } else {
         if (first_cluster == fixed_root)
             return fail(STATUS_FILE_CORRUPT_ERROR);
         auto chain = volume.chain_of(first_cluster);
         if (!chain)
-            return fail(chain.status());
+            return fail(chain.error());
         if (static_cast<u64>(chain->size()) * g.cluster_bytes() > max_directory_bytes)
             return fail(STATUS_FILE_CORRUPT_ERROR);
         directory.clusters_ = std::move(*chain);
@@ -145,7 +145,7 @@ Result<Directory> Directory::read(Volume &volume, u32 first_cluster)
             if (auto read = volume.read_sectors(g.sector_of_cluster(directory.clusters_[i]), g.sectors_per_cluster,
                                                 directory.bytes_.data() + i * g.cluster_bytes());
                 !read)
-                return fail(read.status());
+                return fail(read.error());
     }
     directory.parse();
     return directory;
@@ -241,9 +241,9 @@ Result<u32> Directory::free_run(Volume &volume, u32 count)
         if (bytes_.size() + g.cluster_bytes() > max_directory_bytes)
             return fail(STATUS_DISK_FULL);
         if (auto extended = volume.extend(clusters_, 1); !extended)
-            return fail(extended.status());
+            return fail(extended.error());
         if (auto zeroed = volume.zero_cluster(clusters_.back()); !zeroed)
-            return fail(zeroed.status());
+            return fail(zeroed.error());
         u32 start = static_cast<u32>(bytes_.size()) - run * entry_size;
         bytes_.resize(bytes_.size() + g.cluster_bytes(), 0);
         run += g.cluster_bytes() / entry_size;
@@ -278,7 +278,7 @@ Result<DirectoryItem> Directory::add(Volume &volume, std::u16string_view name, S
     u32 long_entries = needs_long_name ? static_cast<u32>((name.size() + long_entry_characters - 1) / long_entry_characters) : 0;
     auto at = free_run(volume, long_entries + 1);
     if (!at)
-        return fail(at.status());
+        return fail(at.error());
     u8 checksum = long_name_checksum(short_name);
     for (u32 i = 0; i < long_entries; ++i) {
         // The last piece of the name comes first on the disk.
@@ -299,7 +299,7 @@ Result<DirectoryItem> Directory::add(Volume &volume, std::u16string_view name, S
     u32 short_at = *at + long_entries * entry_size;
     std::memcpy(bytes_.data() + short_at, &entry, sizeof entry);
     if (auto written = write_back(volume, *at, short_at + entry_size); !written)
-        return fail(written.status());
+        return fail(written.error());
     DirectoryItem item;
     item.entry = entry;
     item.offset = short_at;
@@ -350,7 +350,7 @@ Result<void> Directory::set_label(Volume &volume, const std::optional<ShortName>
     } else {
         auto at = free_run(volume, 1);
         if (!at)
-            return fail(at.status());
+            return fail(at.error());
         offset = *at;
         entry.attributes = attribute_volume_id;
     }

@@ -97,7 +97,7 @@ NTSTATUS query_directory(Volume &volume, PIRP irp)
     // the place in it is the count of entries already given.
     auto directory = Directory::read(volume, node.is_root ? volume.root_directory() : node.first_cluster());
     if (!directory)
-        return complete(irp, directory.status());
+        return complete(irp, directory.error());
     std::vector<const DirectoryItem *> listed;
     for (const DirectoryItem &item : directory->items())
         if (matches(open.pattern, item))

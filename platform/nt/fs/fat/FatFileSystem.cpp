@@ -65,7 +65,7 @@ NTSTATUS mount(PDEVICE_OBJECT control, PIRP irp)
     PDEVICE_OBJECT target = stack->Parameters.MountVolume.DeviceObject;
     auto geometry = recognise(target);
     if (!geometry)
-        return complete(irp, geometry.status());
+        return complete(irp, geometry.error());
     PDEVICE_OBJECT device = nullptr;
     NTSTATUS status = IoCreateDevice(control->DriverObject, sizeof(Volume), nullptr, FILE_DEVICE_DISK_FILE_SYSTEM, 0,
                                      FALSE, &device);
@@ -125,7 +125,7 @@ Result<u32> make_directory_cluster(Volume &volume, u32 parent, const ShortEntry 
 {
     std::vector<u32> chain;
     if (auto extended = volume.extend(chain, 1); !extended)
-        return fail(extended.status());
+        return fail(extended.error());
     std::vector<u8> cluster(volume.geometry.cluster_bytes(), 0);
     ShortEntry dot = entry;
     std::memcpy(dot.name, dot_name, short_name_length);
@@ -139,7 +139,7 @@ Result<u32> make_directory_cluster(Volume &volume, u32 parent, const ShortEntry 
                                             volume.geometry.sectors_per_cluster, cluster.data());
         !written) {
         volume.truncate(chain, 0);
-        return fail(written.status());
+        return fail(written.error());
     }
     return chain.front();
 }
@@ -155,11 +155,11 @@ Result<DirectoryItem> create_item(Volume &volume, const Lookup &found, const Cre
     ShortEntry entry = new_entry(attributes);
     auto parent = Directory::read(volume, found.parent);
     if (!parent)
-        return fail(parent.status());
+        return fail(parent.error());
     if (directory) {
         auto cluster = make_directory_cluster(volume, found.parent, entry);
         if (!cluster)
-            return fail(cluster.status());
+            return fail(cluster.error());
         set_first_cluster(entry, *cluster);
     }
     auto added = parent->add(volume, found.name, entry);
@@ -184,14 +184,14 @@ Result<std::unique_ptr<Node>> node_of(Volume &volume, u32 parent, const Director
     if (item.is_directory()) {
         auto cluster = directory_cluster_of(volume, item.entry);
         if (!cluster)
-            return fail(cluster.status());
+            return fail(cluster.error());
         first = *cluster;
     } else if (first == 0 && item.entry.file_size != 0) {
         return fail(STATUS_FILE_CORRUPT_ERROR);
     }
     auto chain = volume.chain_of(first);
     if (!chain)
-        return fail(chain.status());
+        return fail(chain.error());
     if (!item.is_directory() &&
         static_cast<u64>(chain->size()) * volume.geometry.cluster_bytes() < item.entry.file_size)
         return fail(STATUS_FILE_CORRUPT_ERROR);
@@ -208,7 +208,7 @@ Result<std::unique_ptr<Node>> root_node(Volume &volume)
     if (volume.geometry.type == FatType::fat32) {
         auto chain = volume.chain_of(volume.geometry.root_cluster);
         if (!chain)
-            return fail(chain.status());
+            return fail(chain.error());
         node->clusters = std::move(*chain);
     }
     return node;
@@ -273,7 +273,7 @@ Result<ULONG_PTR> open_existing(Volume &volume, Node &node, const CreateRequest 
     node.entry.write_date = time.date;
     node.entry.write_time = time.time;
     if (auto saved = save_entry(volume, node); !saved)
-        return fail(saved.status());
+        return fail(saved.error());
     return ULONG_PTR{request.disposition == FILE_SUPERSEDE ? ULONG_PTR{FILE_SUPERSEDED} : ULONG_PTR{FILE_OVERWRITTEN}};
 }
 
@@ -282,10 +282,10 @@ NTSTATUS open_path(Volume &volume, PIRP irp, const CreateRequest &request, std::
     PFILE_OBJECT file = IoGetCurrentIrpStackLocation(irp)->FileObject;
     auto components = split_path(path);
     if (!components)
-        return complete(irp, components.status());
+        return complete(irp, components.error());
     auto found = look_up(volume, *components);
     if (!found)
-        return complete(irp, found.status());
+        return complete(irp, found.error());
     ULONG_PTR information = FILE_OPENED;
     NodeKey key = root_key;
     if (!found->root) {
@@ -294,7 +294,7 @@ NTSTATUS open_path(Volume &volume, PIRP irp, const CreateRequest &request, std::
                 return complete(irp, STATUS_OBJECT_NAME_NOT_FOUND);
             auto created = create_item(volume, *found, request);
             if (!created)
-                return complete(irp, created.status());
+                return complete(irp, created.error());
             found->item = std::move(*created);
             information = FILE_CREATED;
         }
@@ -307,7 +307,7 @@ NTSTATUS open_path(Volume &volume, PIRP irp, const CreateRequest &request, std::
     if (fresh) {
         auto node = found->root ? root_node(volume) : node_of(volume, found->parent, *found->item);
         if (!node)
-            return complete(irp, node.status());
+            return complete(irp, node.error());
         existing = volume.nodes.emplace(key, std::move(*node)).first;
     }
     Node &node = *existing->second;
@@ -325,7 +325,7 @@ NTSTATUS open_path(Volume &volume, PIRP irp, const CreateRequest &request, std::
         auto opened = open_existing(volume, node, request);
         if (!opened) {
             forget();
-            return complete(irp, opened.status());
+            return complete(irp, opened.error());
         }
         information = *opened;
     }
@@ -369,7 +369,7 @@ Result<void> delete_node(Volume &volume, Node &node)
 {
     auto directory = Directory::read(volume, node.parent);
     if (!directory)
-        return fail(directory.status());
+        return fail(directory.error());
     DirectoryItem item;
     item.entry = node.entry;
     item.offset = node.entry_offset;
@@ -437,7 +437,7 @@ NTSTATUS user_request(Volume &volume, PIRP irp)
         if (volume.locked_by || volume.handles > 1)
             return complete(irp, STATUS_ACCESS_DENIED);
         if (auto flushed = volume.flush(); !flushed)
-            return complete(irp, flushed.status());
+            return complete(irp, flushed.error());
         volume.fs_info.clear(); // the locker may write it
         volume.locked_by = file;
         volume.vpb->Flags |= VPB_LOCKED;
@@ -514,7 +514,7 @@ NTSTATUS file_request(Volume &volume, PIRP irp)
         break;
     case IRP_MJ_FLUSH_BUFFERS: {
         auto flushed = volume.flush();
-        return complete(irp, flushed.status());
+        return complete(irp, flushed.error());
     }
     default:
         return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
@@ -589,7 +589,7 @@ Result<void> save_entry(Volume &volume, Node &node)
         return {};
     auto directory = Directory::read(volume, node.parent);
     if (!directory)
-        return fail(directory.status());
+        return fail(directory.error());
     return directory->update(volume, node.entry_offset, node.entry);
 }
 
@@ -629,18 +629,18 @@ Result<Lookup> look_up(Volume &volume, const std::vector<std::u16string> &compon
     for (std::size_t i = 0; i + 1 < components.size(); ++i) {
         auto directory = Directory::read(volume, found.parent);
         if (!directory)
-            return fail(directory.status());
+            return fail(directory.error());
         auto item = directory->find(components[i]);
         if (!item || !item->is_directory())
             return fail(STATUS_OBJECT_PATH_NOT_FOUND);
         auto cluster = directory_cluster_of(volume, item->entry);
         if (!cluster)
-            return fail(cluster.status());
+            return fail(cluster.error());
         found.parent = *cluster;
     }
     auto directory = Directory::read(volume, found.parent);
     if (!directory)
-        return fail(directory.status());
+        return fail(directory.error());
     found.name = components.back();
     found.item = directory->find(found.name);
     return found;

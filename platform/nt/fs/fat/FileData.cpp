@@ -168,7 +168,7 @@ NTSTATUS set_basic(Volume &volume, OpenFile &open, Node &node, PIRP irp, const F
         node.entry.attributes = static_cast<u8>((node.entry.attributes & attribute_directory) | kept);
     }
     auto saved = save_entry(volume, node);
-    return complete(irp, saved.status());
+    return complete(irp, saved.error());
 }
 
 NTSTATUS set_disposition(Volume &volume, OpenFile &open, Node &node, PIRP irp, bool remove)
@@ -207,12 +207,12 @@ NTSTATUS rename(Volume &volume, OpenFile &open, Node &node, PIRP irp, const FILE
     }
     auto components = split_path(target_path);
     if (!components)
-        return complete(irp, components.status());
+        return complete(irp, components.error());
     if (components->empty())
         return complete(irp, STATUS_OBJECT_NAME_INVALID);
     auto found = look_up(volume, *components);
     if (!found)
-        return complete(irp, found.status());
+        return complete(irp, found.error());
     bool same_entry = found->item && found->parent == node.parent && found->item->offset == node.entry_offset;
     if (found->item && !same_entry) {
         if (!info.ReplaceIfExists)
@@ -227,7 +227,7 @@ NTSTATUS rename(Volume &volume, OpenFile &open, Node &node, PIRP irp, const FILE
                 return complete(irp, STATUS_INVALID_PARAMETER);
             auto directory = Directory::read(volume, parent);
             if (!directory)
-                return complete(irp, directory.status());
+                return complete(irp, directory.error());
             auto up = std::find_if(directory->items().begin(), directory->items().end(), [](const DirectoryItem &item) {
                 return item.is_dot() && item.entry.name[1] == '.';
             });
@@ -239,9 +239,9 @@ NTSTATUS rename(Volume &volume, OpenFile &open, Node &node, PIRP irp, const FILE
     if (found->item && !same_entry) {
         auto target_directory = Directory::read(volume, found->parent);
         if (!target_directory)
-            return complete(irp, target_directory.status());
+            return complete(irp, target_directory.error());
         if (auto removed = target_directory->remove(volume, *found->item); !removed)
-            return complete(irp, removed.status());
+            return complete(irp, removed.error());
         auto chain = volume.chain_of(first_cluster_of(found->item->entry, volume.geometry.type));
         if (chain)
             volume.truncate(*chain, 0);
@@ -249,19 +249,19 @@ NTSTATUS rename(Volume &volume, OpenFile &open, Node &node, PIRP irp, const FILE
     // The old entries go first, so that a rename within one directory may reuse their place.
     auto source = Directory::read(volume, node.parent);
     if (!source)
-        return complete(irp, source.status());
+        return complete(irp, source.error());
     DirectoryItem old_item;
     old_item.entry = node.entry;
     old_item.offset = node.entry_offset;
     old_item.first_offset = node.first_offset;
     if (auto removed = source->remove(volume, old_item); !removed)
-        return complete(irp, removed.status());
+        return complete(irp, removed.error());
     auto destination = Directory::read(volume, found->parent);
     if (!destination)
-        return complete(irp, destination.status());
+        return complete(irp, destination.error());
     auto added = destination->add(volume, found->name, node.entry);
     if (!added)
-        return complete(irp, added.status());
+        return complete(irp, added.error());
     if (node.is_directory() && found->parent != node.parent) {
         auto own = Directory::read(volume, node.first_cluster());
         if (own) {
@@ -298,7 +298,7 @@ NTSTATUS set_end_of_file(Volume &volume, OpenFile &open, Node &node, PIRP irp, L
         return complete(irp, STATUS_SUCCESS);
     touch_written(node);
     auto resized = set_size(volume, node, static_cast<u64>(end));
-    return complete(irp, resized.status());
+    return complete(irp, resized.error());
 }
 
 } // namespace
@@ -334,7 +334,7 @@ NTSTATUS read_write(Volume &volume, PIRP irp)
         u32 count = static_cast<u32>(std::min<u64>(length, size - start));
         auto moved = transfer(volume, node, start, data, count, false);
         if (!moved)
-            return complete(irp, moved.status());
+            return complete(irp, moved.error());
         return complete(irp, STATUS_SUCCESS, count);
     }
     u64 end = start + length;
@@ -346,20 +346,20 @@ NTSTATUS read_write(Volume &volume, PIRP irp)
     if (end > size) {
         if (auto grown = resize_chain(volume, node, end); !grown) {
             (void)set_size(volume, node, size);
-            return complete(irp, grown.status());
+            return complete(irp, grown.error());
         }
         if (start > size)
             if (auto zeroed = zero_range(volume, node, size, start); !zeroed) {
                 (void)save_entry(volume, node);
-                return complete(irp, zeroed.status());
+                return complete(irp, zeroed.error());
             }
     }
     auto moved = transfer(volume, node, start, data, length, true);
     auto saved = save_entry(volume, node);
     if (!moved)
-        return complete(irp, moved.status());
+        return complete(irp, moved.error());
     if (!saved)
-        return complete(irp, saved.status());
+        return complete(irp, saved.error());
     return complete(irp, STATUS_SUCCESS, length);
 }
 

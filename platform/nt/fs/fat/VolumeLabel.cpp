@@ -53,10 +53,10 @@ Result<void> set_label(Volume &volume, std::u16string_view label)
 {
     auto field = label_field(label);
     if (!field)
-        return fail(field.status());
+        return fail(field.error());
     auto root = Directory::read(volume, volume.root_directory());
     if (!root)
-        return fail(root.status());
+        return fail(root.error());
     if (auto written = root->set_label(volume, *field); !written)
         return written;
     const char *boot_field = *field ? (*field)->data() : no_name;
@@ -86,8 +86,8 @@ NTSTATUS set_volume(Volume &volume, PIRP irp)
 {
     auto label = common::requested_label(irp);
     if (!label)
-        return complete(irp, label.status());
-    return complete(irp, set_label(volume, label.value()).status());
+        return complete(irp, label.error());
+    return complete(irp, set_label(volume, label.value()).error());
 }
 
 } // namespace nt::fs::fat

@@ -99,12 +99,12 @@ NTSTATUS rename(Volume &volume, OpenFile &open, Node &node, PIRP irp, const FILE
     }
     auto parsed = parse_path(target_path);
     if (!parsed)
-        return complete(irp, parsed.status());
+        return complete(irp, parsed.error());
     if (parsed->components.empty() || !parsed->stream.empty())
         return complete(irp, STATUS_OBJECT_NAME_INVALID);
     auto found = look_up(volume, parsed->components);
     if (!found)
-        return complete(irp, found.status());
+        return complete(irp, found.error());
     bool same_file = found->found && (found->found->id & lib::record_number_mask) == (node.id & lib::record_number_mask);
     if (found->found && !same_file) {
         if (!info.ReplaceIfExists)

@@ -78,7 +78,7 @@ NTSTATUS mount(PDEVICE_OBJECT control, PIRP irp)
     PDEVICE_OBJECT target = stack->Parameters.MountVolume.DeviceObject;
     auto recognised = recognise(target);
     if (!recognised)
-        return complete(irp, recognised.status());
+        return complete(irp, recognised.error());
     PDEVICE_OBJECT device = nullptr;
     NTSTATUS status = IoCreateDevice(control->DriverObject, sizeof(Volume), nullptr, FILE_DEVICE_DISK_FILE_SYSTEM, 0,
                                      FALSE, &device);
@@ -209,10 +209,10 @@ NTSTATUS open_path(Volume &volume, PIRP irp, const CreateRequest &request, const
     PFILE_OBJECT file = IoGetCurrentIrpStackLocation(irp)->FileObject;
     auto path = parse_path(full_path);
     if (!path)
-        return complete(irp, path.status());
+        return complete(irp, path.error());
     auto found = look_up(volume, path->components);
     if (!found)
-        return complete(irp, found.status());
+        return complete(irp, found.error());
     if (found->root && !path->stream.empty())
         return complete(irp, STATUS_OBJECT_NAME_INVALID);
     ULONG_PTR information = FILE_OPENED;
@@ -230,7 +230,7 @@ NTSTATUS open_path(Volume &volume, PIRP irp, const CreateRequest &request, const
                 return complete(irp, STATUS_OBJECT_NAME_NOT_FOUND);
             auto created = create_missing(volume, *found, *path, request);
             if (!created)
-                return complete(irp, created.status());
+                return complete(irp, created.error());
             if (!path->stream.empty())
                 if (auto added = volume.ntfs->add_stream(*created, path->stream); !added)
                     return complete(irp, status_of(added.error()));
@@ -272,7 +272,7 @@ NTSTATUS open_path(Volume &volume, PIRP irp, const CreateRequest &request, const
         auto opened = open_existing(volume, node, *info, request);
         if (!opened) {
             forget();
-            return complete(irp, opened.status());
+            return complete(irp, opened.error());
         }
         information = *opened;
     }

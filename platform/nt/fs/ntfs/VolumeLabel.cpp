@@ -34,7 +34,7 @@ NTSTATUS set_volume(Volume &volume, PIRP irp)
 {
     auto label = common::requested_label(irp);
     if (!label)
-        return complete(irp, label.status());
+        return complete(irp, label.error());
     return complete(irp, set_label(volume, label.value()));
 }
 

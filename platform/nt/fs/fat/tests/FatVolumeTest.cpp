@@ -209,7 +209,7 @@ protected:
         disk_of_volume(volume, image, kind.partition_type);
         changes.clear();
         auto plugged = disk::plug(image, {});
-        ASSERT_TRUE(plugged.ok()) << std::hex << plugged.status();
+        ASSERT_TRUE(plugged.ok()) << std::hex << plugged.error();
         ASSERT_FALSE(changes.empty());
         root = std::u16string(u"\\??\\") + changes.front().first + u":\\";
     }

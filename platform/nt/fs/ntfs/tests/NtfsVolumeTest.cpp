@@ -247,7 +247,7 @@ protected:
         }
         changes.clear();
         auto plugged = disk::plug(image, {});
-        ASSERT_TRUE(plugged.ok()) << std::hex << plugged.status();
+        ASSERT_TRUE(plugged.ok()) << std::hex << plugged.error();
         ASSERT_FALSE(changes.empty());
         root = std::u16string(u"\\??\\") + changes.front().first + u":\\";
     }
@@ -310,7 +310,7 @@ TEST_F(NtfsVolume, ATreeWrittenThroughTheKernelIsWhatTheToolsRead)
     EXPECT_EQ(read_file(root + u"projects\\BIG.BIN").data == big, true);
 
     auto top = list(root);
-    ASSERT_TRUE(top.ok()) << std::hex << top.status();
+    ASSERT_TRUE(top.ok()) << std::hex << top.error();
     EXPECT_EQ(top->size(), 5u);
     ASSERT_NE(named(*top, u"hidden.dat"), nullptr);
     EXPECT_TRUE(named(*top, u"hidden.dat")->attributes & FILE_ATTRIBUTE_HIDDEN);
