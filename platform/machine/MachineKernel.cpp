@@ -2,7 +2,7 @@
 
 #include "host/MachineKernel.h"
 #include "machine/NtName.h"
-#include "nt/drivers/hostfs/HostFolder.h"
+#include "nt/fs/hostfs/HostFolder.h"
 
 #include <cstdio>
 
@@ -10,7 +10,7 @@ namespace machine {
 namespace {
 
 namespace fs = std::filesystem;
-namespace hostfs = nt::drivers::hostfs;
+namespace hostfs = nt::fs::hostfs;
 
 // Programs open files for synchronous I/O unless they ask for overlapped I/O, which this
 // machine's kernel calls never need: every request names its offset and is waited for.

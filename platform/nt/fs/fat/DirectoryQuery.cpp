@@ -71,8 +71,9 @@ bool matches(const std::u16string &pattern, const DirectoryItem &item)
 
 } // namespace
 
-NTSTATUS query_directory(Volume &volume, PIRP irp)
+NTSTATUS Volume::query_directory(PIRP irp)
 {
+    Volume &volume = *this;
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
     if (stack->MinorFunction != IRP_MN_QUERY_DIRECTORY)
         return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
@@ -109,8 +110,9 @@ NTSTATUS query_directory(Volume &volume, PIRP irp)
     return complete(irp, packed.status, packed.bytes);
 }
 
-NTSTATUS query_volume(Volume &volume, PIRP irp)
+NTSTATUS Volume::query_volume(PIRP irp)
 {
+    Volume &volume = *this;
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
     ULONG length = stack->Parameters.QueryVolume.Length;
     const Geometry &g = volume.geometry;

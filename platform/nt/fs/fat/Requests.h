@@ -1,12 +1,13 @@
 #pragma once
 
+#include "nt/fs/common/Completion.h"
 #include "nt/fs/fat/Directory.h"
 
 #include <ntifs.h>
 
 namespace nt::fs::fat {
 
-NTSTATUS complete(PIRP irp, NTSTATUS status, ULONG_PTR information = 0);
+using common::complete;
 
 // The Windows attributes of an entry: its FAT bits, NORMAL for none.
 inline ULONG attributes_of(const ShortEntry &entry)
@@ -36,13 +37,5 @@ Result<Lookup> look_up(Volume &volume, const std::vector<std::u16string> &compon
 
 // The first cluster of a directory's entry, which a directory other than the root must have.
 Result<u32> directory_cluster_of(const Volume &volume, const ShortEntry &entry);
-
-// The requests of an open file, each with the volume's lock held.
-NTSTATUS read_write(Volume &volume, PIRP irp);
-NTSTATUS query_information(Volume &volume, PIRP irp);
-NTSTATUS set_information(Volume &volume, PIRP irp);
-NTSTATUS query_directory(Volume &volume, PIRP irp);
-NTSTATUS query_volume(Volume &volume, PIRP irp);
-NTSTATUS set_volume(Volume &volume, PIRP irp);
 
 } // namespace nt::fs::fat

@@ -82,8 +82,9 @@ Result<void> set_label(Volume &volume, std::u16string_view label)
 
 } // namespace
 
-NTSTATUS set_volume(Volume &volume, PIRP irp)
+NTSTATUS Volume::set_volume(PIRP irp)
 {
+    Volume &volume = *this;
     auto label = common::requested_label(irp);
     if (!label)
         return complete(irp, label.error());

@@ -67,8 +67,9 @@ bool matches(const std::u16string &pattern, const lib::Listed &item)
 
 } // namespace
 
-NTSTATUS query_directory(Volume &volume, PIRP irp)
+NTSTATUS Volume::query_directory(PIRP irp)
 {
+    Volume &volume = *this;
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
     if (stack->MinorFunction != IRP_MN_QUERY_DIRECTORY)
         return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
@@ -105,8 +106,9 @@ NTSTATUS query_directory(Volume &volume, PIRP irp)
     return complete(irp, packed.status, packed.bytes);
 }
 
-NTSTATUS query_volume(Volume &volume, PIRP irp)
+NTSTATUS Volume::query_volume(PIRP irp)
 {
+    Volume &volume = *this;
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
     ULONG length = stack->Parameters.QueryVolume.Length;
     switch (stack->Parameters.QueryVolume.FsInformationClass) {

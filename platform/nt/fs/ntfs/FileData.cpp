@@ -1,4 +1,5 @@
 #include "nt/drivers/IrpBuffer.h"
+#include "nt/fs/common/FileChanges.h"
 #include "nt/fs/ntfs/Volume.h"
 
 #include <algorithm>
@@ -154,8 +155,9 @@ NTSTATUS set_end_of_file(Volume &volume, OpenFile &open, Node &node, PIRP irp, L
 
 } // namespace
 
-NTSTATUS read_write(Volume &volume, PIRP irp)
+NTSTATUS Volume::read_write(PIRP irp, common::VolumeGuard &)
 {
+    Volume &volume = *this;
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
     bool read = stack->MajorFunction == IRP_MJ_READ;
     PFILE_OBJECT file = stack->FileObject;
@@ -196,8 +198,9 @@ NTSTATUS read_write(Volume &volume, PIRP irp)
     return complete(irp, STATUS_SUCCESS, length);
 }
 
-NTSTATUS query_information(Volume &volume, PIRP irp)
+NTSTATUS Volume::query_information(PIRP irp)
 {
+    Volume &volume = *this;
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
     Opened found = opened(volume, stack->FileObject);
     if (!found.node)
@@ -232,41 +235,15 @@ NTSTATUS query_information(Volume &volume, PIRP irp)
     }
 }
 
-NTSTATUS set_information(Volume &volume, PIRP irp)
+NTSTATUS Volume::set_information(PIRP irp)
 {
-    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    Opened found = opened(volume, stack->FileObject);
+    Volume &volume = *this;
+    static constexpr common::FileChangeSteps<Volume, OpenFile, Node> changes{set_basic, set_disposition, rename,
+                                                                            set_end_of_file};
+    Opened found = opened(volume, IoGetCurrentIrpStackLocation(irp)->FileObject);
     if (!found.node)
         return complete(irp, STATUS_INVALID_PARAMETER);
-    const void *data = irp->AssociatedIrp.SystemBuffer;
-    ULONG length = stack->Parameters.SetFile.Length;
-    switch (stack->Parameters.SetFile.FileInformationClass) {
-    case FileBasicInformation:
-        if (length < sizeof(FILE_BASIC_INFORMATION))
-            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-        return set_basic(volume, *found.open, *found.node, irp, *static_cast<const FILE_BASIC_INFORMATION *>(data));
-    case FileDispositionInformation:
-        if (length < sizeof(FILE_DISPOSITION_INFORMATION))
-            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-        return set_disposition(volume, *found.open, *found.node, irp,
-                               static_cast<const FILE_DISPOSITION_INFORMATION *>(data)->DeleteFile);
-    case FileRenameInformation:
-        if (length < offsetof(FILE_RENAME_INFORMATION, FileName))
-            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-        return rename(volume, *found.open, *found.node, irp, *static_cast<const FILE_RENAME_INFORMATION *>(data), length);
-    case FileEndOfFileInformation:
-        if (length < sizeof(FILE_END_OF_FILE_INFORMATION))
-            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-        return set_end_of_file(volume, *found.open, *found.node, irp,
-                               static_cast<const FILE_END_OF_FILE_INFORMATION *>(data)->EndOfFile.QuadPart, false);
-    case FileAllocationInformation:
-        if (length < sizeof(LARGE_INTEGER))
-            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-        return set_end_of_file(volume, *found.open, *found.node, irp, static_cast<const LARGE_INTEGER *>(data)->QuadPart,
-                               true);
-    default:
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    }
+    return common::change_file(volume, *found.open, *found.node, irp, changes);
 }
 
 } // namespace nt::fs::ntfs

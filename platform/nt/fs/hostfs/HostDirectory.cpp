@@ -1,6 +1,6 @@
-#include "nt/drivers/hostfs/FileTimes.h"
-#include "nt/drivers/hostfs/HostNames.h"
-#include "nt/drivers/hostfs/HostVolume.h"
+#include "nt/fs/hostfs/FileTimes.h"
+#include "nt/fs/hostfs/HostNames.h"
+#include "nt/fs/hostfs/HostVolume.h"
 #include "nt/fs/common/DirectoryPacking.h"
 #include "nt/rtl/Upcase.h"
 #include "nt/rtl/Utf8.h"
@@ -10,7 +10,7 @@
 #include <dirent.h>
 #include <sys/statvfs.h>
 
-namespace nt::drivers::hostfs {
+namespace nt::fs::hostfs {
 namespace {
 
 constexpr ULONG bytes_per_sector = 512;
@@ -87,15 +87,15 @@ NTSTATUS answer_volume(PIRP irp, ULONG length, Record record, std::u16string_vie
 
 } // namespace
 
-NTSTATUS query_directory(HostVolume &volume, PIRP irp)
+NTSTATUS HostVolume::query_directory(PIRP irp)
 {
+    HostVolume &volume = *this;
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
     if (stack->MinorFunction != IRP_MN_QUERY_DIRECTORY)
         return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
     FILE_INFORMATION_CLASS type = stack->Parameters.QueryDirectory.FileInformationClass;
     if (type != FileDirectoryInformation && type != FileBothDirectoryInformation)
         return complete(irp, STATUS_INVALID_INFO_CLASS);
-    std::lock_guard guard(volume.lock);
     auto found = volume.files.find(stack->FileObject);
     if (found == volume.files.end() || !found->second->node || !found->second->directory)
         return complete(irp, STATUS_INVALID_PARAMETER);
@@ -122,8 +122,9 @@ NTSTATUS query_directory(HostVolume &volume, PIRP irp)
     return complete(irp, packed.status, packed.bytes);
 }
 
-NTSTATUS query_volume(HostVolume &volume, PIRP irp)
+NTSTATUS HostVolume::query_volume(PIRP irp)
 {
+    HostVolume &volume = *this;
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
     ULONG length = stack->Parameters.QueryVolume.Length;
     switch (stack->Parameters.QueryVolume.FsInformationClass) {
@@ -162,4 +163,4 @@ NTSTATUS query_volume(HostVolume &volume, PIRP irp)
     }
 }
 
-} // namespace nt::drivers::hostfs
+} // namespace nt::fs::hostfs

@@ -1,7 +1,8 @@
 #include "nt/drivers/IrpBuffer.h"
-#include "nt/drivers/hostfs/FileTimes.h"
-#include "nt/drivers/hostfs/HostNames.h"
-#include "nt/drivers/hostfs/HostVolume.h"
+#include "nt/fs/common/FileChanges.h"
+#include "nt/fs/hostfs/FileTimes.h"
+#include "nt/fs/hostfs/HostNames.h"
+#include "nt/fs/hostfs/HostVolume.h"
 #include "nt/rtl/Utf8.h"
 
 #include <cerrno>
@@ -10,7 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 
-namespace nt::drivers::hostfs {
+namespace nt::fs::hostfs {
 namespace {
 
 constexpr LONG current_position_high_part = -1;
@@ -173,7 +174,7 @@ NTSTATUS rename(HostVolume &volume, OpenFile &open, Node &node, PIRP irp, const 
     return complete(irp, STATUS_SUCCESS);
 }
 
-NTSTATUS set_end_of_file(OpenFile &open, PIRP irp, LONGLONG end, bool allocation)
+NTSTATUS set_end_of_file(HostVolume &, OpenFile &open, Node &, PIRP irp, LONGLONG end, bool allocation)
 {
     if (!(open.access & FILE_WRITE_DATA) || open.directory)
         return complete(irp, STATUS_ACCESS_DENIED);
@@ -192,26 +193,24 @@ NTSTATUS set_end_of_file(OpenFile &open, PIRP irp, LONGLONG end, bool allocation
 
 } // namespace
 
-NTSTATUS read_write(HostVolume &volume, PIRP irp)
+NTSTATUS HostVolume::read_write(PIRP irp, common::VolumeGuard &guard)
 {
+    HostVolume &volume = *this;
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
     bool read = stack->MajorFunction == IRP_MJ_READ;
-    int fd = -1;
-    {
-        std::lock_guard guard(volume.lock);
-        Opened found = opened(volume, stack->FileObject);
-        if (!found.node || found.open->directory)
-            return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
-        PFILE_OBJECT file = stack->FileObject;
-        if (read ? !file->ReadAccess : !file->WriteAccess)
-            return complete(irp, STATUS_ACCESS_DENIED);
-        fd = found.open->fd;
-    }
+    Opened found = opened(volume, stack->FileObject);
+    if (!found.node || found.open->directory)
+        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
+    PFILE_OBJECT file = stack->FileObject;
+    if (read ? !file->ReadAccess : !file->WriteAccess)
+        return complete(irp, STATUS_ACCESS_DENIED);
+    int fd = found.open->fd;
+    guard.unlock(); // the data moves through the open's own descriptor
     ULONG length = stack->Parameters.Read.Length;
     LARGE_INTEGER at = stack->Parameters.Read.ByteOffset;
     if (length == 0)
         return complete(irp, STATUS_SUCCESS);
-    auto *data = static_cast<char *>(transfer_buffer_of(irp));
+    auto *data = static_cast<char *>(drivers::transfer_buffer_of(irp));
     if (!data)
         return complete(irp, STATUS_INSUFFICIENT_RESOURCES);
     struct stat status {};
@@ -239,10 +238,10 @@ NTSTATUS read_write(HostVolume &volume, PIRP irp)
     return complete(irp, STATUS_SUCCESS, done);
 }
 
-NTSTATUS query_information(HostVolume &volume, PIRP irp)
+NTSTATUS HostVolume::query_information(PIRP irp)
 {
+    HostVolume &volume = *this;
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    std::lock_guard guard(volume.lock);
     Opened found = opened(volume, stack->FileObject);
     if (!found.node)
         return complete(irp, STATUS_INVALID_PARAMETER);
@@ -256,37 +255,15 @@ NTSTATUS query_information(HostVolume &volume, PIRP irp)
     }
 }
 
-NTSTATUS set_information(HostVolume &volume, PIRP irp)
+NTSTATUS HostVolume::set_information(PIRP irp)
 {
-    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    std::lock_guard guard(volume.lock);
-    Opened found = opened(volume, stack->FileObject);
+    HostVolume &volume = *this;
+    static constexpr common::FileChangeSteps<HostVolume, OpenFile, Node> changes{set_basic, set_disposition, rename,
+                                                                                set_end_of_file};
+    Opened found = opened(volume, IoGetCurrentIrpStackLocation(irp)->FileObject);
     if (!found.node)
         return complete(irp, STATUS_INVALID_PARAMETER);
-    const void *data = irp->AssociatedIrp.SystemBuffer;
-    ULONG length = stack->Parameters.SetFile.Length;
-    switch (stack->Parameters.SetFile.FileInformationClass) {
-    case FileBasicInformation:
-        return set_basic(volume, *found.open, *found.node, irp, *static_cast<const FILE_BASIC_INFORMATION *>(data));
-    case FileDispositionInformation:
-        if (length < sizeof(FILE_DISPOSITION_INFORMATION))
-            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-        return set_disposition(volume, *found.open, *found.node, irp,
-                               static_cast<const FILE_DISPOSITION_INFORMATION *>(data)->DeleteFile);
-    case FileRenameInformation:
-        if (length < offsetof(FILE_RENAME_INFORMATION, FileName))
-            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-        return rename(volume, *found.open, *found.node, irp, *static_cast<const FILE_RENAME_INFORMATION *>(data), length);
-    case FileEndOfFileInformation:
-        return set_end_of_file(*found.open, irp, static_cast<const FILE_END_OF_FILE_INFORMATION *>(data)->EndOfFile.QuadPart,
-                               false);
-    case FileAllocationInformation:
-        if (length < sizeof(LARGE_INTEGER))
-            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-        return set_end_of_file(*found.open, irp, static_cast<const LARGE_INTEGER *>(data)->QuadPart, true);
-    default:
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    }
+    return common::change_file(volume, *found.open, *found.node, irp, changes);
 }
 
-} // namespace nt::drivers::hostfs
+} // namespace nt::fs::hostfs
