@@ -1,5 +1,7 @@
 #include "nt/fs/common/DirectoryPacking.h"
 
+#include "nt/rtl/Upcase.h"
+
 namespace nt::fs::common {
 namespace {
 
@@ -11,6 +13,31 @@ std::size_t aligned(std::size_t bytes)
 }
 
 } // namespace
+
+Result<FILE_INFORMATION_CLASS> listing_class(PIRP irp)
+{
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
+    if (stack->MinorFunction != IRP_MN_QUERY_DIRECTORY)
+        return fail(STATUS_INVALID_DEVICE_REQUEST);
+    FILE_INFORMATION_CLASS type = stack->Parameters.QueryDirectory.FileInformationClass;
+    if (type != FileDirectoryInformation && type != FileBothDirectoryInformation)
+        return fail(STATUS_INVALID_INFO_CLASS);
+    return type;
+}
+
+bool begin_listing(PIRP irp, Listing &listing)
+{
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
+    bool first = !listing.started || (stack->Flags & SL_RESTART_SCAN);
+    if (!listing.started) {
+        PUNICODE_STRING pattern = stack->Parameters.QueryDirectory.FileName;
+        listing.pattern = pattern && pattern->Length ? std::u16string(rtl::view_of(*pattern)) : u"*";
+    }
+    if (first)
+        listing.next_entry = 0;
+    listing.started = true;
+    return first;
+}
 
 PackedEntries pack_entries(PIRP irp, bool first, std::size_t count, std::size_t &next_entry, const EntryWriter &write)
 {

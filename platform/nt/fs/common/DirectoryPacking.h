@@ -2,10 +2,29 @@
 
 #include <ntifs.h>
 
+#include "nt/Result.h"
+
 #include <cstddef>
 #include <functional>
+#include <string>
 
 namespace nt::fs::common {
+
+// Where a handle is in its listing of a directory.
+struct Listing {
+    bool started = false;
+    std::u16string pattern; // of the listing's first query, which holds for the whole listing
+    std::size_t next_entry = 0;
+};
+
+// The record class a directory query asks for: FileDirectoryInformation or
+// FileBothDirectoryInformation. Another request of the directory is STATUS_INVALID_DEVICE_REQUEST,
+// another class STATUS_INVALID_INFO_CLASS.
+Result<FILE_INFORMATION_CLASS> listing_class(PIRP irp);
+
+// Takes the query into the handle's listing: its first query sets the pattern, and the first and
+// a restarted one begin from the first entry. True when the listing begins.
+bool begin_listing(PIRP irp, Listing &listing);
 
 // Writes the listing's entry of the given index at the given place; its size, or nothing when it
 // does not fit.

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "nt/Result.h"
 #include "nt/fs/common/Completion.h"
 
 #include <ntifs.h>
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace nt::fs::common {
 
@@ -18,6 +21,11 @@ struct FileChangeSteps {
     // allocation tells FileAllocationInformation from FileEndOfFileInformation
     NTSTATUS (*set_end_of_file)(Volume &, Open &, Node &, PIRP, LONGLONG end, bool allocation);
 };
+
+// The path a rename names below the volume: the I/O manager gives it as such, or as a bare name
+// in the directory of the open's path. A name that is empty, not whole characters or longer than
+// the record is STATUS_INVALID_PARAMETER.
+Result<std::u16string> rename_target(const FILE_RENAME_INFORMATION &info, ULONG length, std::u16string_view open_path);
 
 // Decodes a set-information request and hands its record to the step of its class; a record
 // shorter than its class needs is STATUS_INFO_LENGTH_MISMATCH, a class not served

@@ -1,4 +1,5 @@
 #include "nt/fs/common/DirectoryPacking.h"
+#include "nt/fs/common/VolumeInformation.h"
 #include "nt/fs/fat/FileTimes.h"
 #include "nt/fs/fat/Requests.h"
 #include "nt/rtl/Upcase.h"
@@ -49,20 +50,6 @@ std::size_t write_entry(const Volume &volume, const DirectoryItem &item, FILE_IN
     return size;
 }
 
-template <class Record>
-NTSTATUS answer_volume(PIRP irp, ULONG length, Record record, std::u16string_view text, std::size_t text_offset)
-{
-    if (length < text_offset)
-        return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-    std::size_t whole = text_offset + text.size() * sizeof(char16_t);
-    std::size_t bytes = std::min<std::size_t>(length, whole);
-    std::vector<u8> answer(std::max(whole, sizeof record));
-    std::memcpy(answer.data(), &record, sizeof record);
-    std::memcpy(answer.data() + text_offset, text.data(), text.size() * sizeof(char16_t));
-    std::memcpy(irp->AssociatedIrp.SystemBuffer, answer.data(), bytes);
-    return complete(irp, bytes < whole ? STATUS_BUFFER_OVERFLOW : STATUS_SUCCESS, bytes);
-}
-
 bool matches(const std::u16string &pattern, const DirectoryItem &item)
 {
     return wildcard_match(pattern, item.name()) ||
@@ -75,25 +62,16 @@ NTSTATUS Volume::query_directory(PIRP irp)
 {
     Volume &volume = *this;
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    if (stack->MinorFunction != IRP_MN_QUERY_DIRECTORY)
-        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
-    FILE_INFORMATION_CLASS type = stack->Parameters.QueryDirectory.FileInformationClass;
-    if (type != FileDirectoryInformation && type != FileBothDirectoryInformation)
-        return complete(irp, STATUS_INVALID_INFO_CLASS);
+    auto listed_class = common::listing_class(irp);
+    if (!listed_class)
+        return complete(irp, listed_class.error());
+    FILE_INFORMATION_CLASS type = *listed_class;
     auto found = volume.opens.find(stack->FileObject);
     if (found == volume.opens.end() || !found->second->node || !found->second->node->is_directory())
         return complete(irp, STATUS_INVALID_PARAMETER);
     OpenFile &open = *found->second;
     Node &node = *open.node;
-    bool first = !open.listing_started || (stack->Flags & SL_RESTART_SCAN);
-    if (!open.listing_started) {
-        // The pattern of the first query holds for the handle's whole listing.
-        PUNICODE_STRING pattern = stack->Parameters.QueryDirectory.FileName;
-        open.pattern = pattern && pattern->Length ? std::u16string(rtl::view_of(*pattern)) : u"*";
-    }
-    if (first)
-        open.next_entry = 0;
-    open.listing_started = true;
+    bool first = common::begin_listing(irp, open.listing);
     // The directory is read again for each query, so a listing sees the changes made meanwhile;
     // the place in it is the count of entries already given.
     auto directory = Directory::read(volume, node.is_root ? volume.root_directory() : node.first_cluster());
@@ -101,9 +79,9 @@ NTSTATUS Volume::query_directory(PIRP irp)
         return complete(irp, directory.error());
     std::vector<const DirectoryItem *> listed;
     for (const DirectoryItem &item : directory->items())
-        if (matches(open.pattern, item))
+        if (matches(open.listing.pattern, item))
             listed.push_back(&item);
-    auto packed = common::pack_entries(irp, first, listed.size(), open.next_entry,
+    auto packed = common::pack_entries(irp, first, listed.size(), open.listing.next_entry,
                                        [&](std::size_t index, unsigned char *at, std::size_t room) {
                                            return write_entry(volume, *listed[index], type, at, room);
                                        });
@@ -120,8 +98,7 @@ NTSTATUS Volume::query_volume(PIRP irp)
     case FileFsVolumeInformation: {
         FILE_FS_VOLUME_INFORMATION info{};
         info.VolumeSerialNumber = g.serial;
-        info.VolumeLabelLength = static_cast<ULONG>(volume.label.size() * sizeof(char16_t));
-        return answer_volume(irp, length, info, volume.label, offsetof(FILE_FS_VOLUME_INFORMATION, VolumeLabel));
+        return common::answer_volume_label(irp, length, info, volume.label);
     }
     case FileFsSizeInformation: {
         FILE_FS_SIZE_INFORMATION info{};
@@ -129,18 +106,11 @@ NTSTATUS Volume::query_volume(PIRP irp)
         info.AvailableAllocationUnits.QuadPart = volume.free_clusters;
         info.SectorsPerAllocationUnit = g.sectors_per_cluster;
         info.BytesPerSector = g.bytes_per_sector;
-        if (length < sizeof info)
-            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-        std::memcpy(irp->AssociatedIrp.SystemBuffer, &info, sizeof info);
-        return complete(irp, STATUS_SUCCESS, sizeof info);
+        return common::answer(irp, length, info);
     }
     case FileFsAttributeInformation: {
         std::u16string_view name = g.type == FatType::fat32 ? u"FAT32" : u"FAT";
-        FILE_FS_ATTRIBUTE_INFORMATION info{};
-        info.FileSystemAttributes = file_system_attributes;
-        info.MaximumComponentNameLength = max_component_length;
-        info.FileSystemNameLength = static_cast<ULONG>(name.size() * sizeof(char16_t));
-        return answer_volume(irp, length, info, name, offsetof(FILE_FS_ATTRIBUTE_INFORMATION, FileSystemName));
+        return common::answer_file_system(irp, length, file_system_attributes, max_component_length, name);
     }
     default:
         return complete(irp, STATUS_INVALID_PARAMETER);

@@ -2,6 +2,7 @@
 
 #include "nt/BuiltInDrivers.h"
 #include "nt/drivers/SendControl.h"
+#include "nt/fs/common/OpenNodes.h"
 #include "nt/fs/fat/FileTimes.h"
 #include "nt/fs/fat/Requests.h"
 #include "nt/io/IoManager.h"
@@ -66,6 +67,7 @@ Result<std::unique_ptr<common::MountedVolume>> recognise(PDEVICE_OBJECT target)
 }
 
 constexpr common::FileSystem fat_file_system{.control_device_name = u"\\Fat", .recognise = recognise};
+const BuiltInDriverRegistration registration{{u"\\FileSystem\\Fastfat", DriverEntry, StartStage::file_system}};
 
 using CreateRequest = common::CreateRequest;
 
@@ -179,14 +181,8 @@ Result<std::unique_ptr<Node>> root_node(Volume &volume)
 
 std::u16string path_of(Volume &volume, PFILE_OBJECT file)
 {
-    std::u16string name(rtl::view_of(file->FileName));
-    if (!file->RelatedFileObject)
-        return name;
     auto related = volume.opens.find(file->RelatedFileObject);
-    std::u16string base = related == volume.opens.end() ? u"" : related->second->path;
-    if (name.empty())
-        return base;
-    return base + u"\\" + name;
+    return common::path_of_create(file, related == volume.opens.end() ? nullptr : &related->second->path);
 }
 
 // What the disposition does to a name that is there; gives the create's information value.
@@ -391,21 +387,10 @@ NTSTATUS Volume::open_file(PIRP irp, const CreateRequest &request)
 
 void Volume::clean_up_file(PFILE_OBJECT file)
 {
-    auto found = opens.find(file);
-    if (found == opens.end() || !found->second->node)
-        return;
-    OpenFile &open = *found->second;
-    Node &node = *open.node;
-    open.node = nullptr;
-    IoRemoveShareAccess(file, &node.share);
-    if (open.delete_on_close && !node.is_root)
-        node.delete_pending = true;
-    if (--node.opens == 0) {
-        NodeKey key = node.key;
+    common::release_node(opens, nodes, file, [this](Node &node) {
         if (node.delete_pending && !dismounted && (!node.is_directory() || is_empty_directory(*this, node)))
             (void)delete_node(*this, node); // a device that refuses the writes leaves the file as it was
-        nodes.erase(key);
-    }
+    });
 }
 
 void Volume::finish_request()
@@ -434,11 +419,5 @@ NTSTATUS DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING)
 {
     return common::start_file_system(driver, fat_file_system);
 }
-
-namespace {
-
-const BuiltInDriverRegistration registration{{u"\\FileSystem\\Fastfat", DriverEntry, StartStage::file_system}};
-
-} // namespace
 
 } // namespace nt::fs::fat

@@ -133,14 +133,7 @@ void touch_written(Node &node)
     node.entry.attributes |= attribute_archive;
 }
 
-template <class Record>
-NTSTATUS answer(PIRP irp, ULONG length, const Record &record)
-{
-    if (length < sizeof record)
-        return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-    std::memcpy(irp->AssociatedIrp.SystemBuffer, &record, sizeof record);
-    return complete(irp, STATUS_SUCCESS, sizeof record);
-}
+using common::answer;
 
 NTSTATUS set_basic(Volume &volume, OpenFile &open, Node &node, PIRP irp, const FILE_BASIC_INFORMATION &info)
 {
@@ -196,16 +189,10 @@ NTSTATUS rename(Volume &volume, OpenFile &open, Node &node, PIRP irp, const FILE
         return complete(irp, STATUS_ACCESS_DENIED);
     if (node.is_root)
         return complete(irp, STATUS_ACCESS_DENIED);
-    if (length < offsetof(FILE_RENAME_INFORMATION, FileName) + info.FileNameLength || info.FileNameLength == 0 ||
-        info.FileNameLength % sizeof(WCHAR))
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    std::u16string name(info.FileNameLength / sizeof(WCHAR), u'\0');
-    std::memcpy(name.data(), info.FileName, info.FileNameLength);
-    std::u16string target_path = name;
-    if (name.front() != u'\\') {
-        std::size_t split = open.path.rfind(u'\\');
-        target_path = open.path.substr(0, split == std::u16string::npos ? 0 : split) + u"\\" + name;
-    }
+    auto named = common::rename_target(info, length, open.path);
+    if (!named)
+        return complete(irp, named.error());
+    const std::u16string &target_path = *named;
     auto components = split_path(target_path);
     if (!components)
         return complete(irp, components.error());

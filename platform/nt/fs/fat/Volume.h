@@ -1,8 +1,9 @@
 #pragma once
 
 #include "nt/Result.h"
-#include "nt/fs/fat/BootSector.h"
+#include "nt/fs/common/DirectoryPacking.h"
 #include "nt/fs/common/VolumeShell.h"
+#include "nt/fs/fat/BootSector.h"
 #include "nt/fs/fat/Names.h"
 
 #include <ntifs.h>
@@ -49,9 +50,7 @@ struct OpenFile {
     bool delete_on_close = false;
     std::u16string path; // below the volume, for opens relative to this one
 
-    bool listing_started = false;
-    std::u16string pattern;
-    std::size_t next_entry = 0;
+    common::Listing listing;
 };
 
 // One mounted volume. The shell's lock guards everything here too, and is held across each

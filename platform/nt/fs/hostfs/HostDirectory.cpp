@@ -1,7 +1,8 @@
+#include "nt/fs/common/DirectoryPacking.h"
+#include "nt/fs/common/VolumeInformation.h"
 #include "nt/fs/hostfs/FileTimes.h"
 #include "nt/fs/hostfs/HostNames.h"
 #include "nt/fs/hostfs/HostVolume.h"
-#include "nt/fs/common/DirectoryPacking.h"
 #include "nt/rtl/Upcase.h"
 #include "nt/rtl/Utf8.h"
 
@@ -71,50 +72,29 @@ std::size_t write_entry(const HostVolume &volume, const std::string &directory, 
     return size;
 }
 
-template <class Record>
-NTSTATUS answer_volume(PIRP irp, ULONG length, Record record, std::u16string_view text, std::size_t text_offset)
-{
-    if (length < text_offset)
-        return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-    std::size_t whole = text_offset + text.size() * sizeof(char16_t);
-    std::size_t bytes = std::min<std::size_t>(length, whole);
-    std::vector<unsigned char> answer(std::max(whole, sizeof record));
-    std::memcpy(answer.data(), &record, sizeof record);
-    std::memcpy(answer.data() + text_offset, text.data(), text.size() * sizeof(char16_t));
-    std::memcpy(irp->AssociatedIrp.SystemBuffer, answer.data(), bytes);
-    return complete(irp, bytes < whole ? STATUS_BUFFER_OVERFLOW : STATUS_SUCCESS, bytes);
-}
-
 } // namespace
 
 NTSTATUS HostVolume::query_directory(PIRP irp)
 {
     HostVolume &volume = *this;
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    if (stack->MinorFunction != IRP_MN_QUERY_DIRECTORY)
-        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
-    FILE_INFORMATION_CLASS type = stack->Parameters.QueryDirectory.FileInformationClass;
-    if (type != FileDirectoryInformation && type != FileBothDirectoryInformation)
-        return complete(irp, STATUS_INVALID_INFO_CLASS);
+    auto listed_class = common::listing_class(irp);
+    if (!listed_class)
+        return complete(irp, listed_class.error());
+    FILE_INFORMATION_CLASS type = *listed_class;
     auto found = volume.files.find(stack->FileObject);
     if (found == volume.files.end() || !found->second->node || !found->second->directory)
         return complete(irp, STATUS_INVALID_PARAMETER);
     OpenFile &open = *found->second;
-    bool first = !open.listing_started || (stack->Flags & SL_RESTART_SCAN);
+    // The folder is read when a listing begins; the place in it is the count of entries given.
+    bool first = common::begin_listing(irp, open.listing);
     if (first) {
-        // The pattern of the first query holds for the handle's whole listing.
-        if (!open.listing_started) {
-            PUNICODE_STRING pattern = stack->Parameters.QueryDirectory.FileName;
-            open.pattern = pattern && pattern->Length ? std::u16string(rtl::view_of(*pattern)) : u"*";
-        }
         open.entries.clear();
         for (std::string &name : listing_of(volume, open.node->path))
-            if (wildcard_match(open.pattern, rtl::utf16_of(name)))
+            if (wildcard_match(open.listing.pattern, rtl::utf16_of(name)))
                 open.entries.push_back(std::move(name));
-        open.next_entry = 0;
-        open.listing_started = true;
     }
-    auto packed = fs::common::pack_entries(irp, first, open.entries.size(), open.next_entry,
+    auto packed = common::pack_entries(irp, first, open.entries.size(), open.listing.next_entry,
                                            [&](std::size_t index, unsigned char *at, std::size_t room) {
                                                return write_entry(volume, open.node->path, open.entries[index],
                                                                   type, at, room);
@@ -134,7 +114,7 @@ NTSTATUS HostVolume::query_volume(PIRP irp)
         if (::stat(volume.root.c_str(), &status) == 0)
             info.VolumeCreationTime.QuadPart = filetime_of(status.st_mtim);
         info.VolumeSerialNumber = volume.serial;
-        return answer_volume(irp, length, info, u"", offsetof(FILE_FS_VOLUME_INFORMATION, VolumeLabel));
+        return common::answer_volume_label(irp, length, info, u"");
     }
     case FileFsSizeInformation: {
         struct statvfs host {};
@@ -146,18 +126,10 @@ NTSTATUS HostVolume::query_volume(PIRP irp)
         info.AvailableAllocationUnits.QuadPart = static_cast<LONGLONG>(host.f_bavail * host.f_frsize / cluster);
         info.SectorsPerAllocationUnit = sectors_per_cluster;
         info.BytesPerSector = bytes_per_sector;
-        if (length < sizeof info)
-            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-        std::memcpy(irp->AssociatedIrp.SystemBuffer, &info, sizeof info);
-        return complete(irp, STATUS_SUCCESS, sizeof info);
+        return common::answer(irp, length, info);
     }
-    case FileFsAttributeInformation: {
-        FILE_FS_ATTRIBUTE_INFORMATION info{};
-        info.FileSystemAttributes = file_system_attributes;
-        info.MaximumComponentNameLength = max_component_length;
-        info.FileSystemNameLength = static_cast<ULONG>(file_system_name.size() * sizeof(char16_t));
-        return answer_volume(irp, length, info, file_system_name, offsetof(FILE_FS_ATTRIBUTE_INFORMATION, FileSystemName));
-    }
+    case FileFsAttributeInformation:
+        return common::answer_file_system(irp, length, file_system_attributes, max_component_length, file_system_name);
     default:
         return complete(irp, STATUS_INVALID_PARAMETER);
     }

@@ -138,16 +138,10 @@ NTSTATUS rename(HostVolume &volume, OpenFile &open, Node &node, PIRP irp, const 
 {
     if (!(open.access & DELETE))
         return complete(irp, STATUS_ACCESS_DENIED);
-    if (length < offsetof(FILE_RENAME_INFORMATION, FileName) + info.FileNameLength || info.FileNameLength == 0 ||
-        info.FileNameLength % sizeof(WCHAR))
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    std::u16string name(info.FileNameLength / sizeof(WCHAR), u'\0');
-    std::memcpy(name.data(), info.FileName, info.FileNameLength);
-    std::u16string target_path = name;
-    if (name.front() != u'\\') {
-        std::size_t split = open.windows_path.rfind(u'\\');
-        target_path = open.windows_path.substr(0, split == std::u16string::npos ? 0 : split) + u"\\" + name;
-    }
+    auto named = common::rename_target(info, length, open.windows_path);
+    if (!named)
+        return complete(irp, named.error());
+    const std::u16string &target_path = *named;
     auto target = resolve(volume.root, target_path);
     if (!target)
         return complete(irp, target.error());

@@ -2,6 +2,7 @@
 
 #include "nt/BuiltInDrivers.h"
 #include "nt/Kernel.h"
+#include "nt/fs/common/OpenNodes.h"
 #include "nt/fs/hostfs/FileTimes.h"
 #include "nt/fs/hostfs/HostNames.h"
 #include "nt/fs/hostfs/HostVolume.h"
@@ -29,6 +30,7 @@ struct HostFs {
 };
 
 constexpr common::FileSystem host_folder_system{};
+const BuiltInDriverRegistration registration{{u"\\FileSystem\\HostFs", DriverEntry, StartStage::file_system}};
 
 std::optional<HostFs> host_fs;
 
@@ -57,14 +59,8 @@ using CreateRequest = common::CreateRequest;
 // The path of the open below the volume: relative to the related open's when there is one.
 std::u16string windows_path_of(HostVolume &volume, PFILE_OBJECT file)
 {
-    std::u16string name(rtl::view_of(file->FileName));
-    if (!file->RelatedFileObject)
-        return name;
     auto related = volume.files.find(file->RelatedFileObject);
-    std::u16string base = related == volume.files.end() ? u"" : related->second->windows_path;
-    if (name.empty())
-        return base;
-    return base + u"\\" + name;
+    return common::path_of_create(file, related == volume.files.end() ? nullptr : &related->second->windows_path);
 }
 
 Node &node_for(HostVolume &volume, const std::string &path)
@@ -327,11 +323,5 @@ AttributeStore attribute_store(char16_t letter)
     auto found = host_fs->volumes.find(rtl::upcase(letter));
     return found == host_fs->volumes.end() ? AttributeStore::probe : found->second->store.kind();
 }
-
-namespace {
-
-const BuiltInDriverRegistration registration{{u"\\FileSystem\\HostFs", DriverEntry, StartStage::file_system}};
-
-} // namespace
 
 } // namespace nt::fs::hostfs

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nt/fs/common/Completion.h"
+#include "nt/fs/common/DirectoryPacking.h"
 #include "nt/fs/common/VolumeShell.h"
 #include "nt/fs/hostfs/AttributeStore.h"
 
@@ -42,10 +43,8 @@ struct OpenFile {
     bool delete_on_close = false;
     std::u16string windows_path; // below the volume, for opens relative to this one
 
-    bool listing_started = false;
-    std::u16string pattern;
+    common::Listing listing;
     std::vector<std::string> entries; // host names, in the order they are listed
-    std::size_t next_entry = 0;
 };
 
 // The shell's lock guards the nodes and the open files, and is held across the host calls of a

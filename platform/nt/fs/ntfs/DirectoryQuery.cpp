@@ -1,4 +1,5 @@
 #include "nt/fs/common/DirectoryPacking.h"
+#include "nt/fs/common/VolumeInformation.h"
 #include "nt/fs/fat/Names.h"
 #include "nt/fs/ntfs/Volume.h"
 
@@ -45,20 +46,6 @@ std::size_t write_entry(const lib::Listed &item, FILE_INFORMATION_CLASS type, u8
     return size;
 }
 
-template <class Record>
-NTSTATUS answer_volume(PIRP irp, ULONG length, Record record, std::u16string_view text, std::size_t text_offset)
-{
-    if (length < text_offset)
-        return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-    std::size_t whole = text_offset + text.size() * sizeof(char16_t);
-    std::size_t bytes = std::min<std::size_t>(length, whole);
-    std::vector<u8> answer(std::max(whole, sizeof record));
-    std::memcpy(answer.data(), &record, sizeof record);
-    std::memcpy(answer.data() + text_offset, text.data(), text.size() * sizeof(char16_t));
-    std::memcpy(irp->AssociatedIrp.SystemBuffer, answer.data(), bytes);
-    return complete(irp, bytes < whole ? STATUS_BUFFER_OVERFLOW : STATUS_SUCCESS, bytes);
-}
-
 bool matches(const std::u16string &pattern, const lib::Listed &item)
 {
     return fat::wildcard_match(pattern, item.name) ||
@@ -71,25 +58,16 @@ NTSTATUS Volume::query_directory(PIRP irp)
 {
     Volume &volume = *this;
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    if (stack->MinorFunction != IRP_MN_QUERY_DIRECTORY)
-        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
-    FILE_INFORMATION_CLASS type = stack->Parameters.QueryDirectory.FileInformationClass;
-    if (type != FileDirectoryInformation && type != FileBothDirectoryInformation)
-        return complete(irp, STATUS_INVALID_INFO_CLASS);
+    auto listed_class = common::listing_class(irp);
+    if (!listed_class)
+        return complete(irp, listed_class.error());
+    FILE_INFORMATION_CLASS type = *listed_class;
     auto found = volume.opens.find(stack->FileObject);
     if (found == volume.opens.end() || !found->second->node || !found->second->node->directory ||
         !found->second->node->stream.empty())
         return complete(irp, STATUS_INVALID_PARAMETER);
     OpenFile &open = *found->second;
-    bool first = !open.listing_started || (stack->Flags & SL_RESTART_SCAN);
-    if (!open.listing_started) {
-        // The pattern of the first query holds for the handle's whole listing.
-        PUNICODE_STRING pattern = stack->Parameters.QueryDirectory.FileName;
-        open.pattern = pattern && pattern->Length ? std::u16string(rtl::view_of(*pattern)) : u"*";
-    }
-    if (first)
-        open.next_entry = 0;
-    open.listing_started = true;
+    bool first = common::begin_listing(irp, open.listing);
     // The directory is listed again for each query, so a listing sees the changes made meanwhile;
     // the place in it is the count of entries already given.
     auto items = volume.ntfs->list(open.node->id);
@@ -97,9 +75,9 @@ NTSTATUS Volume::query_directory(PIRP irp)
         return complete(irp, status_of(items.error()));
     std::vector<const lib::Listed *> listed;
     for (const lib::Listed &item : *items)
-        if (matches(open.pattern, item))
+        if (matches(open.listing.pattern, item))
             listed.push_back(&item);
-    auto packed = common::pack_entries(irp, first, listed.size(), open.next_entry,
+    auto packed = common::pack_entries(irp, first, listed.size(), open.listing.next_entry,
                                        [&](std::size_t index, unsigned char *at, std::size_t room) {
                                            return write_entry(*listed[index], type, at, room);
                                        });
@@ -115,8 +93,7 @@ NTSTATUS Volume::query_volume(PIRP irp)
     case FileFsVolumeInformation: {
         FILE_FS_VOLUME_INFORMATION info{};
         info.VolumeSerialNumber = volume.serial;
-        info.VolumeLabelLength = static_cast<ULONG>(volume.label.size() * sizeof(char16_t));
-        return answer_volume(irp, length, info, volume.label, offsetof(FILE_FS_VOLUME_INFORMATION, VolumeLabel));
+        return common::answer_volume_label(irp, length, info, volume.label);
     }
     case FileFsSizeInformation: {
         auto space = volume.ntfs->space();
@@ -127,18 +104,10 @@ NTSTATUS Volume::query_volume(PIRP irp)
         info.AvailableAllocationUnits.QuadPart = static_cast<LONGLONG>(space->free_clusters);
         info.SectorsPerAllocationUnit = space->cluster_size / space->sector_size;
         info.BytesPerSector = space->sector_size;
-        if (length < sizeof info)
-            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-        std::memcpy(irp->AssociatedIrp.SystemBuffer, &info, sizeof info);
-        return complete(irp, STATUS_SUCCESS, sizeof info);
+        return common::answer(irp, length, info);
     }
-    case FileFsAttributeInformation: {
-        FILE_FS_ATTRIBUTE_INFORMATION info{};
-        info.FileSystemAttributes = file_system_attributes;
-        info.MaximumComponentNameLength = max_component_length;
-        info.FileSystemNameLength = static_cast<ULONG>(file_system_name.size() * sizeof(char16_t));
-        return answer_volume(irp, length, info, file_system_name, offsetof(FILE_FS_ATTRIBUTE_INFORMATION, FileSystemName));
-    }
+    case FileFsAttributeInformation:
+        return common::answer_file_system(irp, length, file_system_attributes, max_component_length, file_system_name);
     default:
         return complete(irp, STATUS_INVALID_PARAMETER);
     }

@@ -24,14 +24,7 @@ Opened opened(Volume &volume, PFILE_OBJECT file)
     return {found->second.get(), found->second->node};
 }
 
-template <class Record>
-NTSTATUS answer(PIRP irp, ULONG length, const Record &record)
-{
-    if (length < sizeof record)
-        return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-    std::memcpy(irp->AssociatedIrp.SystemBuffer, &record, sizeof record);
-    return complete(irp, STATUS_SUCCESS, sizeof record);
-}
+using common::answer;
 
 bool holds_data(const Node &node)
 {
@@ -88,16 +81,10 @@ NTSTATUS rename(Volume &volume, OpenFile &open, Node &node, PIRP irp, const FILE
         return complete(irp, STATUS_ACCESS_DENIED);
     if (node.is_root || !node.stream.empty())
         return complete(irp, STATUS_ACCESS_DENIED);
-    if (length < offsetof(FILE_RENAME_INFORMATION, FileName) + info.FileNameLength || info.FileNameLength == 0 ||
-        info.FileNameLength % sizeof(WCHAR))
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    std::u16string name(info.FileNameLength / sizeof(WCHAR), u'\0');
-    std::memcpy(name.data(), info.FileName, info.FileNameLength);
-    std::u16string target_path = name;
-    if (name.front() != u'\\') {
-        std::size_t split = open.path.rfind(u'\\');
-        target_path = open.path.substr(0, split == std::u16string::npos ? 0 : split) + u"\\" + name;
-    }
+    auto named = common::rename_target(info, length, open.path);
+    if (!named)
+        return complete(irp, named.error());
+    const std::u16string &target_path = *named;
     auto parsed = parse_path(target_path);
     if (!parsed)
         return complete(irp, parsed.error());

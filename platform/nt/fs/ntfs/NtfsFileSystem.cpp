@@ -2,6 +2,7 @@
 
 #include "nt/BuiltInDrivers.h"
 #include "nt/drivers/SendControl.h"
+#include "nt/fs/common/OpenNodes.h"
 #include "nt/fs/ntfs/Volume.h"
 #include "nt/io/IoManager.h"
 #include "nt/rtl/Upcase.h"
@@ -75,19 +76,14 @@ Result<std::unique_ptr<common::MountedVolume>> make_volume(PDEVICE_OBJECT target
 
 constexpr common::FileSystem ntfs_file_system{
     .control_device_name = u"\\Ntfs", .shutdown_notification = true, .recognise = make_volume};
+const BuiltInDriverRegistration registration{{u"\\FileSystem\\Ntfs", DriverEntry, StartStage::file_system}};
 
 using CreateRequest = common::CreateRequest;
 
 std::u16string path_of(Volume &volume, PFILE_OBJECT file)
 {
-    std::u16string name(rtl::view_of(file->FileName));
-    if (!file->RelatedFileObject)
-        return name;
     auto related = volume.opens.find(file->RelatedFileObject);
-    std::u16string base = related == volume.opens.end() ? u"" : related->second->path;
-    if (name.empty())
-        return base;
-    return base + u"\\" + name;
+    return common::path_of_create(file, related == volume.opens.end() ? nullptr : &related->second->path);
 }
 
 std::u16string joined(const std::vector<std::u16string> &components)
@@ -305,21 +301,10 @@ NTSTATUS Volume::open_file(PIRP irp, const CreateRequest &request)
 
 void Volume::clean_up_file(PFILE_OBJECT file)
 {
-    auto found = opens.find(file);
-    if (found == opens.end() || !found->second->node)
-        return;
-    OpenFile &open = *found->second;
-    Node &node = *open.node;
-    open.node = nullptr;
-    IoRemoveShareAccess(file, &node.share);
-    if (open.delete_on_close && !node.is_root)
-        node.delete_pending = true;
-    if (--node.opens == 0) {
-        NodeKey key = node.key;
+    common::release_node(opens, nodes, file, [this](Node &node) {
         if (node.delete_pending && !dismounted)
             delete_node(*this, node);
-        nodes.erase(key);
-    }
+    });
 }
 
 // libntfs-3g lets go of the volume while it is locked, so that what the locker writes to the
@@ -354,11 +339,5 @@ NTSTATUS DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING)
 {
     return common::start_file_system(driver, ntfs_file_system);
 }
-
-namespace {
-
-const BuiltInDriverRegistration registration{{u"\\FileSystem\\Ntfs", DriverEntry, StartStage::file_system}};
-
-} // namespace
 
 } // namespace nt::fs::ntfs

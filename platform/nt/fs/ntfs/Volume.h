@@ -2,6 +2,7 @@
 
 #include "nt/Result.h"
 #include "nt/fs/common/Completion.h"
+#include "nt/fs/common/DirectoryPacking.h"
 #include "nt/fs/common/VolumeShell.h"
 #include "nt/fs/ntfs/Library.h"
 #include "nt/rtl/Upcase.h"
@@ -63,9 +64,7 @@ struct OpenFile {
     bool delete_on_close = false;
     std::u16string path; // below the volume, without the stream, for relative opens and renames
 
-    bool listing_started = false;
-    std::u16string pattern;
-    std::size_t next_entry = 0;
+    common::Listing listing;
 };
 
 // One mounted volume. The shell's lock guards everything here too and serialises every call

@@ -35,6 +35,7 @@ constexpr common::FileSystem raw_file_system{.control_device_name = u"\\Device\\
                                              .holds_files = false,
                                              .last_resort = true,
                                              .recognise = recognise};
+const BuiltInDriverRegistration registration{{u"\\FileSystem\\RAW", DriverEntry, StartStage::file_system}};
 
 } // namespace
 
@@ -42,11 +43,5 @@ NTSTATUS DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING)
 {
     return common::start_file_system(driver, raw_file_system);
 }
-
-namespace {
-
-const BuiltInDriverRegistration registration{{u"\\FileSystem\\RAW", DriverEntry, StartStage::file_system}};
-
-} // namespace
 
 } // namespace nt::fs::raw
