@@ -1,9 +1,12 @@
 #pragma once
 
+#include "nt/fs/common/Completion.h"
+#include "nt/fs/common/VolumeShell.h"
 #include "nt/rtl/Upcase.h"
 
 #include <ntifs.h>
 
+#include <memory>
 #include <string>
 
 namespace nt::fs::common {
@@ -43,6 +46,47 @@ void release_node(Opens &opens, Nodes &nodes, PFILE_OBJECT file, LastGone last_g
         last_gone(node);
         nodes.erase(key);
     }
+}
+
+// Gives a create its open of the node at key, which the volume's nodes hold: a node that was there
+// (information FILE_OPENED) is shared first and then given to open_existing, which says what the
+// disposition does to it and gives the create's information value. A node no open holds is
+// forgotten when the create fails. The new open is FsContext2 and the node FsContext.
+template <class Volume, class Key, class OpenExisting>
+NTSTATUS hold_node(Volume &volume, const Key &key, PIRP irp, const CreateRequest &request, ULONG_PTR information,
+                   std::u16string path, OpenExisting open_existing)
+{
+    PFILE_OBJECT file = IoGetCurrentIrpStackLocation(irp)->FileObject;
+    auto &node = *volume.nodes.at(key);
+    auto forget = [&] {
+        if (node.opens == 0)
+            volume.nodes.erase(key);
+    };
+    if (information == FILE_OPENED) {
+        // Sharing is decided before anything of the file changes.
+        NTSTATUS shared = IoCheckShareAccess(request.access, request.share, file, &node.share, FALSE);
+        if (!NT_SUCCESS(shared)) {
+            forget();
+            return complete(irp, shared);
+        }
+        auto opened = open_existing(node);
+        if (!opened) {
+            forget();
+            return complete(irp, opened.error());
+        }
+        information = *opened;
+    }
+    IoSetShareAccess(request.access, request.share, file, &node.share);
+    ++node.opens;
+    auto open = std::make_unique<typename decltype(volume.opens)::mapped_type::element_type>();
+    open->node = &node;
+    open->access = request.access;
+    open->delete_on_close = request.options & FILE_DELETE_ON_CLOSE;
+    open->path = std::move(path);
+    file->FsContext = &node;
+    file->FsContext2 = open.get();
+    volume.opens.emplace(file, std::move(open));
+    return complete(irp, STATUS_SUCCESS, information);
 }
 
 } // namespace nt::fs::common

@@ -220,7 +220,6 @@ Result<ULONG_PTR> open_existing(Volume &volume, Node &node, const CreateRequest 
 
 NTSTATUS open_path(Volume &volume, PIRP irp, const CreateRequest &request, std::u16string path)
 {
-    PFILE_OBJECT file = IoGetCurrentIrpStackLocation(irp)->FileObject;
     auto components = split_path(path);
     if (!components)
         return complete(irp, components.error());
@@ -251,36 +250,8 @@ NTSTATUS open_path(Volume &volume, PIRP irp, const CreateRequest &request, std::
             return complete(irp, node.error());
         existing = volume.nodes.emplace(key, std::move(*node)).first;
     }
-    Node &node = *existing->second;
-    auto forget = [&] {
-        if (node.opens == 0)
-            volume.nodes.erase(key);
-    };
-    if (information == FILE_OPENED) {
-        // Sharing is decided before anything of the file changes.
-        NTSTATUS shared = IoCheckShareAccess(request.access, request.share, file, &node.share, FALSE);
-        if (!NT_SUCCESS(shared)) {
-            forget();
-            return complete(irp, shared);
-        }
-        auto opened = open_existing(volume, node, request);
-        if (!opened) {
-            forget();
-            return complete(irp, opened.error());
-        }
-        information = *opened;
-    }
-    IoSetShareAccess(request.access, request.share, file, &node.share);
-    ++node.opens;
-    auto open = std::make_unique<OpenFile>();
-    open->node = &node;
-    open->access = request.access;
-    open->delete_on_close = request.options & FILE_DELETE_ON_CLOSE;
-    open->path = std::move(path);
-    file->FsContext = &node;
-    file->FsContext2 = open.get();
-    volume.opens.emplace(file, std::move(open));
-    return complete(irp, STATUS_SUCCESS, information);
+    return common::hold_node(volume, key, irp, request, information, std::move(path),
+                             [&](Node &node) { return open_existing(volume, node, request); });
 }
 
 // The last handle of a node to be deleted is gone: its entries are marked deleted and its

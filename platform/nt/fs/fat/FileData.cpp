@@ -137,8 +137,6 @@ using common::answer;
 
 NTSTATUS set_basic(Volume &volume, OpenFile &open, Node &node, PIRP irp, const FILE_BASIC_INFORMATION &info)
 {
-    if (!(open.access & FILE_WRITE_ATTRIBUTES))
-        return complete(irp, STATUS_ACCESS_DENIED);
     if (node.is_root)
         return complete(irp, STATUS_SUCCESS);
     auto settable = [](LONGLONG time) { return time != time_unchanged && time != time_not_updated; };
@@ -165,28 +163,21 @@ NTSTATUS set_basic(Volume &volume, OpenFile &open, Node &node, PIRP irp, const F
     return complete(irp, saved.error());
 }
 
-NTSTATUS set_disposition(Volume &volume, OpenFile &open, Node &node, PIRP irp, bool remove)
+NTSTATUS may_delete(Volume &volume, OpenFile &, Node &node)
 {
-    if (!(open.access & DELETE))
-        return complete(irp, STATUS_ACCESS_DENIED);
-    if (remove) {
-        if (node.is_root)
-            return complete(irp, STATUS_CANNOT_DELETE);
-        if (!node.is_directory() && (node.entry.attributes & attribute_read_only))
-            return complete(irp, STATUS_CANNOT_DELETE);
-        if (node.is_directory() && !is_empty_directory(volume, node))
-            return complete(irp, STATUS_DIRECTORY_NOT_EMPTY);
-    }
-    node.delete_pending = remove;
-    return complete(irp, STATUS_SUCCESS);
+    if (node.is_root)
+        return STATUS_CANNOT_DELETE;
+    if (!node.is_directory() && (node.entry.attributes & attribute_read_only))
+        return STATUS_CANNOT_DELETE;
+    if (node.is_directory() && !is_empty_directory(volume, node))
+        return STATUS_DIRECTORY_NOT_EMPTY;
+    return STATUS_SUCCESS;
 }
 
 // The I/O manager gives the new name as a path below the volume, or a bare name for the file's
 // own directory.
 NTSTATUS rename(Volume &volume, OpenFile &open, Node &node, PIRP irp, const FILE_RENAME_INFORMATION &info, ULONG length)
 {
-    if (!(open.access & DELETE))
-        return complete(irp, STATUS_ACCESS_DENIED);
     if (node.is_root)
         return complete(irp, STATUS_ACCESS_DENIED);
     auto named = common::rename_target(info, length, open.path);
@@ -390,12 +381,9 @@ NTSTATUS Volume::query_information(PIRP irp)
 NTSTATUS Volume::set_information(PIRP irp)
 {
     Volume &volume = *this;
-    Opened found = opened(volume, IoGetCurrentIrpStackLocation(irp)->FileObject);
-    if (!found.node)
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    static constexpr common::FileChangeSteps<Volume, OpenFile, Node> changes{set_basic, set_disposition, rename,
+    static constexpr common::FileChangeSteps<Volume, OpenFile, Node> changes{set_basic, may_delete, rename,
                                                                             set_end_of_file};
-    return common::change_file(volume, *found.open, *found.node, irp, changes);
+    return common::change_file(volume, volume.opens, irp, changes);
 }
 
 } // namespace nt::fs::fat

@@ -95,8 +95,6 @@ timespec time_to_set(LONGLONG filetime)
 
 NTSTATUS set_basic(HostVolume &volume, OpenFile &open, Node &node, PIRP irp, const FILE_BASIC_INFORMATION &info)
 {
-    if (!(open.access & FILE_WRITE_ATTRIBUTES))
-        return complete(irp, STATUS_ACCESS_DENIED);
     timespec times[2] = {time_to_set(info.LastAccessTime.QuadPart), time_to_set(info.LastWriteTime.QuadPart)};
     if (::futimens(open.fd, times) != 0)
         return complete(irp, STATUS_ACCESS_DENIED);
@@ -117,18 +115,13 @@ NTSTATUS set_basic(HostVolume &volume, OpenFile &open, Node &node, PIRP irp, con
     return complete(irp, STATUS_SUCCESS);
 }
 
-NTSTATUS set_disposition(HostVolume &volume, OpenFile &open, Node &node, PIRP irp, bool remove)
+NTSTATUS may_delete(HostVolume &volume, OpenFile &open, Node &node)
 {
-    if (!(open.access & DELETE))
-        return complete(irp, STATUS_ACCESS_DENIED);
-    if (remove) {
-        if (volume.store.read(node.path).attributes & FILE_ATTRIBUTE_READONLY)
-            return complete(irp, STATUS_CANNOT_DELETE);
-        if (open.directory && !is_empty_directory(node.path))
-            return complete(irp, STATUS_DIRECTORY_NOT_EMPTY);
-    }
-    node.delete_pending = remove;
-    return complete(irp, STATUS_SUCCESS);
+    if (volume.store.read(node.path).attributes & FILE_ATTRIBUTE_READONLY)
+        return STATUS_CANNOT_DELETE;
+    if (open.directory && !is_empty_directory(node.path))
+        return STATUS_DIRECTORY_NOT_EMPTY;
+    return STATUS_SUCCESS;
 }
 
 // The I/O manager has made the new name a path below this volume, or left it a bare name for
@@ -136,8 +129,6 @@ NTSTATUS set_disposition(HostVolume &volume, OpenFile &open, Node &node, PIRP ir
 NTSTATUS rename(HostVolume &volume, OpenFile &open, Node &node, PIRP irp, const FILE_RENAME_INFORMATION &info,
                 ULONG length)
 {
-    if (!(open.access & DELETE))
-        return complete(irp, STATUS_ACCESS_DENIED);
     auto named = common::rename_target(info, length, open.windows_path);
     if (!named)
         return complete(irp, named.error());
@@ -252,12 +243,9 @@ NTSTATUS HostVolume::query_information(PIRP irp)
 NTSTATUS HostVolume::set_information(PIRP irp)
 {
     HostVolume &volume = *this;
-    static constexpr common::FileChangeSteps<HostVolume, OpenFile, Node> changes{set_basic, set_disposition, rename,
+    static constexpr common::FileChangeSteps<HostVolume, OpenFile, Node> changes{set_basic, may_delete, rename,
                                                                                 set_end_of_file};
-    Opened found = opened(volume, IoGetCurrentIrpStackLocation(irp)->FileObject);
-    if (!found.node)
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    return common::change_file(volume, *found.open, *found.node, irp, changes);
+    return common::change_file(volume, volume.files, irp, changes);
 }
 
 } // namespace nt::fs::hostfs

@@ -33,8 +33,6 @@ bool holds_data(const Node &node)
 
 NTSTATUS set_basic(Volume &volume, OpenFile &open, Node &node, PIRP irp, const FILE_BASIC_INFORMATION &info)
 {
-    if (!(open.access & FILE_WRITE_ATTRIBUTES))
-        return complete(irp, STATUS_ACCESS_DENIED);
     if ((info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !node.directory)
         return complete(irp, STATUS_INVALID_PARAMETER);
     // -1 asks that a time stay as it is from here on; with no cache of times, that is unchanged.
@@ -48,28 +46,23 @@ NTSTATUS set_basic(Volume &volume, OpenFile &open, Node &node, PIRP irp, const F
     return complete(irp, set ? STATUS_SUCCESS : status_of(set.error()));
 }
 
-NTSTATUS set_disposition(Volume &volume, OpenFile &open, Node &node, PIRP irp, bool remove)
+NTSTATUS may_delete(Volume &volume, OpenFile &open, Node &node)
 {
-    if (!(open.access & DELETE))
-        return complete(irp, STATUS_ACCESS_DENIED);
-    if (remove) {
-        if (node.is_root)
-            return complete(irp, STATUS_CANNOT_DELETE);
-        auto info = volume.ntfs->info(node.id, u"");
-        if (!info)
-            return complete(irp, status_of(info.error()));
-        if (!node.directory && (info->attributes & FILE_ATTRIBUTE_READONLY))
-            return complete(irp, STATUS_CANNOT_DELETE);
-        if (node.directory && node.stream.empty()) {
-            auto empty = volume.ntfs->is_empty_directory(node.id);
-            if (!empty)
-                return complete(irp, status_of(empty.error()));
-            if (!*empty)
-                return complete(irp, STATUS_DIRECTORY_NOT_EMPTY);
-        }
+    if (node.is_root)
+        return STATUS_CANNOT_DELETE;
+    auto info = volume.ntfs->info(node.id, u"");
+    if (!info)
+        return status_of(info.error());
+    if (!node.directory && (info->attributes & FILE_ATTRIBUTE_READONLY))
+        return STATUS_CANNOT_DELETE;
+    if (node.directory && node.stream.empty()) {
+        auto empty = volume.ntfs->is_empty_directory(node.id);
+        if (!empty)
+            return status_of(empty.error());
+        if (!*empty)
+            return STATUS_DIRECTORY_NOT_EMPTY;
     }
-    node.delete_pending = remove;
-    return complete(irp, STATUS_SUCCESS);
+    return STATUS_SUCCESS;
 }
 
 // The I/O manager gives the new name as a path below the volume, or a bare name for the file's
@@ -77,8 +70,6 @@ NTSTATUS set_disposition(Volume &volume, OpenFile &open, Node &node, PIRP irp, b
 // a directory or open.
 NTSTATUS rename(Volume &volume, OpenFile &open, Node &node, PIRP irp, const FILE_RENAME_INFORMATION &info, ULONG length)
 {
-    if (!(open.access & DELETE))
-        return complete(irp, STATUS_ACCESS_DENIED);
     if (node.is_root || !node.stream.empty())
         return complete(irp, STATUS_ACCESS_DENIED);
     auto named = common::rename_target(info, length, open.path);
@@ -225,12 +216,9 @@ NTSTATUS Volume::query_information(PIRP irp)
 NTSTATUS Volume::set_information(PIRP irp)
 {
     Volume &volume = *this;
-    static constexpr common::FileChangeSteps<Volume, OpenFile, Node> changes{set_basic, set_disposition, rename,
+    static constexpr common::FileChangeSteps<Volume, OpenFile, Node> changes{set_basic, may_delete, rename,
                                                                             set_end_of_file};
-    Opened found = opened(volume, IoGetCurrentIrpStackLocation(irp)->FileObject);
-    if (!found.node)
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    return common::change_file(volume, *found.open, *found.node, irp, changes);
+    return common::change_file(volume, volume.opens, irp, changes);
 }
 
 } // namespace nt::fs::ntfs

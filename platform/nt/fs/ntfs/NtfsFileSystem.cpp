@@ -150,7 +150,6 @@ Result<lib::FileId> create_missing(Volume &volume, Lookup &found, const ParsedPa
 
 NTSTATUS open_path(Volume &volume, PIRP irp, const CreateRequest &request, const std::u16string &full_path)
 {
-    PFILE_OBJECT file = IoGetCurrentIrpStackLocation(irp)->FileObject;
     auto path = parse_path(full_path);
     if (!path)
         return complete(irp, path.error());
@@ -201,36 +200,8 @@ NTSTATUS open_path(Volume &volume, PIRP irp, const CreateRequest &request, const
         node->directory = info->directory;
         existing = volume.nodes.emplace(key, std::move(node)).first;
     }
-    Node &node = *existing->second;
-    auto forget = [&] {
-        if (node.opens == 0)
-            volume.nodes.erase(key);
-    };
-    if (information == FILE_OPENED) {
-        // Sharing is decided before anything of the file changes.
-        NTSTATUS shared = IoCheckShareAccess(request.access, request.share, file, &node.share, FALSE);
-        if (!NT_SUCCESS(shared)) {
-            forget();
-            return complete(irp, shared);
-        }
-        auto opened = open_existing(volume, node, *info, request);
-        if (!opened) {
-            forget();
-            return complete(irp, opened.error());
-        }
-        information = *opened;
-    }
-    IoSetShareAccess(request.access, request.share, file, &node.share);
-    ++node.opens;
-    auto open = std::make_unique<OpenFile>();
-    open->node = &node;
-    open->access = request.access;
-    open->delete_on_close = request.options & FILE_DELETE_ON_CLOSE;
-    open->path = joined(path->components);
-    file->FsContext = &node;
-    file->FsContext2 = open.get();
-    volume.opens.emplace(file, std::move(open));
-    return complete(irp, STATUS_SUCCESS, information);
+    return common::hold_node(volume, key, irp, request, information, joined(path->components),
+                             [&](Node &node) { return open_existing(volume, node, *info, request); });
 }
 
 // The last handle of a stream to be deleted is gone: a named stream goes from its file, the
