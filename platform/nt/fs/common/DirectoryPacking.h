@@ -3,6 +3,7 @@
 #include <ntifs.h>
 
 #include "nt/Result.h"
+#include "nt/fs/common/OpenNodes.h"
 
 #include <cstddef>
 #include <functional>
@@ -25,6 +26,32 @@ Result<FILE_INFORMATION_CLASS> listing_class(PIRP irp);
 // Takes the query into the handle's listing: its first query sets the pattern, and the first and
 // a restarted one begin from the first entry. True when the listing begins.
 bool begin_listing(PIRP irp, Listing &listing);
+
+// A directory query the shell took in: the record class, the open it lists, and whether its
+// listing begins.
+template <class Open>
+struct DirectoryQuery {
+    FILE_INFORMATION_CLASS type;
+    Open *open;
+    bool first;
+};
+
+// Takes a directory query in: its class as listing_class says, then the open of the volume's
+// opens that lists_directory accepts (anything else is STATUS_INVALID_PARAMETER), whose listing
+// then begins or goes on.
+template <class Opens, class ListsDirectory>
+auto take_directory_query(PIRP irp, Opens &opens, ListsDirectory lists_directory)
+    -> Result<DirectoryQuery<typename Opens::mapped_type::element_type>>
+{
+    auto type = listing_class(irp);
+    if (!type)
+        return fail(type.error());
+    auto found = opened(opens, IoGetCurrentIrpStackLocation(irp)->FileObject);
+    if (!found.node || !lists_directory(*found.open))
+        return fail(STATUS_INVALID_PARAMETER);
+    return DirectoryQuery<typename Opens::mapped_type::element_type>{*type, found.open,
+                                                                    begin_listing(irp, found.open->listing)};
+}
 
 // Writes the listing's entry of the given index at the given place; its size, or nothing when it
 // does not fit.

@@ -8,8 +8,56 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace nt::fs::common {
+
+// The rights that write a file's data.
+constexpr ACCESS_MASK data_write_rights = FILE_WRITE_DATA | FILE_APPEND_DATA;
+
+// Whether the create's disposition replaces the file that is there.
+inline bool replaces(const CreateRequest &request)
+{
+    return request.disposition == FILE_OVERWRITE || request.disposition == FILE_OVERWRITE_IF ||
+           request.disposition == FILE_SUPERSEDE;
+}
+
+// What a create may do to a name that is there: FILE_CREATE collides, the directory options are
+// to match what the name is, a directory is never replaced, and a read-only file opens for no
+// writing, replacement or deletion.
+inline Result<void> check_existing(const CreateRequest &request, bool directory, bool read_only)
+{
+    if (request.disposition == FILE_CREATE)
+        return fail(STATUS_OBJECT_NAME_COLLISION);
+    if ((request.options & FILE_DIRECTORY_FILE) && !directory)
+        return fail(STATUS_NOT_A_DIRECTORY);
+    if ((request.options & FILE_NON_DIRECTORY_FILE) && directory)
+        return fail(STATUS_FILE_IS_A_DIRECTORY);
+    if (replaces(request) && directory)
+        return fail(STATUS_FILE_IS_A_DIRECTORY);
+    if (read_only && ((request.access & data_write_rights) || replaces(request) || (request.options & FILE_DELETE_ON_CLOSE)))
+        return fail(STATUS_ACCESS_DENIED);
+    return {};
+}
+
+// The open of a file object and its node: neither for one the volume's opens do not know, no
+// node for an open of the volume itself.
+template <class Open, class Node>
+struct Opened {
+    Open *open = nullptr;
+    Node *node = nullptr;
+};
+
+template <class Opens>
+auto opened(Opens &opens, PFILE_OBJECT file)
+{
+    using Open = typename Opens::mapped_type::element_type;
+    using Found = Opened<Open, std::remove_pointer_t<decltype(Open::node)>>;
+    auto found = opens.find(file);
+    if (found == opens.end())
+        return Found{};
+    return Found{found->second.get(), found->second->node};
+}
 
 // The path a create names below the volume: its name, after the related open's path when it is
 // relative to one (a related open the volume does not know counts as its root).

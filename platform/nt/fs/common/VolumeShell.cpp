@@ -1,14 +1,19 @@
 #include "nt/fs/common/VolumeShell.h"
 
 #include "nt/Kernel.h"
+#include "nt/drivers/SendControl.h"
 #include "nt/fs/common/Completion.h"
 #include "nt/io/IoManager.h"
+
+#include <ntdddisk.h>
 
 #include <algorithm>
 #include <cstring>
 
 namespace nt::fs::common {
 namespace {
+
+constexpr ULONG default_sector_size = 512;
 
 // The extension of every device of a file system: its control device has no volume.
 struct ShellDevice {
@@ -399,6 +404,16 @@ Result<PDEVICE_OBJECT> attach_volume(PDRIVER_OBJECT driver, const FileSystem &fi
     shell_of(device) = {&file_system, volume.release()};
     device->Flags &= ~DO_DEVICE_INITIALIZING;
     return device;
+}
+
+Result<DeviceSize> device_size(PDEVICE_OBJECT target)
+{
+    ULONG sector_size = target->SectorSize ? target->SectorSize : default_sector_size;
+    GET_LENGTH_INFORMATION length{};
+    NTSTATUS status = drivers::send_control(target, nullptr, IOCTL_DISK_GET_LENGTH_INFO, nullptr, 0, &length, sizeof length);
+    if (!NT_SUCCESS(status) || static_cast<std::uint64_t>(length.Length.QuadPart) < sector_size)
+        return fail(STATUS_UNRECOGNIZED_VOLUME);
+    return DeviceSize{sector_size, static_cast<std::uint64_t>(length.Length.QuadPart)};
 }
 
 void delete_volume(PDEVICE_OBJECT device)

@@ -4,6 +4,7 @@
 
 #include <ntifs.h>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -122,6 +123,15 @@ void unload_file_system(PDRIVER_OBJECT driver);
 // Makes a device of the driver serve a volume that is attached rather than mounted.
 Result<PDEVICE_OBJECT> attach_volume(PDRIVER_OBJECT driver, const FileSystem &file_system,
                                      std::unique_ptr<MountedVolume> volume, PUNICODE_STRING device_name);
+
+// The device a file system is asked to recognise: its sector size (512 where it gives none) and
+// its length in bytes. A device that does not tell its length, or is shorter than a sector, is
+// STATUS_UNRECOGNIZED_VOLUME.
+struct DeviceSize {
+    ULONG sector_size;
+    std::uint64_t length;
+};
+Result<DeviceSize> device_size(PDEVICE_OBJECT target);
 
 // Deletes a volume's device, and the volume with it.
 void delete_volume(PDEVICE_OBJECT device);

@@ -61,17 +61,13 @@ bool matches(const std::u16string &pattern, const DirectoryItem &item)
 NTSTATUS Volume::query_directory(PIRP irp)
 {
     Volume &volume = *this;
-    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    auto listed_class = common::listing_class(irp);
-    if (!listed_class)
-        return complete(irp, listed_class.error());
-    FILE_INFORMATION_CLASS type = *listed_class;
-    auto found = volume.opens.find(stack->FileObject);
-    if (found == volume.opens.end() || !found->second->node || !found->second->node->is_directory())
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    OpenFile &open = *found->second;
+    auto query = common::take_directory_query(irp, volume.opens, [](const OpenFile &open) { return open.node->is_directory(); });
+    if (!query)
+        return complete(irp, query.error());
+    FILE_INFORMATION_CLASS type = query->type;
+    OpenFile &open = *query->open;
+    bool first = query->first;
     Node &node = *open.node;
-    bool first = common::begin_listing(irp, open.listing);
     // The directory is read again for each query, so a listing sees the changes made meanwhile;
     // the place in it is the count of entries already given.
     auto directory = Directory::read(volume, node.is_root ? volume.root_directory() : node.first_cluster());

@@ -17,26 +17,15 @@
 namespace nt::fs::fat {
 namespace {
 
-constexpr ULONG default_sector_size = 512;
-constexpr ACCESS_MASK data_write_rights = FILE_WRITE_DATA | FILE_APPEND_DATA;
 constexpr char dot_name[short_name_length + 1] = ".          ";
 constexpr char dot_dot_name[short_name_length + 1] = "..         ";
 
-Result<u64> device_length(PDEVICE_OBJECT target)
-{
-    GET_LENGTH_INFORMATION length{};
-    NTSTATUS status = drivers::send_control(target, nullptr, IOCTL_DISK_GET_LENGTH_INFO, nullptr, 0, &length, sizeof length);
-    if (!NT_SUCCESS(status))
-        return fail(status);
-    return static_cast<u64>(length.Length.QuadPart);
-}
-
 Result<Geometry> read_geometry(PDEVICE_OBJECT target)
 {
-    ULONG sector_size = target->SectorSize ? target->SectorSize : default_sector_size;
-    auto length = device_length(target);
-    if (!length || *length < sector_size)
-        return fail(STATUS_UNRECOGNIZED_VOLUME);
+    auto size = common::device_size(target);
+    if (!size)
+        return fail(size.error());
+    ULONG sector_size = size->sector_size;
     std::vector<u8> sector(sector_size);
     LARGE_INTEGER offset{};
     IO_STATUS_BLOCK status_block{};
@@ -45,7 +34,7 @@ Result<Geometry> read_geometry(PDEVICE_OBJECT target)
         return fail(STATUS_INSUFFICIENT_RESOURCES);
     if (!NT_SUCCESS(io::call_and_wait(target, irp)))
         return fail(STATUS_UNRECOGNIZED_VOLUME);
-    return read_boot_sector(sector, sector_size, *length / sector_size);
+    return read_boot_sector(sector, sector_size, size->length / sector_size);
 }
 
 // A boot sector FAT recognises and a FAT that can be read make a volume.
@@ -189,22 +178,10 @@ std::u16string path_of(Volume &volume, PFILE_OBJECT file)
 Result<ULONG_PTR> open_existing(Volume &volume, Node &node, const CreateRequest &request)
 {
     bool directory = node.is_directory();
-    if (request.disposition == FILE_CREATE)
-        return fail(STATUS_OBJECT_NAME_COLLISION);
-    if ((request.options & FILE_DIRECTORY_FILE) && !directory)
-        return fail(STATUS_NOT_A_DIRECTORY);
-    if ((request.options & FILE_NON_DIRECTORY_FILE) && directory)
-        return fail(STATUS_FILE_IS_A_DIRECTORY);
-    bool replaces = request.disposition == FILE_OVERWRITE || request.disposition == FILE_OVERWRITE_IF ||
-                    request.disposition == FILE_SUPERSEDE;
-    if (replaces && directory)
-        return fail(STATUS_FILE_IS_A_DIRECTORY);
-    bool read_only = !directory && (node.entry.attributes & attribute_read_only);
-    if (read_only && ((request.access & data_write_rights) || replaces || (request.options & FILE_DELETE_ON_CLOSE)))
-        return fail(STATUS_ACCESS_DENIED);
+    PLATFORM_TRY(common::check_existing(request, directory, !directory && (node.entry.attributes & attribute_read_only)));
     if (node.is_root && (request.options & FILE_DELETE_ON_CLOSE))
         return fail(STATUS_CANNOT_DELETE);
-    if (!replaces)
+    if (!common::replaces(request))
         return ULONG_PTR{FILE_OPENED};
     volume.truncate(node.clusters, 0);
     set_first_cluster(node.entry, 0);

@@ -1,5 +1,6 @@
 #include "nt/drivers/IrpBuffer.h"
 #include "nt/fs/common/FileChanges.h"
+#include "nt/fs/common/OpenNodes.h"
 #include "nt/fs/fat/FileTimes.h"
 #include "nt/fs/fat/Requests.h"
 
@@ -13,19 +14,6 @@ constexpr LONG current_position_high_part = -1;
 constexpr LONGLONG time_unchanged = 0;
 constexpr LONGLONG time_not_updated = -1;
 constexpr u64 max_file_size = 0xFFFFFFFFull;
-
-struct Opened {
-    OpenFile *open = nullptr;
-    Node *node = nullptr;
-};
-
-Opened opened(Volume &volume, PFILE_OBJECT file)
-{
-    auto found = volume.opens.find(file);
-    if (found == volume.opens.end())
-        return {};
-    return {found->second.get(), found->second->node};
-}
 
 u64 clusters_for(const Volume &volume, u64 bytes)
 {
@@ -288,7 +276,7 @@ NTSTATUS Volume::read_write(PIRP irp, common::VolumeGuard &)
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
     bool read = stack->MajorFunction == IRP_MJ_READ;
     PFILE_OBJECT file = stack->FileObject;
-    Opened found = opened(volume, file);
+    auto found = common::opened(volume.opens, file);
     if (!found.node || found.node->is_directory())
         return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
     if (read ? !file->ReadAccess : !file->WriteAccess)
@@ -347,7 +335,7 @@ NTSTATUS Volume::query_information(PIRP irp)
 {
     Volume &volume = *this;
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    Opened found = opened(volume, stack->FileObject);
+    auto found = common::opened(volume.opens, stack->FileObject);
     if (!found.node)
         return complete(irp, STATUS_INVALID_PARAMETER);
     const Node &node = *found.node;

@@ -77,17 +77,13 @@ std::size_t write_entry(const HostVolume &volume, const std::string &directory, 
 NTSTATUS HostVolume::query_directory(PIRP irp)
 {
     HostVolume &volume = *this;
-    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    auto listed_class = common::listing_class(irp);
-    if (!listed_class)
-        return complete(irp, listed_class.error());
-    FILE_INFORMATION_CLASS type = *listed_class;
-    auto found = volume.files.find(stack->FileObject);
-    if (found == volume.files.end() || !found->second->node || !found->second->directory)
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    OpenFile &open = *found->second;
+    auto query = common::take_directory_query(irp, volume.files, [](const OpenFile &open) { return open.directory; });
+    if (!query)
+        return complete(irp, query.error());
+    FILE_INFORMATION_CLASS type = query->type;
+    OpenFile &open = *query->open;
     // The folder is read when a listing begins; the place in it is the count of entries given.
-    bool first = common::begin_listing(irp, open.listing);
+    bool first = query->first;
     if (first) {
         open.entries.clear();
         for (std::string &name : listing_of(volume, open.node->path))

@@ -1,5 +1,6 @@
 #include "nt/drivers/IrpBuffer.h"
 #include "nt/fs/common/FileChanges.h"
+#include "nt/fs/common/OpenNodes.h"
 #include "nt/fs/hostfs/FileTimes.h"
 #include "nt/fs/hostfs/HostNames.h"
 #include "nt/fs/hostfs/HostVolume.h"
@@ -18,20 +19,6 @@ constexpr LONG current_position_high_part = -1;
 constexpr LONGLONG time_unchanged = 0;
 constexpr LONGLONG time_not_updated = -1;
 constexpr ULONG allocation_unit = 4096;
-
-struct Opened {
-    OpenFile *open;
-    Node *node;
-};
-
-// The open behind a request, looked up under the volume's lock.
-Opened opened(HostVolume &volume, PFILE_OBJECT file)
-{
-    auto found = volume.files.find(file);
-    if (found == volume.files.end())
-        return {nullptr, nullptr};
-    return {found->second.get(), found->second->node};
-}
 
 bool is_empty_directory(const std::string &path)
 {
@@ -183,7 +170,7 @@ NTSTATUS HostVolume::read_write(PIRP irp, common::VolumeGuard &guard)
     HostVolume &volume = *this;
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
     bool read = stack->MajorFunction == IRP_MJ_READ;
-    Opened found = opened(volume, stack->FileObject);
+    auto found = common::opened(volume.files, stack->FileObject);
     if (!found.node || found.open->directory)
         return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
     PFILE_OBJECT file = stack->FileObject;
@@ -227,7 +214,7 @@ NTSTATUS HostVolume::query_information(PIRP irp)
 {
     HostVolume &volume = *this;
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    Opened found = opened(volume, stack->FileObject);
+    auto found = common::opened(volume.files, stack->FileObject);
     if (!found.node)
         return complete(irp, STATUS_INVALID_PARAMETER);
     switch (stack->Parameters.QueryFile.FileInformationClass) {

@@ -17,7 +17,6 @@
 namespace nt::fs::hostfs {
 namespace {
 
-constexpr ACCESS_MASK data_write_rights = FILE_WRITE_DATA | FILE_APPEND_DATA;
 constexpr mode_t new_file_mode = 0644;
 constexpr mode_t new_directory_mode = 0755;
 constexpr std::uint32_t fnv_offset_basis = 2166136261u;
@@ -101,27 +100,15 @@ Result<ULONG_PTR> make_or_open(HostVolume &volume, const Resolved &target, const
             (void)volume.store.write(target.path, {kept, std::nullopt});
         return ULONG_PTR{FILE_CREATED};
     }
-    if (request.disposition == FILE_CREATE)
-        return fail(STATUS_OBJECT_NAME_COLLISION);
     struct stat status {};
     if (::stat(target.path.c_str(), &status) != 0)
         return fail(status_of_errno(errno));
     directory = S_ISDIR(status.st_mode);
-    if (wants_directory && !directory)
-        return fail(STATUS_NOT_A_DIRECTORY);
-    if ((request.options & FILE_NON_DIRECTORY_FILE) && directory)
-        return fail(STATUS_FILE_IS_A_DIRECTORY);
-    bool replaces = request.disposition == FILE_OVERWRITE || request.disposition == FILE_OVERWRITE_IF ||
-                    request.disposition == FILE_SUPERSEDE;
-    if (replaces && directory)
-        return fail(STATUS_FILE_IS_A_DIRECTORY);
-    WindowsMetadata metadata = volume.store.read(target.path);
-    bool read_only = metadata.attributes & FILE_ATTRIBUTE_READONLY;
-    if (read_only && ((request.access & data_write_rights) || replaces || (request.options & FILE_DELETE_ON_CLOSE)))
-        return fail(STATUS_ACCESS_DENIED);
+    bool read_only = volume.store.read(target.path).attributes & FILE_ATTRIBUTE_READONLY;
+    PLATFORM_TRY(common::check_existing(request, directory, read_only));
     if (request.disposition == FILE_SUPERSEDE)
         return ULONG_PTR{FILE_SUPERSEDED};
-    return ULONG_PTR{replaces ? ULONG_PTR{FILE_OVERWRITTEN} : ULONG_PTR{FILE_OPENED}};
+    return ULONG_PTR{common::replaces(request) ? ULONG_PTR{FILE_OVERWRITTEN} : ULONG_PTR{FILE_OPENED}};
 }
 
 NTSTATUS open_path(HostVolume &volume, PIRP irp, const CreateRequest &request)
@@ -154,7 +141,7 @@ NTSTATUS open_path(HostVolume &volume, PIRP irp, const CreateRequest &request)
         forget_node_if_unused(volume, node);
         return complete(irp, shared);
     }
-    int flags = O_CLOEXEC | (directory ? O_RDONLY | O_DIRECTORY : (request.access & data_write_rights) ? O_RDWR : O_RDONLY);
+    int flags = O_CLOEXEC | (directory ? O_RDONLY | O_DIRECTORY : (request.access & common::data_write_rights) ? O_RDWR : O_RDONLY);
     if (*made == FILE_OVERWRITTEN || *made == FILE_SUPERSEDED)
         flags |= O_TRUNC | O_RDWR;
     open->fd = ::open(target->path.c_str(), flags);

@@ -1,5 +1,6 @@
 #include "nt/drivers/IrpBuffer.h"
 #include "nt/fs/common/FileChanges.h"
+#include "nt/fs/common/OpenNodes.h"
 #include "nt/fs/ntfs/Volume.h"
 
 #include <algorithm>
@@ -10,19 +11,6 @@ namespace {
 
 constexpr LONG current_position_high_part = -1;
 constexpr LONGLONG time_not_updated = -1;
-
-struct Opened {
-    OpenFile *open = nullptr;
-    Node *node = nullptr;
-};
-
-Opened opened(Volume &volume, PFILE_OBJECT file)
-{
-    auto found = volume.opens.find(file);
-    if (found == volume.opens.end())
-        return {};
-    return {found->second.get(), found->second->node};
-}
 
 using common::answer;
 
@@ -139,7 +127,7 @@ NTSTATUS Volume::read_write(PIRP irp, common::VolumeGuard &)
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
     bool read = stack->MajorFunction == IRP_MJ_READ;
     PFILE_OBJECT file = stack->FileObject;
-    Opened found = opened(volume, file);
+    auto found = common::opened(volume.opens, file);
     if (!found.node || !holds_data(*found.node))
         return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
     if (read ? !file->ReadAccess : !file->WriteAccess)
@@ -180,7 +168,7 @@ NTSTATUS Volume::query_information(PIRP irp)
 {
     Volume &volume = *this;
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    Opened found = opened(volume, stack->FileObject);
+    auto found = common::opened(volume.opens, stack->FileObject);
     if (!found.node)
         return complete(irp, STATUS_INVALID_PARAMETER);
     const Node &node = *found.node;

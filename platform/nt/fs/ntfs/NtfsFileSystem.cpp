@@ -17,21 +17,10 @@
 namespace nt::fs::ntfs {
 namespace {
 
-constexpr u32 default_sector_size = 512;
 constexpr std::size_t oem_id_offset = 3;
 constexpr char oem_id[] = "NTFS    ";
 constexpr std::size_t oem_id_length = sizeof oem_id - 1;
 constexpr std::size_t serial_offset = 0x48;
-constexpr ACCESS_MASK data_write_rights = FILE_WRITE_DATA | FILE_APPEND_DATA;
-
-Result<u64> device_length(PDEVICE_OBJECT target)
-{
-    GET_LENGTH_INFORMATION length{};
-    NTSTATUS status = drivers::send_control(target, nullptr, IOCTL_DISK_GET_LENGTH_INFO, nullptr, 0, &length, sizeof length);
-    if (!NT_SUCCESS(status))
-        return fail(status);
-    return static_cast<u64>(length.Length.QuadPart);
-}
 
 struct Recognised {
     std::unique_ptr<DeviceSectors> sectors;
@@ -43,12 +32,11 @@ struct Recognised {
 // the next file system.
 Result<Recognised> recognise(PDEVICE_OBJECT target)
 {
-    u32 sector_size = target->SectorSize ? target->SectorSize : default_sector_size;
-    auto length = device_length(target);
-    if (!length || *length < sector_size)
-        return fail(STATUS_UNRECOGNIZED_VOLUME);
-    auto sectors = std::make_unique<DeviceSectors>(target, sector_size, *length);
-    std::vector<u8> boot(sector_size);
+    auto size = common::device_size(target);
+    if (!size)
+        return fail(size.error());
+    auto sectors = std::make_unique<DeviceSectors>(target, size->sector_size, size->length);
+    std::vector<u8> boot(size->sector_size);
     if (!sectors->read_sectors(0, 1, boot.data()) ||
         std::memcmp(boot.data() + oem_id_offset, oem_id, oem_id_length) != 0)
         return fail(STATUS_UNRECOGNIZED_VOLUME);
@@ -94,30 +82,14 @@ std::u16string joined(const std::vector<std::u16string> &components)
     return path;
 }
 
-bool replaces(ULONG disposition)
-{
-    return disposition == FILE_OVERWRITE || disposition == FILE_OVERWRITE_IF || disposition == FILE_SUPERSEDE;
-}
-
 // What the disposition does to a stream that is there; gives the create's information value.
 Result<ULONG_PTR> open_existing(Volume &volume, Node &node, const lib::FileInfo &info, const CreateRequest &request)
 {
     bool directory = node.directory && node.stream.empty();
-    if (request.disposition == FILE_CREATE)
-        return fail(STATUS_OBJECT_NAME_COLLISION);
-    if ((request.options & FILE_DIRECTORY_FILE) && !directory)
-        return fail(STATUS_NOT_A_DIRECTORY);
-    if ((request.options & FILE_NON_DIRECTORY_FILE) && directory)
-        return fail(STATUS_FILE_IS_A_DIRECTORY);
-    if (replaces(request.disposition) && directory)
-        return fail(STATUS_FILE_IS_A_DIRECTORY);
-    bool read_only = !node.directory && (info.attributes & FILE_ATTRIBUTE_READONLY);
-    if (read_only &&
-        ((request.access & data_write_rights) || replaces(request.disposition) || (request.options & FILE_DELETE_ON_CLOSE)))
-        return fail(STATUS_ACCESS_DENIED);
+    PLATFORM_TRY(common::check_existing(request, directory, !node.directory && (info.attributes & FILE_ATTRIBUTE_READONLY)));
     if (node.is_root && (request.options & FILE_DELETE_ON_CLOSE))
         return fail(STATUS_CANNOT_DELETE);
-    if (!replaces(request.disposition))
+    if (!common::replaces(request))
         return ULONG_PTR{FILE_OPENED};
     if (auto emptied = volume.ntfs->resize(node.id, node.stream, 0); !emptied)
         return fail_with(emptied);
