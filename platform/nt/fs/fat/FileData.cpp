@@ -1,5 +1,6 @@
 #include "nt/drivers/IrpBuffer.h"
 #include "nt/fs/common/FileChanges.h"
+#include "nt/fs/common/FileQueries.h"
 #include "nt/fs/common/OpenNodes.h"
 #include "nt/fs/fat/FileTimes.h"
 #include "nt/fs/fat/Requests.h"
@@ -121,7 +122,30 @@ void touch_written(Node &node)
     node.entry.attributes |= attribute_archive;
 }
 
-using common::answer;
+Result<FILE_BASIC_INFORMATION> basic_of(Volume &, OpenFile &, Node &node)
+{
+    FILE_BASIC_INFORMATION info{};
+    info.CreationTime.QuadPart = filetime_of(node.entry.creation_date, node.entry.creation_time, node.entry.creation_tenths);
+    info.LastWriteTime.QuadPart = filetime_of(node.entry.write_date, node.entry.write_time);
+    info.ChangeTime = info.LastWriteTime;
+    info.LastAccessTime.QuadPart = filetime_of(node.entry.access_date, 0);
+    info.FileAttributes = attributes_of(node.entry);
+    return info;
+}
+
+Result<FILE_STANDARD_INFORMATION> standard_of(Volume &volume, OpenFile &, Node &node)
+{
+    FILE_STANDARD_INFORMATION info{};
+    bool directory = node.is_directory();
+    info.EndOfFile.QuadPart = directory ? 0 : node.entry.file_size;
+    info.AllocationSize.QuadPart =
+        static_cast<LONGLONG>(node.clusters.size()) * static_cast<LONGLONG>(volume.geometry.cluster_bytes());
+    info.NumberOfLinks = 1;
+    info.Directory = directory;
+    return info;
+}
+
+constexpr common::FileQuerySteps<Volume, OpenFile, Node> file_queries{basic_of, standard_of};
 
 NTSTATUS set_basic(Volume &volume, OpenFile &open, Node &node, PIRP irp, const FILE_BASIC_INFORMATION &info)
 {
@@ -268,6 +292,8 @@ NTSTATUS set_end_of_file(Volume &volume, OpenFile &open, Node &node, PIRP irp, L
     return complete(irp, resized.error());
 }
 
+constexpr common::FileChangeSteps<Volume, OpenFile, Node> file_changes{set_basic, may_delete, rename, set_end_of_file};
+
 } // namespace
 
 NTSTATUS Volume::read_write(PIRP irp, common::VolumeGuard &)
@@ -333,45 +359,12 @@ NTSTATUS Volume::read_write(PIRP irp, common::VolumeGuard &)
 
 NTSTATUS Volume::query_information(PIRP irp)
 {
-    Volume &volume = *this;
-    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    auto found = common::opened(volume.opens, stack->FileObject);
-    if (!found.node)
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    const Node &node = *found.node;
-    ULONG length = stack->Parameters.QueryFile.Length;
-    switch (stack->Parameters.QueryFile.FileInformationClass) {
-    case FileBasicInformation: {
-        FILE_BASIC_INFORMATION info{};
-        info.CreationTime.QuadPart = filetime_of(node.entry.creation_date, node.entry.creation_time, node.entry.creation_tenths);
-        info.LastWriteTime.QuadPart = filetime_of(node.entry.write_date, node.entry.write_time);
-        info.ChangeTime = info.LastWriteTime;
-        info.LastAccessTime.QuadPart = filetime_of(node.entry.access_date, 0);
-        info.FileAttributes = attributes_of(node.entry);
-        return answer(irp, length, info);
-    }
-    case FileStandardInformation: {
-        FILE_STANDARD_INFORMATION info{};
-        bool directory = node.is_directory();
-        info.EndOfFile.QuadPart = directory ? 0 : node.entry.file_size;
-        info.AllocationSize.QuadPart =
-            static_cast<LONGLONG>(node.clusters.size()) * static_cast<LONGLONG>(volume.geometry.cluster_bytes());
-        info.NumberOfLinks = 1;
-        info.DeletePending = node.delete_pending || found.open->delete_on_close;
-        info.Directory = directory;
-        return answer(irp, length, info);
-    }
-    default:
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    }
+    return common::query_file(*this, opens, irp, file_queries);
 }
 
 NTSTATUS Volume::set_information(PIRP irp)
 {
-    Volume &volume = *this;
-    static constexpr common::FileChangeSteps<Volume, OpenFile, Node> changes{set_basic, may_delete, rename,
-                                                                            set_end_of_file};
-    return common::change_file(volume, volume.opens, irp, changes);
+    return common::change_file(*this, opens, irp, file_changes);
 }
 
 } // namespace nt::fs::fat

@@ -1,5 +1,6 @@
 #include "nt/drivers/IrpBuffer.h"
 #include "nt/fs/common/FileChanges.h"
+#include "nt/fs/common/FileQueries.h"
 #include "nt/fs/common/OpenNodes.h"
 #include "nt/fs/hostfs/FileTimes.h"
 #include "nt/fs/hostfs/HostNames.h"
@@ -37,39 +38,32 @@ bool is_empty_directory(const std::string &path)
     return empty;
 }
 
-NTSTATUS basic_information(HostVolume &volume, OpenFile &open, Node &node, PIRP irp, ULONG length)
+Result<FILE_BASIC_INFORMATION> basic_of(HostVolume &volume, OpenFile &open, Node &node)
 {
     struct stat status {};
     if (::fstat(open.fd, &status) != 0)
-        return complete(irp, STATUS_UNEXPECTED_IO_ERROR);
+        return fail(STATUS_UNEXPECTED_IO_ERROR);
     FILE_BASIC_INFORMATION info{};
     info.CreationTime.QuadPart = creation_time_of(volume, node.path, status);
     info.LastAccessTime.QuadPart = filetime_of(status.st_atim);
     info.LastWriteTime.QuadPart = filetime_of(status.st_mtim);
     info.ChangeTime.QuadPart = filetime_of(status.st_ctim);
     info.FileAttributes = attributes_of(volume, node.path, status);
-    if (length < sizeof info)
-        return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-    std::memcpy(irp->AssociatedIrp.SystemBuffer, &info, sizeof info);
-    return complete(irp, STATUS_SUCCESS, sizeof info);
+    return info;
 }
 
-NTSTATUS standard_information(OpenFile &open, Node &node, PIRP irp, ULONG length)
+Result<FILE_STANDARD_INFORMATION> standard_of(HostVolume &, OpenFile &open, Node &)
 {
     struct stat status {};
     if (::fstat(open.fd, &status) != 0)
-        return complete(irp, STATUS_UNEXPECTED_IO_ERROR);
+        return fail(STATUS_UNEXPECTED_IO_ERROR);
     FILE_STANDARD_INFORMATION info{};
     bool directory = S_ISDIR(status.st_mode);
     info.EndOfFile.QuadPart = directory ? 0 : status.st_size;
     info.AllocationSize.QuadPart = (info.EndOfFile.QuadPart + allocation_unit - 1) / allocation_unit * allocation_unit;
     info.NumberOfLinks = static_cast<ULONG>(status.st_nlink);
-    info.DeletePending = node.delete_pending || open.delete_on_close;
     info.Directory = directory;
-    if (length < sizeof info)
-        return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-    std::memcpy(irp->AssociatedIrp.SystemBuffer, &info, sizeof info);
-    return complete(irp, STATUS_SUCCESS, sizeof info);
+    return info;
 }
 
 // Zero leaves a time as it is, and so does -1 (which asks the system to stop updating it).
@@ -163,6 +157,10 @@ NTSTATUS set_end_of_file(HostVolume &, OpenFile &open, Node &, PIRP irp, LONGLON
     return complete(irp, STATUS_SUCCESS);
 }
 
+constexpr common::FileQuerySteps<HostVolume, OpenFile, Node> file_queries{basic_of, standard_of};
+constexpr common::FileChangeSteps<HostVolume, OpenFile, Node> file_changes{set_basic, may_delete, rename,
+                                                                          set_end_of_file};
+
 } // namespace
 
 NTSTATUS HostVolume::read_write(PIRP irp, common::VolumeGuard &guard)
@@ -212,27 +210,12 @@ NTSTATUS HostVolume::read_write(PIRP irp, common::VolumeGuard &guard)
 
 NTSTATUS HostVolume::query_information(PIRP irp)
 {
-    HostVolume &volume = *this;
-    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    auto found = common::opened(volume.files, stack->FileObject);
-    if (!found.node)
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    switch (stack->Parameters.QueryFile.FileInformationClass) {
-    case FileBasicInformation:
-        return basic_information(volume, *found.open, *found.node, irp, stack->Parameters.QueryFile.Length);
-    case FileStandardInformation:
-        return standard_information(*found.open, *found.node, irp, stack->Parameters.QueryFile.Length);
-    default:
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    }
+    return common::query_file(*this, files, irp, file_queries);
 }
 
 NTSTATUS HostVolume::set_information(PIRP irp)
 {
-    HostVolume &volume = *this;
-    static constexpr common::FileChangeSteps<HostVolume, OpenFile, Node> changes{set_basic, may_delete, rename,
-                                                                                set_end_of_file};
-    return common::change_file(volume, volume.files, irp, changes);
+    return common::change_file(*this, files, irp, file_changes);
 }
 
 } // namespace nt::fs::hostfs

@@ -1,5 +1,6 @@
 #include "nt/drivers/IrpBuffer.h"
 #include "nt/fs/common/FileChanges.h"
+#include "nt/fs/common/FileQueries.h"
 #include "nt/fs/common/OpenNodes.h"
 #include "nt/fs/ntfs/Volume.h"
 
@@ -11,8 +12,6 @@ namespace {
 
 constexpr LONG current_position_high_part = -1;
 constexpr LONGLONG time_not_updated = -1;
-
-using common::answer;
 
 bool holds_data(const Node &node)
 {
@@ -119,6 +118,37 @@ NTSTATUS set_end_of_file(Volume &volume, OpenFile &open, Node &node, PIRP irp, L
     return complete(irp, resized ? STATUS_SUCCESS : status_of(resized.error()));
 }
 
+Result<FILE_BASIC_INFORMATION> basic_of(Volume &volume, OpenFile &, Node &node)
+{
+    auto info = volume.ntfs->info(node.id, node.stream);
+    if (!info)
+        return fail(status_of(info.error()));
+    FILE_BASIC_INFORMATION basic{};
+    basic.CreationTime.QuadPart = info->times.creation;
+    basic.LastWriteTime.QuadPart = info->times.last_write;
+    basic.ChangeTime.QuadPart = info->times.change;
+    basic.LastAccessTime.QuadPart = info->times.last_access;
+    basic.FileAttributes = attributes_of(*info);
+    return basic;
+}
+
+Result<FILE_STANDARD_INFORMATION> standard_of(Volume &volume, OpenFile &, Node &node)
+{
+    auto info = volume.ntfs->info(node.id, node.stream);
+    if (!info)
+        return fail(status_of(info.error()));
+    FILE_STANDARD_INFORMATION standard{};
+    bool directory = !holds_data(node);
+    standard.EndOfFile.QuadPart = directory ? 0 : static_cast<LONGLONG>(info->size);
+    standard.AllocationSize.QuadPart = directory ? 0 : static_cast<LONGLONG>(info->allocated);
+    standard.NumberOfLinks = info->links;
+    standard.Directory = directory;
+    return standard;
+}
+
+constexpr common::FileQuerySteps<Volume, OpenFile, Node> file_queries{basic_of, standard_of};
+constexpr common::FileChangeSteps<Volume, OpenFile, Node> file_changes{set_basic, may_delete, rename, set_end_of_file};
+
 } // namespace
 
 NTSTATUS Volume::read_write(PIRP irp, common::VolumeGuard &)
@@ -164,49 +194,14 @@ NTSTATUS Volume::read_write(PIRP irp, common::VolumeGuard &)
     return complete(irp, STATUS_SUCCESS, length);
 }
 
-NTSTATUS Volume::query_information(PIRP irp)
-{
-    Volume &volume = *this;
-    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    auto found = common::opened(volume.opens, stack->FileObject);
-    if (!found.node)
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    const Node &node = *found.node;
-    auto info = volume.ntfs->info(node.id, node.stream);
-    if (!info)
-        return complete(irp, status_of(info.error()));
-    ULONG length = stack->Parameters.QueryFile.Length;
-    switch (stack->Parameters.QueryFile.FileInformationClass) {
-    case FileBasicInformation: {
-        FILE_BASIC_INFORMATION basic{};
-        basic.CreationTime.QuadPart = info->times.creation;
-        basic.LastWriteTime.QuadPart = info->times.last_write;
-        basic.ChangeTime.QuadPart = info->times.change;
-        basic.LastAccessTime.QuadPart = info->times.last_access;
-        basic.FileAttributes = attributes_of(*info);
-        return answer(irp, length, basic);
-    }
-    case FileStandardInformation: {
-        FILE_STANDARD_INFORMATION standard{};
-        bool directory = !holds_data(node);
-        standard.EndOfFile.QuadPart = directory ? 0 : static_cast<LONGLONG>(info->size);
-        standard.AllocationSize.QuadPart = directory ? 0 : static_cast<LONGLONG>(info->allocated);
-        standard.NumberOfLinks = info->links;
-        standard.DeletePending = node.delete_pending || found.open->delete_on_close;
-        standard.Directory = directory;
-        return answer(irp, length, standard);
-    }
-    default:
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    }
-}
-
 NTSTATUS Volume::set_information(PIRP irp)
 {
-    Volume &volume = *this;
-    static constexpr common::FileChangeSteps<Volume, OpenFile, Node> changes{set_basic, may_delete, rename,
-                                                                            set_end_of_file};
-    return common::change_file(volume, volume.opens, irp, changes);
+    return common::change_file(*this, opens, irp, file_changes);
+}
+
+NTSTATUS Volume::query_information(PIRP irp)
+{
+    return common::query_file(*this, opens, irp, file_queries);
 }
 
 } // namespace nt::fs::ntfs
