@@ -2,6 +2,8 @@
 
 #include "nt/rtl/Upcase.h"
 
+#include <cstring>
+
 namespace nt::fs::common {
 namespace {
 
@@ -37,6 +39,21 @@ bool begin_listing(PIRP irp, Listing &listing)
         listing.next_entry = 0;
     listing.started = true;
     return first;
+}
+
+EntryStart start_entry(FILE_INFORMATION_CLASS type, std::u16string_view name, unsigned char *at, std::size_t room)
+{
+    std::size_t name_offset = type == FileBothDirectoryInformation ? offsetof(FILE_BOTH_DIR_INFORMATION, FileName)
+                                                                   : offsetof(FILE_DIRECTORY_INFORMATION, FileName);
+    auto name_length = static_cast<ULONG>(name.size() * sizeof(char16_t));
+    std::size_t size = name_offset + name_length;
+    if (size > room)
+        return {nullptr, 0};
+    std::memset(at, 0, name_offset);
+    std::memcpy(at + name_offset, name.data(), name_length);
+    auto *entry = reinterpret_cast<FILE_DIRECTORY_INFORMATION *>(at);
+    entry->FileNameLength = name_length;
+    return {entry, size};
 }
 
 PackedEntries pack_entries(PIRP irp, bool first, std::size_t count, std::size_t &next_entry, const EntryWriter &write)

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace nt::fs::common {
 
@@ -52,6 +53,15 @@ auto take_directory_query(PIRP irp, Opens &opens, ListsDirectory lists_directory
     return DirectoryQuery<typename Opens::mapped_type::element_type>{*type, found.open,
                                                                     begin_listing(irp, found.open->listing)};
 }
+
+// Lays out the start of a listing entry of the class at the given place: zeroed, with the name
+// and its length. The entry shows what both classes share, up to the name's length; it is none,
+// and the size nothing, when the entry does not fit.
+struct EntryStart {
+    FILE_DIRECTORY_INFORMATION *entry;
+    std::size_t size;
+};
+EntryStart start_entry(FILE_INFORMATION_CLASS type, std::u16string_view name, unsigned char *at, std::size_t room);
 
 // Writes the listing's entry of the given index at the given place; its size, or nothing when it
 // does not fit.

@@ -17,17 +17,9 @@ constexpr ULONG file_system_attributes = FILE_CASE_PRESERVED_NAMES | FILE_UNICOD
 std::size_t write_entry(const Volume &volume, const DirectoryItem &item, FILE_INFORMATION_CLASS type, u8 *at,
                         std::size_t room)
 {
-    std::u16string name = item.name();
-    std::size_t name_offset = type == FileBothDirectoryInformation ? offsetof(FILE_BOTH_DIR_INFORMATION, FileName)
-                                                                   : offsetof(FILE_DIRECTORY_INFORMATION, FileName);
-    std::size_t size = name_offset + name.size() * sizeof(char16_t);
-    if (size > room)
+    auto [entry, size] = common::start_entry(type, item.name(), at, room);
+    if (!entry)
         return 0;
-    std::memset(at, 0, name_offset);
-    ULONG name_length = static_cast<ULONG>(name.size() * sizeof(char16_t));
-    std::memcpy(at + name_offset, name.data(), name_length);
-    // Both records begin alike, up to the name's length.
-    auto *entry = reinterpret_cast<FILE_DIRECTORY_INFORMATION *>(at);
     const ShortEntry &e = item.entry;
     entry->FileIndex = item.offset / entry_size;
     entry->CreationTime.QuadPart = filetime_of(e.creation_date, e.creation_time, e.creation_tenths);
@@ -39,7 +31,6 @@ std::size_t write_entry(const Volume &volume, const DirectoryItem &item, FILE_IN
     u64 cluster = volume.geometry.cluster_bytes();
     entry->AllocationSize.QuadPart = directory ? 0 : static_cast<LONGLONG>((e.file_size + cluster - 1) / cluster * cluster);
     entry->FileAttributes = attributes_of(e);
-    entry->FileNameLength = name_length;
     if (type == FileBothDirectoryInformation && !item.long_name.empty()) {
         // The short name is given only when it differs from the name shown.
         auto *both = reinterpret_cast<FILE_BOTH_DIR_INFORMATION *>(at);

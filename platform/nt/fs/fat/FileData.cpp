@@ -296,6 +296,16 @@ constexpr common::FileChangeSteps<Volume, OpenFile, Node> file_changes{set_basic
 
 } // namespace
 
+NTSTATUS Volume::query_information(PIRP irp)
+{
+    return common::query_file(*this, opens, irp, file_queries);
+}
+
+NTSTATUS Volume::set_information(PIRP irp)
+{
+    return common::change_file(*this, opens, irp, file_changes);
+}
+
 NTSTATUS Volume::read_write(PIRP irp, common::VolumeGuard &)
 {
     Volume &volume = *this;
@@ -355,16 +365,6 @@ NTSTATUS Volume::read_write(PIRP irp, common::VolumeGuard &)
     if (!saved)
         return complete(irp, saved.error());
     return complete(irp, STATUS_SUCCESS, length);
-}
-
-NTSTATUS Volume::query_information(PIRP irp)
-{
-    return common::query_file(*this, opens, irp, file_queries);
-}
-
-NTSTATUS Volume::set_information(PIRP irp)
-{
-    return common::change_file(*this, opens, irp, file_changes);
 }
 
 } // namespace nt::fs::fat

@@ -50,15 +50,9 @@ std::size_t write_entry(const HostVolume &volume, const std::string &directory, 
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
         return 0;
-    std::u16string name = rtl::utf16_of(host_name);
-    std::size_t name_offset = type == FileBothDirectoryInformation ? offsetof(FILE_BOTH_DIR_INFORMATION, FileName)
-                                                                   : offsetof(FILE_DIRECTORY_INFORMATION, FileName);
-    std::size_t size = name_offset + name.size() * sizeof(char16_t);
-    if (size > room)
+    auto [entry, size] = common::start_entry(type, rtl::utf16_of(host_name), at, room);
+    if (!entry)
         return 0;
-    std::memset(at, 0, name_offset);
-    // Both records begin alike, up to the name's length.
-    auto *entry = reinterpret_cast<FILE_DIRECTORY_INFORMATION *>(at);
     entry->CreationTime.QuadPart = creation_time_of(volume, path, status);
     entry->LastAccessTime.QuadPart = filetime_of(status.st_atim);
     entry->LastWriteTime.QuadPart = filetime_of(status.st_mtim);
@@ -67,8 +61,6 @@ std::size_t write_entry(const HostVolume &volume, const std::string &directory, 
     entry->EndOfFile.QuadPart = is_directory ? 0 : status.st_size;
     entry->AllocationSize.QuadPart = is_directory ? 0 : static_cast<LONGLONG>(status.st_blocks) * bytes_per_sector;
     entry->FileAttributes = attributes_of(volume, path, status);
-    entry->FileNameLength = static_cast<ULONG>(name.size() * sizeof(char16_t));
-    std::memcpy(at + name_offset, name.data(), entry->FileNameLength);
     return size;
 }
 
@@ -100,21 +92,20 @@ NTSTATUS HostVolume::query_directory(PIRP irp)
 
 NTSTATUS HostVolume::query_volume(PIRP irp)
 {
-    HostVolume &volume = *this;
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
     ULONG length = stack->Parameters.QueryVolume.Length;
     switch (stack->Parameters.QueryVolume.FsInformationClass) {
     case FileFsVolumeInformation: {
         struct stat status {};
         FILE_FS_VOLUME_INFORMATION info{};
-        if (::stat(volume.root.c_str(), &status) == 0)
+        if (::stat(root.c_str(), &status) == 0)
             info.VolumeCreationTime.QuadPart = filetime_of(status.st_mtim);
-        info.VolumeSerialNumber = volume.serial;
+        info.VolumeSerialNumber = serial;
         return common::answer_volume_label(irp, length, info, u"");
     }
     case FileFsSizeInformation: {
         struct statvfs host {};
-        if (::statvfs(volume.root.c_str(), &host) != 0)
+        if (::statvfs(root.c_str(), &host) != 0)
             return complete(irp, STATUS_UNEXPECTED_IO_ERROR);
         FILE_FS_SIZE_INFORMATION info{};
         ULONGLONG cluster = static_cast<ULONGLONG>(bytes_per_sector) * sectors_per_cluster;

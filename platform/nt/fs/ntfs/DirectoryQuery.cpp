@@ -17,16 +17,9 @@ constexpr std::u16string_view file_system_name = u"NTFS";
 // Writes one entry at the given place; its size, or nothing when it does not fit.
 std::size_t write_entry(const lib::Listed &item, FILE_INFORMATION_CLASS type, u8 *at, std::size_t room)
 {
-    std::size_t name_offset = type == FileBothDirectoryInformation ? offsetof(FILE_BOTH_DIR_INFORMATION, FileName)
-                                                                   : offsetof(FILE_DIRECTORY_INFORMATION, FileName);
-    ULONG name_length = static_cast<ULONG>(item.name.size() * sizeof(char16_t));
-    std::size_t size = name_offset + name_length;
-    if (size > room)
+    auto [entry, size] = common::start_entry(type, item.name, at, room);
+    if (!entry)
         return 0;
-    std::memset(at, 0, name_offset);
-    std::memcpy(at + name_offset, item.name.data(), name_length);
-    // Both records begin alike, up to the name's length.
-    auto *entry = reinterpret_cast<FILE_DIRECTORY_INFORMATION *>(at);
     const lib::FileInfo &info = item.info;
     entry->FileIndex = static_cast<ULONG>(info.id & lib::record_number_mask);
     entry->CreationTime.QuadPart = info.times.creation;
@@ -36,7 +29,6 @@ std::size_t write_entry(const lib::Listed &item, FILE_INFORMATION_CLASS type, u8
     entry->EndOfFile.QuadPart = static_cast<LONGLONG>(info.size);
     entry->AllocationSize.QuadPart = static_cast<LONGLONG>(info.allocated);
     entry->FileAttributes = attributes_of(info);
-    entry->FileNameLength = name_length;
     if (type == FileBothDirectoryInformation && !item.short_name.empty()) {
         auto *both = reinterpret_cast<FILE_BOTH_DIR_INFORMATION *>(at);
         std::size_t characters = std::min(item.short_name.size(), sizeof both->ShortName / sizeof both->ShortName[0]);
