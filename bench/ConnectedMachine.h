@@ -4,7 +4,7 @@
 
 #include "TemporaryMachine.h"
 
-#include "host/RemoteKernel.h"
+#include "host/client/RemoteKernel.h"
 #include "win32/KernelPort.h"
 
 #include <memory>

@@ -1,5 +1,8 @@
-// Sector encryption of every chain, OpenSSL's table-driven AES beside it, and the cost of a
-// header open that fails (both PRFs, every chain) beside OpenSSL's PBKDF2 for the same work.
+// Sector encryption of every chain, named by its ciphers, OpenSSL's table-driven AES beside it,
+// and the cost of a header open that fails (both PRFs, every chain) beside OpenSSL's PBKDF2 for
+// the same work. Ends with the goals of the library's AES against OpenSSL's.
+#include "GoalReport.h"
+
 #include "crypto/Cipher.h"
 #include "crypto/CipherTable.h"
 #include "crypto/Modes.h"
@@ -13,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -41,9 +45,21 @@ struct ChainState {
     std::vector<uint8_t> schedules, seed;
 };
 
-void encrypt_sectors(benchmark::State &state)
+// "AES", "Blowfish-AES": the chain's ciphers in the order they encrypt.
+std::string chain_name(int chain)
 {
-    ChainState chain(static_cast<int>(state.range(0)));
+    std::string name;
+    for (uint32_t cipher = GetFirstChainCipher(chain); cipher != 0; cipher = GetNextChainCipher(chain, cipher)) {
+        if (!name.empty())
+            name += '-';
+        name += GetCipherDescriptor(cipher)->Name;
+    }
+    return name;
+}
+
+void encrypt_sectors(benchmark::State &state, int chain_id)
+{
+    ChainState chain(chain_id);
     auto data = random_bytes(buffer_size);
     for (auto _ : state) {
         EncryptSectors(data.data(), 1, sectors_per_buffer, chain.schedules.data(), chain.seed.data(), chain.chain);
@@ -52,9 +68,9 @@ void encrypt_sectors(benchmark::State &state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * buffer_size));
 }
 
-void decrypt_sectors(benchmark::State &state)
+void decrypt_sectors(benchmark::State &state, int chain_id)
 {
-    ChainState chain(static_cast<int>(state.range(0)));
+    ChainState chain(chain_id);
     auto data = random_bytes(buffer_size);
     for (auto _ : state) {
         DecryptSectors(data.data(), 1, sectors_per_buffer, chain.schedules.data(), chain.seed.data(), chain.chain);
@@ -105,8 +121,17 @@ void openssl_two_pbkdf2(benchmark::State &state)
     }
 }
 
-BENCHMARK(encrypt_sectors)->DenseRange(1, 13)->ArgName("chain");
-BENCHMARK(decrypt_sectors)->DenseRange(1, 13)->ArgName("chain");
+// Each chain a row of its own, under its ciphers' names.
+void register_chains()
+{
+    for (int chain = GetFirstChain(); chain != 0; chain = GetNextChain(chain)) {
+        benchmark::RegisterBenchmark(("encrypt_sectors/" + chain_name(chain)).c_str(),
+                                     [chain](benchmark::State &state) { encrypt_sectors(state, chain); });
+        benchmark::RegisterBenchmark(("decrypt_sectors/" + chain_name(chain)).c_str(),
+                                     [chain](benchmark::State &state) { decrypt_sectors(state, chain); });
+    }
+}
+
 BENCHMARK(openssl_aes256_cbc_decrypt);
 BENCHMARK(failed_header_open)->Unit(benchmark::kMillisecond);
 BENCHMARK(openssl_two_pbkdf2)->Unit(benchmark::kMillisecond);
@@ -121,8 +146,10 @@ int main(int argc, char **argv)
         setenv("OPENSSL_ia32cap", table_driven_openssl, 1);
         execv("/proc/self/exe", argv);
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // The library's AES is table-driven too, so it is to keep up with OpenSSL's at least.
+    constexpr double as_fast_as_openssl = 1.0;
+    register_chains();
+    return bench::run_with_goals(argc, argv,
+                                 {{"encrypt_sectors/AES", "openssl_aes256_cbc_decrypt", as_fast_as_openssl},
+                                  {"decrypt_sectors/AES", "openssl_aes256_cbc_decrypt", as_fast_as_openssl}});
 }

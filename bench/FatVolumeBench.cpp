@@ -1,6 +1,8 @@
 // A 100 MiB file copied from C: onto a FAT32 volume of a mounted AES container and read back,
 // in 64 KiB requests, beside the raw speed of another mounted container read and written through
-// \\.\E: in the same requests. The file system's goal is half the raw volume speed.
+// \\.\E: in the same requests. The file system's goal is half the raw volume speed. Runs are
+// interleaved at random, so each benchmark makes what it reads before it starts.
+#include "GoalReport.h"
 #include "KorvdrvMachine.h"
 
 #include <fmifs.h>
@@ -123,6 +125,18 @@ void RawReadE(benchmark::State &state)
     RawVolume(state, true);
 }
 
+// The source file copied onto F:, whole or not at all.
+bool copy_onto_fat32(std::vector<uint8_t> &buffer)
+{
+    HANDLE source = CreateFileA(source_path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE copy = CreateFileA(copy_path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    uint64_t copied =
+        source != INVALID_HANDLE_VALUE && copy != INVALID_HANDLE_VALUE ? transfer(source, copy, buffer) : 0;
+    CloseHandle(source);
+    CloseHandle(copy);
+    return copied == file_bytes;
+}
+
 void CopyOntoFat32(benchmark::State &state)
 {
     if (!machine().error.empty()) {
@@ -131,14 +145,7 @@ void CopyOntoFat32(benchmark::State &state)
     }
     std::vector<uint8_t> buffer(request_size);
     for (auto _ : state) {
-        HANDLE source = CreateFileA(source_path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        HANDLE copy = CreateFileA(copy_path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        uint64_t copied = source != INVALID_HANDLE_VALUE && copy != INVALID_HANDLE_VALUE
-                              ? transfer(source, copy, buffer)
-                              : 0;
-        CloseHandle(source);
-        CloseHandle(copy);
-        if (copied != file_bytes) {
+        if (!copy_onto_fat32(buffer)) {
             state.SkipWithError("the file was not copied whole");
             break;
         }
@@ -153,6 +160,10 @@ void ReadBackFromFat32(benchmark::State &state)
         return;
     }
     std::vector<uint8_t> buffer(request_size);
+    if (!copy_onto_fat32(buffer)) {
+        state.SkipWithError("the file was not copied to be read back");
+        return;
+    }
     for (auto _ : state) {
         HANDLE copy = CreateFileA(copy_path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         uint64_t read = copy != INVALID_HANDLE_VALUE ? transfer(copy, INVALID_HANDLE_VALUE, buffer) : 0;
@@ -171,3 +182,9 @@ BENCHMARK(RawWriteE)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CopyOntoFat32)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RawReadE)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ReadBackFromFat32)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    return bench::run_with_goals(argc, argv,
+                                 {{"CopyOntoFat32", "RawWriteE", 0.5}, {"ReadBackFromFat32", "RawReadE", 0.5}});
+}

@@ -1,7 +1,8 @@
 // A benchmark main that repeats every benchmark and interleaves the repetitions at random, then
-// prints each goal as the ratio of two medians. The machine's speed drifts over a run; only
-// repetitions spread over the same stretch of time make the volume comparable with the cipher
-// measured beside it. Flags given on the command line override these defaults.
+// prints each goal as the ratio of two medians, and each ceiling as the median of a counter. The
+// machine's speed drifts over a run; only repetitions spread over the same stretch of time make
+// the volume comparable with the cipher measured beside it. Flags given on the command line
+// override these defaults.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -20,18 +21,27 @@ struct Goal {
     double least_ratio;
 };
 
+// A counter a benchmark reports whose median must stay at or below a bound, as a cost does.
+struct Ceiling {
+    std::string measured;
+    std::string counter;
+    double most;
+};
+
 class GoalReporter : public benchmark::ConsoleReporter {
 public:
-    explicit GoalReporter(std::vector<Goal> goals) : goals_(std::move(goals)) {}
+    GoalReporter(std::vector<Goal> goals, std::vector<Ceiling> ceilings)
+        : goals_(std::move(goals)), ceilings_(std::move(ceilings))
+    {
+    }
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            auto speed = run.counters.find("bytes_per_second");
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && speed != run.counters.end())
-                speeds_[run.run_name.str()].push_back(speed->second.value);
-        }
+        for (const Run &run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                for (const auto &[counter, value] : run.counters)
+                    counters_[run.run_name.str()][counter].push_back(value.value);
     }
 
     void Finalize() override
@@ -39,8 +49,8 @@ public:
         constexpr double mebibyte = 1024.0 * 1024.0;
         ConsoleReporter::Finalize();
         for (const Goal &goal : goals_) {
-            double measured = median_of(goal.measured);
-            double baseline = median_of(goal.baseline);
+            double measured = median_of(goal.measured, "bytes_per_second");
+            double baseline = median_of(goal.baseline, "bytes_per_second");
             if (measured <= 0 || baseline <= 0) {
                 std::printf("goal %s / %s: not measured\n", goal.measured.c_str(), goal.baseline.c_str());
                 continue;
@@ -50,15 +60,26 @@ public:
                         goal.baseline.c_str(), measured / mebibyte, baseline / mebibyte, ratio, goal.least_ratio,
                         ratio >= goal.least_ratio ? "met" : "not met");
         }
+        for (const Ceiling &ceiling : ceilings_) {
+            double measured = median_of(ceiling.measured, ceiling.counter);
+            if (measured <= 0) {
+                std::printf("goal %s %s: not measured\n", ceiling.measured.c_str(), ceiling.counter.c_str());
+                continue;
+            }
+            std::printf("goal %s %s = %.2f (goal at most %.2f): %s\n", ceiling.measured.c_str(), ceiling.counter.c_str(),
+                        measured, ceiling.most, measured <= ceiling.most ? "met" : "not met");
+        }
     }
 
 private:
-    double median_of(const std::string &name) const
+    double median_of(const std::string &name, const std::string &counter) const
     {
         std::vector<double> all;
-        for (const auto &[run, speeds] : speeds_)
-            if (run == name || run.rfind(name + "/", 0) == 0)
-                all.insert(all.end(), speeds.begin(), speeds.end());
+        for (const auto &[run, counters] : counters_) {
+            auto values = counters.find(counter);
+            if ((run == name || run.rfind(name + "/", 0) == 0) && values != counters.end())
+                all.insert(all.end(), values->second.begin(), values->second.end());
+        }
         if (all.empty())
             return 0;
         std::sort(all.begin(), all.end());
@@ -67,10 +88,11 @@ private:
     }
 
     std::vector<Goal> goals_;
-    std::map<std::string, std::vector<double>> speeds_;
+    std::vector<Ceiling> ceilings_;
+    std::map<std::string, std::map<std::string, std::vector<double>>> counters_;
 };
 
-inline int run_with_goals(int argc, char **argv, std::vector<Goal> goals)
+inline int run_with_goals(int argc, char **argv, std::vector<Goal> goals, std::vector<Ceiling> ceilings = {})
 {
     std::string repetitions = "--benchmark_repetitions=5";
     std::string interleaving = "--benchmark_enable_random_interleaving=true";
@@ -80,7 +102,7 @@ inline int run_with_goals(int argc, char **argv, std::vector<Goal> goals)
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
-    GoalReporter reporter(std::move(goals));
+    GoalReporter reporter(std::move(goals), std::move(ceilings));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -1,8 +1,11 @@
 // Sequential reads of a 256 MiB file in 64 KiB requests: ReadFile from this process through the
-// machine's kernel host (another process), beside pread on the same Linux file. The host runs
-// the test-double kernel, which serves the drive folder's file with pread itself, so the
-// difference is what the trip through the host costs.
+// machine's kernel host (another process), beside pread on the same Linux file. The host's
+// folder file system serves the drive's file with pread itself, so the difference is what the
+// trip through the host costs. The goal is half of pread's speed, at no more than one and a half
+// cores for the program and the host together.
 #include "ConnectedMachine.h"
+#include "CpuCost.h"
+#include "GoalReport.h"
 
 #include <windows.h>
 
@@ -62,6 +65,7 @@ void ReadFileThroughHost(benchmark::State &state)
     }
     HANDLE file = CreateFileA("C:\\big.bin", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     std::vector<char> buffer(request_size);
+    bench::CpuCost cost(bench::host_pid(machine().machine.layout()));
     for (auto _ : state) {
         LARGE_INTEGER start{};
         SetFilePointerEx(file, start, nullptr, FILE_BEGIN);
@@ -73,13 +77,18 @@ void ReadFileThroughHost(benchmark::State &state)
         if (total != file_size)
             state.SkipWithError("short read");
     }
+    state.counters["cores"] = cost.cores();
     CloseHandle(file);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file_size));
 }
 
-BENCHMARK(PreadLinuxFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(ReadFileThroughHost)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(PreadLinuxFile)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(ReadFileThroughHost)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return bench::run_with_goals(argc, argv, {{"ReadFileThroughHost", "PreadLinuxFile", 0.5}},
+                                 {{"ReadFileThroughHost", "cores", 1.5}});
+}

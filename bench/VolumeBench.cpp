@@ -1,6 +1,8 @@
 // Sequential reads and writes of a 256 MiB AES container mounted on E:, in 64 KiB requests from
 // this process through the machine's kernel host and Korvdrv, beside the crypto library's own
-// chain-1 speed over the same request size. The volume's goal is 0.7 of the crypto speed.
+// chain-1 speed over the same request size. The volume's goal is 0.7 of the crypto speed, and a
+// stream of reads may keep at most one and a half cores busy in this program and the host.
+#include "CpuCost.h"
 #include "GoalReport.h"
 #include "KorvdrvMachine.h"
 
@@ -47,6 +49,7 @@ void TransferThroughDriveE(benchmark::State &state, bool read)
     HANDLE e = CreateFileA("\\\\.\\E:", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
     std::vector<uint8_t> buffer = random_bytes(request_size);
+    bench::CpuCost cost(bench::host_pid(mounted().machine.layout()));
     for (auto _ : state) {
         LARGE_INTEGER start{};
         SetFilePointerEx(e, start, nullptr, FILE_BEGIN);
@@ -65,6 +68,7 @@ void TransferThroughDriveE(benchmark::State &state, bool read)
             break;
         }
     }
+    state.counters["cores"] = cost.cores();
     CloseHandle(e);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * volume_bytes));
 }
@@ -121,5 +125,6 @@ BENCHMARK(WriteDriveE)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    return bench::run_with_goals(argc, argv, {{"ReadDriveE", "DecryptChain1", 0.7}, {"WriteDriveE", "EncryptChain1", 0.7}});
+    return bench::run_with_goals(argc, argv, {{"ReadDriveE", "DecryptChain1", 0.7}, {"WriteDriveE", "EncryptChain1", 0.7}},
+                                 {{"ReadDriveE", "cores", 1.5}});
 }

@@ -7,7 +7,6 @@
 #include "crypto/VolumeHeader.h"
 #include "crypto/Wipe.h"
 #include "crypto/Words.h"
-#include "engine/Globals.h"
 
 #include <cstring>
 
@@ -78,12 +77,18 @@ static PCRYPTO_CONTEXT BuildHeader(uint8_t *Header, PCRYPTO_CONTEXT Context, int
     return Context;
 }
 
-PCRYPTO_CONTEXT Fmt_InitVolumeHeader(uint8_t *HeaderBuffer, int ChainId, const char *Password)
+static void ReportHeaderFailure(int *Failure, int Reason)
 {
+    if (Failure != nullptr)
+        *Failure = Reason;
+}
+
+PCRYPTO_CONTEXT Fmt_InitVolumeHeader(uint8_t *HeaderBuffer, int ChainId, const char *Password, int *Failure)
+{
+    ReportHeaderFailure(Failure, HEADER_WRITE_DONE);
     PCRYPTO_CONTEXT Context = OpenCrypto();
     if (Context == nullptr) {
-        if (!DriverQuietFlag)
-            MessageBoxA(NULL, "INTERNAL:Failed OpenCrypto", "Korvana", MB_OK);
+        ReportHeaderFailure(Failure, HEADER_WRITE_NO_CONTEXT);
         return nullptr;
     }
     memset(HeaderBuffer, 0, VOLUME_HEADER_SIZE);
@@ -95,7 +100,9 @@ PCRYPTO_CONTEXT Fmt_InitVolumeHeader(uint8_t *HeaderBuffer, int ChainId, const c
     WipeMemory(&Secrets, sizeof(Secrets));
     VirtualUnlock(&Secrets, sizeof(Secrets));
 
-    if (Built == nullptr)
+    if (Built == nullptr) {
         CloseCrypto(Context);
+        ReportHeaderFailure(Failure, HEADER_WRITE_NO_RANDOM);
+    }
     return Built;
 }

@@ -13,9 +13,15 @@
 // 1 when Buffer holds bytes from the system generator, else 0.
 int GenerateRandomBytes(uint8_t *Buffer, uint32_t Length);
 
+// Why Fmt_InitVolumeHeader gave no context; telling the user is the caller's part.
+#define HEADER_WRITE_DONE 0
+#define HEADER_WRITE_NO_CONTEXT 1 // OpenCrypto failed
+#define HEADER_WRITE_NO_RANDOM 2  // the system generator gave no key material
+
 // Fills the 512-byte header for ChainId and Password and gives the context that encrypts the
-// volume's data sectors, or none. The caller frees it with CloseCrypto.
-PCRYPTO_CONTEXT Fmt_InitVolumeHeader(uint8_t *HeaderBuffer, int ChainId, const char *Password);
+// volume's data sectors, or none with the reason in *Failure (when not NULL). The caller frees
+// the context with CloseCrypto.
+PCRYPTO_CONTEXT Fmt_InitVolumeHeader(uint8_t *HeaderBuffer, int ChainId, const char *Password, int *Failure);
 
 // Encrypts a copy of Sector with number *SectorNumber (then increments it) into WriteBuffer at
 // *FillCount; a full buffer goes to the target in one write. 0 when that write fails or is short.

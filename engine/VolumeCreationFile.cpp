@@ -92,9 +92,12 @@ BOOL CDriverClient::CreateVolumeFile(LPCSTR targetPath, LPCSTR volumePath, BOOL 
 
     uint8_t header[SECTOR_BYTES];
     VirtualLock(header, sizeof(header));
-    PCRYPTO_CONTEXT context = Fmt_InitVolumeHeader(header, chainId, password);
+    int headerFailure = HEADER_WRITE_DONE;
+    PCRYPTO_CONTEXT context = Fmt_InitVolumeHeader(header, chainId, password, &headerFailure);
     if (context == NULL) {
         VirtualUnlock(header, sizeof(header));
+        if (headerFailure == HEADER_WRITE_NO_CONTEXT)
+            ShowCreationText(FALSE, "INTERNAL:Failed OpenCrypto");
         ShowCreationText(FALSE, "INTERNAL:Fmt_InitVolumeHeader failed");
         return FALSE;
     }

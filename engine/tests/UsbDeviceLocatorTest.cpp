@@ -4,7 +4,7 @@
 
 #include "engine/UsbDeviceLocator.h"
 
-#include "host/MachineConfig.h"
+#include "host/common/MachineConfig.h"
 
 #include <cstring>
 #include <fstream>

@@ -24,7 +24,10 @@ void MachineKernel::plug_configured_disks()
                                                                     .product = configured.product,
                                                                     .serial = configured.serial});
         // A missing image leaves its disk out; the rest of the machine still boots.
-        if (!plugged)
+        std::error_code error;
+        if (!plugged && !fs::exists(image, error))
+            std::fprintf(stderr, "machine kernel: disk %s not plugged: no such file\n", image.c_str());
+        else if (!plugged)
             std::fprintf(stderr, "machine kernel: disk %s not plugged (status 0x%08X)\n", image.c_str(),
                          static_cast<unsigned>(plugged.error()));
     }

@@ -3,7 +3,7 @@
 // link a driver made or took away is what a name means, whatever this remembered before.
 #pragma once
 
-#include "host/KernelServices.h"
+#include "host/kernel/KernelServices.h"
 
 #include <map>
 #include <mutex>

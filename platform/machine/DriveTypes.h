@@ -1,7 +1,7 @@
 // What GetDriveType answers for the device a drive letter leads to.
 #pragma once
 
-#include "host/KernelServices.h"
+#include "host/kernel/KernelServices.h"
 
 #include <ntddk.h>
 

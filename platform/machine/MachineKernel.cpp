@@ -1,7 +1,8 @@
 #include "machine/MachineKernel.h"
 
-#include "host/MachineKernel.h"
+#include "host/server/MachineKernel.h"
 #include "machine/NtName.h"
+#include "nt/drivers/mountmgr/MountManager.h"
 #include "nt/fs/hostfs/HostFolder.h"
 
 #include <cstdio>
@@ -18,11 +19,23 @@ constexpr ULONG synchronous_options = FILE_SYNCHRONOUS_IO_NONALERT;
 
 } // namespace
 
-MachineKernel::MachineKernel(host::MachineLayout layout, host::MachineConfig config)
+MachineKernel::MachineKernel(host::MachineLayout layout, host::MachineConfig config,
+                             const std::vector<host::RememberedLetter> &letters)
     : layout_(std::move(layout)), config_(std::move(config))
 {
     attach_folder_drives();
+    remember_letters(letters);
     plug_configured_disks();
+}
+
+void MachineKernel::remember_letters(const std::vector<host::RememberedLetter> &letters)
+{
+    std::vector<nt::drivers::mountmgr::RememberedLetter> remembered;
+    for (const host::RememberedLetter &letter : letters) {
+        auto *bytes = reinterpret_cast<const unsigned char *>(letter.unique_id.data());
+        remembered.push_back({static_cast<char16_t>(letter.letter), {bytes, bytes + letter.unique_id.size()}});
+    }
+    nt::drivers::mountmgr::remember_letters(remembered);
 }
 
 MachineKernel::~MachineKernel()
@@ -101,9 +114,10 @@ void MachineKernel::shutdown()
 
 namespace host {
 
-std::unique_ptr<KernelServices> make_machine_kernel(const MachineLayout &layout, const MachineConfig &config)
+std::unique_ptr<KernelServices> make_machine_kernel(const MachineLayout &layout, const MachineConfig &config,
+                                                    const std::vector<RememberedLetter> &letters)
 {
-    return std::make_unique<machine::MachineKernel>(layout, config);
+    return std::make_unique<machine::MachineKernel>(layout, config, letters);
 }
 
 } // namespace host

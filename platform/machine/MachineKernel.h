@@ -3,8 +3,9 @@
 // system, the disks of machine.conf plugged in at boot, and drivers loaded from .sys images on C:.
 #pragma once
 
-#include "host/KernelServices.h"
-#include "host/MachineConfig.h"
+#include "host/common/MachineConfig.h"
+#include "host/kernel/KernelServices.h"
+#include "host/registry/MountedDevices.h"
 #include "machine/DosDeviceLinks.h"
 #include "machine/DriverImages.h"
 #include "nt/Kernel.h"
@@ -18,7 +19,8 @@ namespace machine {
 
 class MachineKernel final : public host::KernelServices {
 public:
-    MachineKernel(host::MachineLayout layout, host::MachineConfig config);
+    MachineKernel(host::MachineLayout layout, host::MachineConfig config,
+                  const std::vector<host::RememberedLetter> &letters);
     ~MachineKernel() override;
 
     host::NtResult<host::OpenedFile> create_file(const host::CreateFileRequest &request) override;
@@ -61,6 +63,7 @@ private:
     host::ControlResult control(host::KernelHandle handle, ULONG code, std::span<const std::byte> input,
                                 ULONG output_length, bool file_system);
     NTSTATUS set_information(host::KernelHandle handle, void *data, ULONG length, FILE_INFORMATION_CLASS type);
+    void remember_letters(const std::vector<host::RememberedLetter> &letters);
     void plug_configured_disks();
     void attach_folder_drives();
 

@@ -1,11 +1,7 @@
 #include "win32/KernelPort.h"
 
-#include "host/BroadcastHub.h"
-#include "host/Launcher.h"
-#include "host/PlugAndPlay.h"
-#include "host/Registry.h"
-#include "host/RemoteKernel.h"
-#include "host/ServiceManager.h"
+#include "host/client/Launcher.h"
+#include "host/client/RemoteKernel.h"
 #include "win32/ProcessEnvironment.h"
 
 #include <cstdio>
@@ -13,26 +9,6 @@
 
 namespace win32 {
 namespace {
-
-class InProcessPort final : public KernelPort {
-public:
-    InProcessPort(host::KernelServices &kernel, bool administrator, const std::filesystem::path &registry_folder)
-        : services_(kernel, administrator), registry_(registry_folder, administrator),
-          devices_(kernel, registry_.as_system()),
-          broadcasts_(kernel)
-    {
-    }
-    host::KernelServices &kernel() override { return devices_; }
-    host::ServiceControl &services() override { return services_; }
-    host::RegistryControl &registry() override { return registry_; }
-    host::BroadcastControl &broadcasts() override { return broadcasts_; }
-
-private:
-    host::ServiceManager services_;
-    host::Registry registry_;
-    host::PlugAndPlay devices_;
-    host::BroadcastHub broadcasts_;
-};
 
 class RemotePort final : public KernelPort {
 public:
@@ -60,18 +36,14 @@ PortSlot &slot()
 
 } // namespace
 
-std::shared_ptr<KernelPort> make_in_process_port(host::KernelServices &kernel, bool administrator,
-                                                 const std::filesystem::path &registry_folder)
-{
-    return std::make_shared<InProcessPort>(kernel, administrator, registry_folder);
-}
-
 platform::Result<std::shared_ptr<KernelPort>, std::string> connect_remote_port(const std::filesystem::path &machine)
 {
     auto connection = host::connect_or_start_host(machine);
     if (!connection)
         return platform::fail(connection.error());
-    return std::shared_ptr<KernelPort>(std::make_shared<RemotePort>(std::move(connection.value())));
+    if (!connection.value().start_log.empty())
+        std::fprintf(stderr, "korvana: the machine started saying: %s\n", connection.value().start_log.c_str());
+    return std::shared_ptr<KernelPort>(std::make_shared<RemotePort>(std::move(connection.value().socket)));
 }
 
 std::shared_ptr<KernelPort> kernel_port()

@@ -1,12 +1,12 @@
 // How a program's user-mode calls reach the machine's kernel and service manager. A program run
 // on a machine talks to the machine's kernel host over its socket (starting the host when none
-// runs); a test process may install a port to a kernel it holds itself.
+// runs); a test process may install a port to a kernel it holds itself (InProcessPort.h).
 #pragma once
 
-#include "host/Broadcasts.h"
-#include "host/KernelServices.h"
-#include "host/RegistryControl.h"
-#include "host/ServiceControl.h"
+#include "host/broadcasts/Broadcasts.h"
+#include "host/kernel/KernelServices.h"
+#include "host/registry/RegistryControl.h"
+#include "host/services/ServiceControl.h"
 
 #include <filesystem>
 #include <memory>
@@ -23,10 +23,6 @@ public:
     virtual host::BroadcastControl &broadcasts() = 0;
 };
 
-// A kernel in this process, with a service manager, broadcasts and a registry of its own; the registry keeps
-// its hives in `registry_folder`, or in memory only when that is empty.
-std::shared_ptr<KernelPort> make_in_process_port(host::KernelServices &kernel, bool administrator,
-                                                 const std::filesystem::path &registry_folder = {});
 // The kernel host of `machine`, started when it is not running.
 platform::Result<std::shared_ptr<KernelPort>, std::string> connect_remote_port(const std::filesystem::path &machine);
 

@@ -1,7 +1,7 @@
 #include "win32/ProcessEnvironment.h"
 
-#include "host/CommandLine.h"
-#include "host/MachineConfig.h"
+#include "host/common/CommandLine.h"
+#include "host/common/MachineConfig.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,18 +1,25 @@
 #include "machine/Commands.h"
 
-#include "host/CommandLine.h"
-#include "host/Launcher.h"
-#include "host/MachineConfig.h"
-#include "host/Registry.h"
-#include "host/RegistryExport.h"
-#include "host/RemoteKernel.h"
-#include "host/Utf16.h"
+#include "host/common/CommandLine.h"
+#include "host/client/Launcher.h"
+#include "host/common/MachineConfig.h"
+#include "host/registry/Registry.h"
+#include "host/registry/RegistryExport.h"
+#include "host/client/RemoteKernel.h"
+#include "host/common/Utf16.h"
+#include "machine/DriveListing.h"
+#include "machine/StatusWords.h"
 #include "machine/WindowsPath.h"
+
+#include <winerror.h>
 
 #include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -31,10 +38,13 @@ constexpr const char *usage =
     "  create [DIR] [--user NAME] [--not-administrator]   make a machine\n"
     "  boot | shutdown                                     start or stop its kernel host\n"
     "  plug IMAGE [--removable|--floppy] [--vendor V] [--product P] [--serial S]\n"
-    "  unplug IMAGE|N                                      attach or detach a disk image\n"
+    "  unplug IMAGE|N                                      attach or detach a disk image (N as drives shows it)\n"
     "  drives                                              list drive letters and disks\n"
     "  run 'C:\\...\\Prog.exe' [ARGS...]                    run a program on the machine\n"
     "  reg export [HIVE|KEY]                               list registry keys (HKLM and HKCU when none is named)\n"
+    "The disk names --vendor, --product and --serial are at most 8, 16 and 32 characters of\n"
+    "printable ASCII without \\ # & or comma; the serial has no spaces either. A floppy image is\n"
+    "360 KiB, 720 KiB, 1200 KiB, 1440 KiB, 1680 KiB or 2880 KiB; a disk image whole 512-byte sectors.\n"
     "The machine is --machine DIR, else $KORVANA_MACHINE, else $XDG_DATA_HOME/korvana/machine.\n";
 
 int fail(const std::string &message)
@@ -48,26 +58,6 @@ struct Invocation {
     std::string command;
     std::vector<std::string> operands;
 };
-
-const char *drive_type_name(host::DriveType type)
-{
-    switch (type) {
-    case host::DriveType::removable:
-        return "removable";
-    case host::DriveType::fixed:
-        return "fixed";
-    case host::DriveType::remote:
-        return "remote";
-    case host::DriveType::cdrom:
-        return "cdrom";
-    case host::DriveType::ramdisk:
-        return "ramdisk";
-    case host::DriveType::no_root:
-    case host::DriveType::unknown:
-        break;
-    }
-    return "unknown";
-}
 
 int create(const Invocation &call)
 {
@@ -108,12 +98,14 @@ std::optional<host::RemoteKernel> reach(const host::MachineLayout &layout, bool 
         }
         return std::optional<host::RemoteKernel>(std::in_place, std::move(socket));
     }
-    auto socket = host::connect_or_start_host(layout.root);
-    if (!socket) {
-        status = fail(socket.error());
+    auto connection = host::connect_or_start_host(layout.root);
+    if (!connection) {
+        status = fail(connection.error());
         return std::nullopt;
     }
-    return std::optional<host::RemoteKernel>(std::in_place, std::move(socket.value()));
+    if (!connection.value().start_log.empty())
+        std::cerr << connection.value().start_log << "\n";
+    return std::optional<host::RemoteKernel>(std::in_place, std::move(connection.value().socket));
 }
 
 int boot(const host::MachineLayout &layout)
@@ -141,6 +133,24 @@ int shutdown(const host::MachineLayout &layout)
     kernel.wait_for_disconnect();
     std::cout << "shut down\n";
     return exit_ok;
+}
+
+// What the disk class's refusal of an image means for the one who plugged it.
+std::string plug_refusal(const fs::path &image, const host::DiskOptions &options, NTSTATUS status)
+{
+    std::error_code error;
+    if (fs::exists(image, error) && !fs::is_regular_file(image, error))
+        return "not a file";
+    switch (status) {
+    case STATUS_INVALID_PARAMETER:
+        return "--vendor, --product or --serial is longer or holds other characters than a disk takes (see --help)";
+    case STATUS_UNRECOGNIZED_MEDIA:
+        return options.floppy ? "not the size of a floppy (see --help)" : "not a whole number of 512-byte sectors";
+    case STATUS_INSUFFICIENT_RESOURCES:
+        return options.floppy ? "both floppy drives are taken" : words_of(status);
+    default:
+        return words_of(status);
+    }
 }
 
 int plug(const host::MachineLayout &layout, const std::vector<std::string> &operands)
@@ -174,11 +184,8 @@ int plug(const host::MachineLayout &layout, const std::vector<std::string> &oper
     std::error_code error;
     fs::path path = fs::absolute(*image, error);
     auto number = kernel->attach_disk(path.string(), options);
-    if (!number) {
-        char code[16];
-        std::snprintf(code, sizeof(code), "0x%08X", static_cast<unsigned>(number.error()));
-        return fail("cannot plug " + path.string() + ": status " + code);
-    }
+    if (!number)
+        return fail("cannot plug " + path.string() + ": " + plug_refusal(path, options, number.error()));
     if (options.floppy)
         std::cout << "floppy " << number.value() << ": \\Device\\Floppy" << number.value() << "\n";
     else
@@ -195,38 +202,71 @@ int unplug(const host::MachineLayout &layout, const std::vector<std::string> &op
     if (!kernel)
         return status;
     const std::string &which = operands[0];
-    // A bare number names a hard disk; a floppy is unplugged by its image.
-    std::optional<ULONG> number;
-    bool floppy = false;
-    if (!which.empty() && which.find_first_not_of("0123456789") == std::string::npos) {
-        number = static_cast<ULONG>(std::stoul(which));
-    } else {
-        std::error_code error;
-        fs::path wanted = fs::weakly_canonical(which, error);
-        for (const host::AttachedDisk &disk : kernel->list_disks())
-            if (fs::path(disk.image_path) == wanted) {
-                number = disk.number;
-                floppy = disk.floppy;
-            }
-    }
-    if (!number || !NT_SUCCESS(kernel->detach_disk(*number, floppy)))
+    // A bare number is the disk or floppy of that number, as `drives` lists them; hard disks
+    // count from 1 and floppies from 0, so only disk 1 and floppy 1 can share one.
+    bool by_number = !which.empty() && which.find_first_not_of("0123456789") == std::string::npos;
+    std::error_code error;
+    fs::path wanted = by_number ? fs::path() : fs::weakly_canonical(which, error);
+    std::vector<host::AttachedDisk> matching;
+    for (const host::AttachedDisk &disk : kernel->list_disks())
+        if (by_number ? std::to_string(disk.number) == which : fs::path(disk.image_path) == wanted)
+            matching.push_back(disk);
+    if (matching.size() > 1)
+        return fail("disk " + which + " and floppy " + which + " are both plugged in: name the image to unplug");
+    if (matching.empty())
         return fail("no disk " + which + " is plugged in");
-    std::cout << "unplugged " << (floppy ? "floppy " : "disk ") << *number << "\n";
+    ULONG number = matching.front().number;
+    bool floppy = matching.front().floppy;
+    if (NTSTATUS status = kernel->detach_disk(number, floppy); !NT_SUCCESS(status))
+        return fail("cannot unplug " + which + ": " + words_of(status));
+    std::cout << "unplugged " << (floppy ? "floppy " : "disk ") << number << "\n";
     return exit_ok;
 }
 
 int drives(const host::MachineLayout &layout)
 {
+    auto config = host::load_machine_config(layout.config());
+    if (!config)
+        return fail(config.error());
     int status = exit_ok;
     auto kernel = reach(layout, true, status);
     if (!kernel)
         return status;
-    for (const host::DriveLetter &drive : kernel->list_drives())
-        std::cout << static_cast<char>(drive.letter) << ": " << drive_type_name(drive.type) << "\n";
-    for (const host::AttachedDisk &disk : kernel->list_disks())
-        std::cout << (disk.floppy ? "floppy " : "disk ") << disk.number << ": " << disk.image_path
-                  << (disk.removable && !disk.floppy ? " (removable)" : "") << "\n";
+    std::cout << describe_drives(*kernel, layout, config.value());
     return exit_ok;
+}
+
+// Why a Windows path names no file of the machine's folders.
+std::string unreachable(const host::MachineConfig &config, const std::string &module)
+{
+    if (module.size() < 3 || module[1] != ':' || (module[2] != '\\' && module[2] != '/'))
+        return "not a full Windows path such as C:\\Folder\\Program.exe";
+    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(module[0])));
+    bool folder_drive = std::any_of(config.drives.begin(), config.drives.end(),
+                                    [&](const host::DriveConfig &drive) { return drive.letter == letter; });
+    if (!folder_drive)
+        return std::string(1, letter) + ": is not a folder-backed drive of this machine; programs start from those only";
+    return "a path that climbs out with .. is not followed";
+}
+
+// Why the file at `program` cannot start as a program of this machine; empty when it can.
+// Programs of the machine are Linux executables linked against its user-mode layer.
+std::string unrunnable(const fs::path &program)
+{
+    std::error_code error;
+    if (!fs::exists(program, error))
+        return "no such file (" + program.string() + ")";
+    if (!fs::is_regular_file(program, error))
+        return "not a file (" + program.string() + ")";
+    char magic[4] = {};
+    std::ifstream(program, std::ios::binary).read(magic, sizeof magic);
+    if (std::memcmp(magic, "MZ", 2) == 0)
+        return "a Windows executable; programs of this machine are Linux executables built for it";
+    if (std::memcmp(magic, "\x7f" "ELF", 4) != 0)
+        return "not an executable of this machine (programs of this machine are Linux executables built for it)";
+    if (::access(program.c_str(), X_OK) != 0)
+        return "not executable: " + program.string() + " lacks execute permission";
+    return {};
 }
 
 // The program gets its Windows identity through the environment the user-mode layer reads
@@ -240,8 +280,10 @@ int run(const host::MachineLayout &layout, const std::vector<std::string> &opera
         return fail(config.error());
     const std::string &module = operands[0];
     auto program = linux_path_of(layout, config.value(), module);
-    if (!program || !fs::is_regular_file(*program))
-        return fail("no program at " + module);
+    if (!program)
+        return fail("cannot run " + module + ": " + unreachable(config.value(), module));
+    if (std::string refusal = unrunnable(*program); !refusal.empty())
+        return fail("cannot run " + module + ": " + refusal);
     int status = exit_ok;
     if (!reach(layout, true, status))
         return status;
@@ -259,7 +301,21 @@ int run(const host::MachineLayout &layout, const std::vector<std::string> &opera
         argv.push_back(argument.data());
     argv.push_back(nullptr);
     execv(executable.c_str(), argv.data());
-    return fail("cannot start " + executable);
+    return fail("cannot start " + executable + ": " + std::strerror(errno));
+}
+
+std::string export_refusal(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+        return "no such key";
+    case ERROR_BADKEY:
+        return "a key starts with HKLM, HKCU, HKCR or HKU (or their long names)";
+    case ERROR_ACCESS_DENIED:
+        return "access denied";
+    default:
+        return "registry error " + std::to_string(error);
+    }
 }
 
 // Through the host while it runs, so volatile keys show too; from the hive files otherwise.
@@ -277,10 +333,12 @@ int reg_export(const host::MachineLayout &layout, const std::vector<std::string>
     } else {
         auto config = host::load_machine_config(layout.config());
         registry = &files.emplace(layout.registry(), config ? config.value().administrator : true);
+        for (const std::string &warning : files->load_warnings())
+            std::cerr << "machine: warning: " << warning << "\n";
     }
     auto listing = host::export_registry(*registry, spec);
     if (!listing)
-        return fail("no key " + spec + " (error " + std::to_string(listing.error()) + ")");
+        return fail("cannot export " + spec + ": " + export_refusal(listing.error()));
     std::cout << listing.value();
     return exit_ok;
 }

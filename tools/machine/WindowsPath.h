@@ -1,7 +1,7 @@
 // Where a program's Windows path lies in the machine's folders.
 #pragma once
 
-#include "host/MachineConfig.h"
+#include "host/common/MachineConfig.h"
 
 #include <filesystem>
 #include <optional>

@@ -78,10 +78,16 @@ std::string depfile_path(const fs::path &path)
 
 bool write_depfile(const Options &options, const std::vector<fs::path> &files)
 {
-    std::string text = depfile_path(options.output) + ":";
-    for (const fs::path &file : files)
-        text += " " + depfile_path(file);
-    return write_if_changed(options.depfile, text + "\n");
+    // Appended piece by piece: GCC 12's optimiser takes the temporaries of " " + text for
+    // overlapping copies and fails the optimised builds.
+    std::string text = depfile_path(options.output);
+    text += ':';
+    for (const fs::path &file : files) {
+        text += ' ';
+        text += depfile_path(file);
+    }
+    text += '\n';
+    return write_if_changed(options.depfile, text);
 }
 
 // One line for everything passed over, so a script full of dialogs does not flood the build.

@@ -35,7 +35,7 @@ private:
 bool WriteVolume(HANDLE Target, int Chain, const char *Password, uint64_t Sectors)
 {
     uint8_t Header[VOLUME_HEADER_SIZE];
-    PCRYPTO_CONTEXT Context = Fmt_InitVolumeHeader(Header, Chain, Password);
+    PCRYPTO_CONTEXT Context = Fmt_InitVolumeHeader(Header, Chain, Password, nullptr);
     if (Context == nullptr)
         return false;
     DWORD Written = 0;

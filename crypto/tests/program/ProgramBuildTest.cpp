@@ -2,7 +2,6 @@
 #include "crypto/Modes.h"
 #include "crypto/ProgramWriter.h"
 #include "crypto/tests/program/SectorPattern.h"
-#include "engine/Globals.h"
 #include "win32/HandleTable.h"
 #include "win32/advapi32/CryptProvider.h"
 #include "win32/user32/MessageSink.h"
@@ -63,7 +62,7 @@ class SectorWriterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        context = Fmt_InitVolumeHeader(header, 1, "sector writer");
+        context = Fmt_InitVolumeHeader(header, 1, "sector writer", nullptr);
         ASSERT_NE(context, nullptr);
         target = std::make_shared<CountingTarget>();
         handle = win32::insert_handle(target);
@@ -137,8 +136,8 @@ TEST_F(SectorWriterTest, AShortWriteFailsAndTheFullBufferTakesNoMore)
 TEST(HeaderWriter, EveryHeaderIsNew)
 {
     uint8_t first[VOLUME_HEADER_SIZE], second[VOLUME_HEADER_SIZE];
-    PCRYPTO_CONTEXT a = Fmt_InitVolumeHeader(first, 2, "same password");
-    PCRYPTO_CONTEXT b = Fmt_InitVolumeHeader(second, 2, "same password");
+    PCRYPTO_CONTEXT a = Fmt_InitVolumeHeader(first, 2, "same password", nullptr);
+    PCRYPTO_CONTEXT b = Fmt_InitVolumeHeader(second, 2, "same password", nullptr);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     int equal = 0;
@@ -156,7 +155,7 @@ TEST(HeaderWriter, EveryHeaderIsNew)
 TEST(HeaderWriter, TheHeaderCarriesNoPlainMagic)
 {
     uint8_t header[VOLUME_HEADER_SIZE];
-    PCRYPTO_CONTEXT context = Fmt_InitVolumeHeader(header, 3, "pw");
+    PCRYPTO_CONTEXT context = Fmt_InitVolumeHeader(header, 3, "pw", nullptr);
     ASSERT_NE(context, nullptr);
     EXPECT_NE(memcmp(header + HEADER_ENCRYPTED_OFFSET, HEADER_MAGIC, 4), 0);
     CloseCrypto(context);
@@ -167,7 +166,9 @@ TEST(HeaderWriter, WithoutARandomSourceThereIsNoContextAndNoMessage)
     win32::ui::MessageSink::instance().clear();
     win32::crypt::set_provider_available(false);
     uint8_t header[VOLUME_HEADER_SIZE];
-    EXPECT_EQ(Fmt_InitVolumeHeader(header, 1, "pw"), nullptr);
+    int failure = HEADER_WRITE_DONE;
+    EXPECT_EQ(Fmt_InitVolumeHeader(header, 1, "pw", &failure), nullptr);
+    EXPECT_EQ(failure, HEADER_WRITE_NO_RANDOM);
     win32::crypt::set_provider_available(true);
     EXPECT_TRUE(win32::ui::MessageSink::instance().shown().empty());
 

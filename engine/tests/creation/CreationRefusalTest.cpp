@@ -5,6 +5,7 @@
 #include "engine/VolumeCreation.h"
 
 #include "crypto/ProgramWriter.h"
+#include "win32/advapi32/CryptProvider.h"
 
 #include <windows.h>
 
@@ -36,6 +37,21 @@ TEST_F(CreationTest, CipherNameOutsideTheThreeFailsBeforeAnythingIsWritten)
     auto texts = shown_texts();
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.front(), "INTERNAL:Unknown algo name in format");
+}
+
+// The header writer only says why it failed; the creation tells the user, once per pass.
+TEST_F(CreationTest, HeaderWithoutKeyMaterialFailsWithTheCreationsOwnMessage)
+{
+    win32::crypt::set_provider_available(false);
+    CDriverClient client;
+    BOOL created = client.CreateVolume("C:\\nokeys.qvd", TRUE, 10 * mib, "Blowfish", "pw", CREATION_FS_FAT, TRUE);
+    win32::crypt::set_provider_available(true);
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(std::filesystem::exists(linux_path("nokeys.qvd")));
+    auto texts = shown_texts();
+    ASSERT_FALSE(texts.empty());
+    for (const std::string &text : texts)
+        EXPECT_EQ(text, "INTERNAL:Fmt_InitVolumeHeader failed");
 }
 
 TEST_F(CreationTest, SizeBelowTheDriverMinimumIsRefusedAndTheMinimumIsCreated)
@@ -166,7 +182,7 @@ TEST_F(CreationTest, QuickDeviceFillWritesNothingAndSimulatesThirtyThreeSteps)
     HANDLE target = CreateFileA("C:\\device.img", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(target, INVALID_HANDLE_VALUE);
     uint8_t header[512];
-    PCRYPTO_CONTEXT context = Fmt_InitVolumeHeader(header, 1, "pw");
+    PCRYPTO_CONTEXT context = Fmt_InitVolumeHeader(header, 1, "pw", nullptr);
     ASSERT_NE(context, nullptr);
     auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(FormatNoFs(1, 3000, target, context, FILL_MODE_NONE));

@@ -2,9 +2,9 @@
 //   host_client_probe MACHINE query-dos NAME   the targets of a DOS device name, one a line
 //   host_client_probe MACHINE open PATH        "opened" or the failing status
 //   host_client_probe MACHINE hold PATH        opens PATH exclusively, says "holding", waits for stdin to close
-#include "host/Launcher.h"
-#include "host/RemoteKernel.h"
-#include "host/Utf16.h"
+#include "host/client/Launcher.h"
+#include "host/client/RemoteKernel.h"
+#include "host/common/Utf16.h"
 
 #include <winternl.h>
 

@@ -3,8 +3,8 @@
 // real kernel behind the host until that is plugged in.
 #pragma once
 
-#include "host/KernelServices.h"
-#include "host/MachineConfig.h"
+#include "host/kernel/KernelServices.h"
+#include "host/common/MachineConfig.h"
 
 #include <functional>
 #include <map>

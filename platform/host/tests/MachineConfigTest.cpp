@@ -1,8 +1,10 @@
-#include "host/MachineConfig.h"
+#include "host/common/MachineConfig.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -68,6 +70,26 @@ TEST(MachineConfig, CommentsAndBlanksAreIgnored)
     ASSERT_TRUE(parsed.ok());
     EXPECT_EQ(parsed.value().user_name, "Bob");
     EXPECT_TRUE(parsed.value().drives.empty());
+}
+
+// A machine.conf emptied or stripped of its drives still makes a machine with its system drive.
+TEST(MachineConfig, AFileWithoutDrivesStillHasTheSystemDrive)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "korvana-config-XXXXXX").string();
+    std::filesystem::path folder = ::mkdtemp(pattern.data());
+    std::filesystem::path file = folder / "machine.conf";
+    for (const char *text : {"", "# nothing\n", "[user]\nname = Bob\n", "[drive E]\ntype = removable\n"}) {
+        std::ofstream(file, std::ios::trunc) << text;
+        auto loaded = load_machine_config(file);
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        ASSERT_FALSE(loaded.value().drives.empty()) << text;
+        EXPECT_EQ(loaded.value().drives.front().letter, 'C') << text;
+        EXPECT_EQ(loaded.value().drives.front().folder, "C") << text;
+        EXPECT_EQ(loaded.value().drives.front().type, "fixed") << text;
+    }
+    std::ofstream(file, std::ios::trunc) << "[drive E]\n";
+    EXPECT_EQ(load_machine_config(file).value().drives.size(), 2u);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(MachineConfig, TheMachineIsFoundByOptionThenEnvironment)

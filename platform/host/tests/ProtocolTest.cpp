@@ -1,12 +1,21 @@
-#include "host/Protocol.h"
+#include "host/broadcasts/BroadcastEvents.h"
+#include "host/kernel/KernelCalls.h"
+#include "host/registry/RegistryCalls.h"
+#include "host/server/Router.h"
+#include "host/services/ServiceCalls.h"
+#include "host/wire/ConnectionCalls.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 using namespace host::wire;
+using namespace host::broadcasts;
+using host::kernel::ControlArguments;
+using host::kernel::DosDeviceCall;
 
 std::span<const std::byte> body_of(const std::vector<std::byte> &frame)
 {
@@ -20,102 +29,124 @@ FrameHeader header_of(const std::vector<std::byte> &frame)
     return header;
 }
 
+const Protocol &protocol()
+{
+    return host::server::builtin_protocol();
+}
+
+platform::Result<std::vector<std::byte>, DecodeError> decode_request(Op op, std::span<const std::byte> body)
+{
+    return protocol().recode(op, body);
+}
+
+template <typename Call>
+std::vector<std::byte> request(const typename Call::Arguments &arguments, std::uint32_t sequence = 7)
+{
+    return encode_request<Call>(arguments, sequence);
+}
+
 const std::byte payload[] = {std::byte{1}, std::byte{2}, std::byte{3}};
 
-// One well-formed request of every shape the protocol has.
-std::vector<Request> sample_requests()
+namespace kernel = host::kernel::calls;
+namespace services = host::services::calls;
+namespace registry = host::registry::calls;
+namespace broadcasts = host::broadcasts::calls;
+namespace connection = host::connection::calls;
+
+// One well-formed request of every shape the protocol has, as its frame.
+std::vector<std::vector<std::byte>> sample_requests()
 {
     host::CreateFileRequest create{u"\\??\\C:\\dir\\f.qvd", 0x80000000, 0x80, 3, 1, 0x60};
     host::ServiceConfig service{"Korvdrv", "Korvdrv", 1, 3, 1, "C:\\Korvana\\Korvdrv.sys"};
+    using host::services::ServiceCall;
     return {
-        {Op::create_file, CreateFileArguments{create}},
-        {Op::close, HandleArgument{4}},
-        {Op::read, TransferArguments{4, 65536, 1 << 20, {}}},
-        {Op::write, TransferArguments{4, 3, 512, payload}},
-        {Op::device_control, ControlArguments{4, 0x222004, 4, payload}},
-        {Op::file_system_control, ControlArguments{4, 0x90018, 0, {}}},
-        {Op::query_volume_information, ControlArguments{4, 1, 256, {}}},
-        {Op::set_volume_information, ControlArguments{4, 2, 0, payload}},
-        {Op::set_basic_information, SetBasicArguments{8, {1, 2, 3, 4, 0x20}}},
-        {Op::set_delete_on_close, FlagArguments{8, true}},
-        {Op::rename, HandleTextArguments{8, false, u"\\??\\C:\\new"}},
-        {Op::query_directory, HandleTextArguments{8, true, u"*.qvd"}},
-        {Op::query_directory, HandleTextArguments{8, false, u""}},
-        {Op::define_dos_device, DosDeviceArguments{u"xyz1", u"\\Device\\Harddisk1\\Partition0", false}},
-        {Op::remove_dos_device, DosDeviceArguments{u"xyz1", u"\\Device\\Harddisk1\\Partition0", true}},
-        {Op::remove_dos_device, DosDeviceArguments{u"xyz1", u"", false}},
-        {Op::query_dos_device, DosDeviceArguments{u"C:", u"", false}},
-        {Op::list_dos_devices, NoArguments{}},
-        {Op::list_drives, NoArguments{}},
-        {Op::load_driver, DriverArguments{u"\\Driver\\Korvdrv", u"\\??\\C:\\Korvdrv.sys"}},
-        {Op::unload_driver, DriverArguments{u"\\Driver\\Korvdrv", u""}},
-        {Op::attach_disk, AttachArguments{"/tmp/disk.img", {.removable = true}}},
-        {Op::attach_disk, AttachArguments{"/tmp/floppy.img", {.removable = true, .floppy = true}}},
-        {Op::attach_disk,
-         AttachArguments{"/tmp/stick.img", {.removable = true, .vendor = "SanDisk", .product = "Cruzer", .serial = "SN1"}}},
-        {Op::detach_disk, DetachArguments{1, true}},
-        {Op::list_disks, NoArguments{}},
-        {Op::shutdown, NoArguments{}},
-        {Op::watch_drives, NoArguments{}},
-        {Op::sc_open_manager, ServiceArguments{0, 0xF003F, ""}},
-        {Op::sc_create_service, CreateServiceArguments{4, 0xF01FF, service}},
-        {Op::sc_open_service, ServiceArguments{4, 0xF01FF, "Korvdrv"}},
-        {Op::sc_start_service, HandleArgument{8}},
-        {Op::sc_control_service, ServiceArguments{8, 1, ""}},
-        {Op::sc_query_status, HandleArgument{8}},
-        {Op::sc_delete_service, HandleArgument{8}},
-        {Op::sc_close_handle, HandleArgument{8}},
-        {Op::open_channel, NoArguments{}},
-        {Op::channel_doorbell, NoArguments{}},
-        {Op::reg_open_key, RegistryArguments{0x80000001u, 0x20019, 0, 0, 0, "Software\\Korvana", {}}},
-        {Op::reg_open_key, RegistryArguments{8, 0xF003F, 0, 0, 0, "", {}}},
-        {Op::reg_create_key, RegistryArguments{0x80000000u, 0xF003F, 1, 0, 0, ".qvd", {}}},
-        {Op::reg_close_key, HandleArgument{8}},
-        {Op::reg_query_value, RegistryArguments{8, 0, 0, 0, 0, "KVRuning", {}}},
-        {Op::reg_query_value, RegistryArguments{8, 0, 0, 0, 0, "", {}}},
-        {Op::reg_set_value, RegistryArguments{8, 0, 0, 4, 0, "KVRuning", payload}},
-        {Op::reg_set_value, RegistryArguments{8, 0, 0, 1, 0, "", {}}},
-        {Op::reg_delete_value, RegistryArguments{8, 0, 0, 0, 0, "RuningPath", {}}},
-        {Op::reg_delete_key, RegistryArguments{0x80000001u, 0, 0, 0, 0, "Software\\Korvana\\Option", {}}},
-        {Op::reg_enum_key, RegistryArguments{8, 0, 0, 0, 3, "", {}}},
-        {Op::reg_enum_value, RegistryArguments{8, 0, 0, 0, 0, "", {}}},
-        {Op::send_device_broadcast, host::DeviceBroadcast{0x8000, 1u << 4, 0}},
-        {Op::notify_shell_change, host::ShellChange{0x100, 1, "E:\\", ""}},
-        {Op::notify_shell_change, host::ShellChange{0x8000000, 0, "", ""}},
-        {Op::notify_shell_change, host::ShellChange{0x20000, 0, std::string("\x04\x00" "ab" "\x00\x00", 6),
-                                                    std::string("\x05\x00" "abc" "\x00\x00", 7)}},
-        {Op::notify_shell_change, host::ShellChange{0x1, 3, std::string(4, '\x07'), std::string(4, '\x00')}},
+        request<kernel::create_file>(create),
+        request<kernel::close>({4}),
+        request<kernel::read>({4, 65536, 1 << 20}),
+        request<kernel::write>({4, 512, payload}),
+        request<kernel::device_control>({4, 0x222004, 4, payload}),
+        request<kernel::file_system_control>({4, 0x90018, 0, {}}),
+        request<kernel::query_volume_information>({ControlArguments{4, 1, 256, {}}}),
+        request<kernel::set_volume_information>({ControlArguments{4, 2, 0, payload}}),
+        request<kernel::set_basic_information>({8, {1, 2, 3, 4, 0x20}}),
+        request<kernel::set_delete_on_close>({8, true}),
+        request<kernel::rename>({8, false, u"\\??\\C:\\new"}),
+        request<kernel::query_directory>({8, true, u"*.qvd"}),
+        request<kernel::query_directory>({8, false, u""}),
+        request<kernel::define_dos_device>({u"xyz1", u"\\Device\\Harddisk1\\Partition0", false}),
+        request<kernel::remove_dos_device>({u"xyz1", u"\\Device\\Harddisk1\\Partition0", true}),
+        request<kernel::remove_dos_device>({u"xyz1", u"", false}),
+        request<kernel::query_dos_device>({u"C:", u"", false}),
+        request<kernel::list_dos_devices>({}),
+        request<kernel::list_drives>({}),
+        request<kernel::load_driver>({u"\\Driver\\Korvdrv", u"\\??\\C:\\Korvdrv.sys"}),
+        request<kernel::unload_driver>({u"\\Driver\\Korvdrv", u""}),
+        request<kernel::attach_disk>({"/tmp/disk.img", {.removable = true}}),
+        request<kernel::attach_disk>({"/tmp/floppy.img", {.removable = true, .floppy = true}}),
+        request<kernel::attach_disk>(
+            {"/tmp/stick.img", {.removable = true, .vendor = "SanDisk", .product = "Cruzer", .serial = "SN1"}}),
+        request<kernel::detach_disk>({1, true}),
+        request<kernel::list_disks>({}),
+        request<kernel::shutdown>({}),
+        request<connection::watch>({}),
+        request<services::open_manager>({0, 0xF003F, ""}),
+        request<services::create_service>({4, 0xF01FF, service}),
+        request<services::open_service>({4, 0xF01FF, "Korvdrv"}),
+        request<services::start_service>({8}),
+        request<services::control_service>({8, 1, ""}),
+        request<services::query_status>({8}),
+        request<services::delete_service>({8}),
+        request<services::close_handle>({8}),
+        request<connection::open_lane>({}),
+        request<connection::doorbell>({}),
+        request<registry::open_key>({0x80000001u, 0x20019, 0, "Software\\Korvana"}),
+        request<registry::open_key>({8, 0xF003F, 0, ""}),
+        request<registry::create_key>({0x80000000u, 0xF003F, 1, ".qvd"}),
+        request<registry::close_key>({8}),
+        request<registry::query_value>({8, "KVRuning"}),
+        request<registry::query_value>({8, ""}),
+        request<registry::set_value>({8, 4, "KVRuning", payload}),
+        request<registry::set_value>({8, 1, "", {}}),
+        request<registry::delete_value>({8, "RuningPath"}),
+        request<registry::delete_key>({0x80000001u, "Software\\Korvana\\Option"}),
+        request<registry::enum_key>({8, 3}),
+        request<registry::enum_value>({8, 0}),
+        request<broadcasts::send_device_broadcast>({0x8000, 1u << 4, 0}),
+        request<broadcasts::notify_shell_change>({0x100, 1, "E:\\", ""}),
+        request<broadcasts::notify_shell_change>({0x8000000, 0, "", ""}),
+        request<broadcasts::notify_shell_change>({0x20000, 0, std::string("\x04\x00" "ab" "\x00\x00", 6),
+                                                  std::string("\x05\x00" "abc" "\x00\x00", 7)}),
+        request<broadcasts::notify_shell_change>({0x1, 3, std::string(4, '\x07'), std::string(4, '\x00')}),
     };
 }
 
 TEST(Protocol, EveryRequestSurvivesEncodeAndDecode)
 {
-    for (const Request &request : sample_requests()) {
-        auto frame = encode_request(request, 7);
+    for (const auto &frame : sample_requests()) {
         FrameHeader header = header_of(frame);
         SCOPED_TRACE(header.op);
         EXPECT_EQ(header.body_length, frame.size() - sizeof(FrameHeader));
         EXPECT_EQ(header.sequence, 7u);
-        auto op = check_request_header(header);
+        auto op = protocol().check_request_header(header);
         ASSERT_TRUE(op.ok());
         auto decoded = decode_request(op.value(), body_of(frame));
         ASSERT_TRUE(decoded.ok());
         // Encoding what was decoded gives the same bytes back: no field was lost or altered.
-        EXPECT_EQ(encode_request(decoded.value(), 7), frame);
+        EXPECT_EQ(decoded.value(), std::vector<std::byte>(body_of(frame).begin(), body_of(frame).end()));
     }
 }
 
 TEST(Protocol, EveryShorterOrLongerBodyIsRefused)
 {
-    for (const Request &request : sample_requests()) {
-        auto frame = encode_request(request, 1);
+    for (const auto &frame : sample_requests()) {
         auto body = body_of(frame);
-        SCOPED_TRACE(static_cast<int>(request.op));
+        Op op = header_of(frame).op;
+        SCOPED_TRACE(op);
         for (size_t length = 0; length < body.size(); ++length)
-            EXPECT_FALSE(decode_request(request.op, body.first(length)).ok()) << "prefix of " << length;
+            EXPECT_FALSE(decode_request(op, body.first(length)).ok()) << "prefix of " << length;
         std::vector<std::byte> longer(body.begin(), body.end());
         longer.push_back(std::byte{0});
-        EXPECT_FALSE(decode_request(request.op, longer).ok());
+        EXPECT_FALSE(decode_request(op, longer).ok());
     }
 }
 
@@ -126,18 +157,20 @@ TEST(Protocol, HeadersAreCheckedBeforeTheirBodies)
         bool accepted;
         DecodeError error;
     };
+    constexpr Op list_drives = kernel::list_drives::op, write = kernel::write::op;
+    constexpr Op past_the_kernel = make_op(host::kernel::endpoint, host::kernel::call_count + 1);
     const Case cases[] = {
-        {{0, protocol_version, static_cast<std::uint16_t>(Op::list_drives), 1}, true, {}},
-        {{0, protocol_version + 1, static_cast<std::uint16_t>(Op::list_drives), 1}, false, DecodeError::bad_version},
-        {{0, protocol_version, 0, 1}, false, DecodeError::unknown_operation},
-        {{0, protocol_version, last_op + 1, 1}, false, DecodeError::unknown_operation},
-        {{max_request_body, protocol_version, static_cast<std::uint16_t>(Op::write), 1}, true, {}},
-        {{max_request_body + 1, protocol_version, static_cast<std::uint16_t>(Op::write), 1}, false,
-         DecodeError::oversized},
-        {{0xFFFFFFFF, protocol_version, static_cast<std::uint16_t>(Op::write), 1}, false, DecodeError::oversized},
+        {{0, protocol_version, list_drives, 1}, true, {}},
+        {{0, protocol_version + 1, list_drives, 1}, false, DecodeError::bad_version},
+        {{0, protocol_version, make_op(host::kernel::endpoint, 0), 1}, false, DecodeError::unknown_operation},
+        {{0, protocol_version, past_the_kernel, 1}, false, DecodeError::unknown_operation},
+        {{0, protocol_version, make_op(0x7f, 1), 1}, false, DecodeError::unknown_operation},
+        {{max_request_body, protocol_version, write, 1}, true, {}},
+        {{max_request_body + 1, protocol_version, write, 1}, false, DecodeError::oversized},
+        {{0xFFFFFFFF, protocol_version, write, 1}, false, DecodeError::oversized},
     };
     for (const Case &c : cases) {
-        auto result = check_request_header(c.header);
+        auto result = protocol().check_request_header(c.header);
         EXPECT_EQ(result.ok(), c.accepted) << c.header.op << " " << c.header.body_length;
         if (!c.accepted && !result.ok()) {
             EXPECT_EQ(result.error(), c.error);
@@ -158,8 +191,8 @@ TEST(Protocol, DriveChangeEventsComeBackAsSentAndAreChecked)
     }
     // No request decoder takes an event, nor the other way round.
     FrameHeader event_header = header_of(encode_drive_change({u'E', true}, 1));
-    EXPECT_EQ(check_request_header(event_header).error(), DecodeError::unknown_operation);
-    EXPECT_EQ(check_event_header(header_of(encode_request({Op::list_drives, NoArguments{}}, 1))).error(),
+    EXPECT_EQ(protocol().check_request_header(event_header).error(), DecodeError::unknown_operation);
+    EXPECT_EQ(check_event_header(header_of(request<kernel::list_drives>({}, 1))).error(),
               DecodeError::unknown_operation);
 
     auto version = event_header;
@@ -225,7 +258,7 @@ TEST(Protocol, BroadcastEventsComeBackAsSent)
         for (char ch : c.items)
             body.push_back(static_cast<std::byte>(ch));
         EXPECT_EQ(decode_event(Event::shell_change, body).error(), DecodeError::bad_field) << c.what;
-        EXPECT_FALSE(decode_request(Op::notify_shell_change, body).ok()) << c.what;
+        EXPECT_FALSE(decode_request(broadcasts::notify_shell_change::op, body).ok()) << c.what;
     }
     DeviceBroadcastRecord reserved{0x8000, 1, 0, 1};
     std::vector<std::byte> body(sizeof(reserved));
@@ -237,53 +270,58 @@ TEST(Protocol, BroadcastEventsComeBackAsSent)
 TEST(Protocol, FieldsOutOfRangeAreRefused)
 {
     auto with = [](auto record, std::vector<std::byte> tail = {}) {
-        std::vector<std::byte> body(sizeof(record));
+        // Sized once and copied into: GCC 12's optimiser takes an insert after the record for a
+        // read past it and fails the optimised builds.
+        std::vector<std::byte> body(sizeof(record) + tail.size());
         std::memcpy(body.data(), &record, sizeof(record));
-        body.insert(body.end(), tail.begin(), tail.end());
+        std::copy(tail.begin(), tail.end(), body.begin() + static_cast<std::ptrdiff_t>(sizeof(record)));
         return body;
     };
     std::vector<std::byte> path{std::byte{'C'}, std::byte{0}};
     std::vector<std::byte> odd_path{std::byte{'C'}, std::byte{0}, std::byte{'D'}};
     std::vector<std::byte> nul_path{std::byte{0}, std::byte{0}};
+    using namespace host::kernel;
+    using namespace host::services;
+    using namespace host::registry;
     struct Case {
         const char *what;
         Op op;
         std::vector<std::byte> body;
     };
     const Case cases[] = {
-        {"disposition past FILE_OVERWRITE_IF", Op::create_file, with(CreateFileRecord{0, 0, 0, 6, 0, 2}, path)},
-        {"share flag unknown", Op::create_file, with(CreateFileRecord{0, 0, 8, 1, 0, 2}, path)},
-        {"create option unknown", Op::create_file, with(CreateFileRecord{0, 0, 0, 1, 0x01000000, 2}, path)},
-        {"empty path", Op::create_file, with(CreateFileRecord{0, 0, 0, 1, 0, 0})},
-        {"odd UTF-16 length", Op::create_file, with(CreateFileRecord{0, 0, 0, 1, 0, 3}, odd_path)},
-        {"NUL inside a path", Op::create_file, with(CreateFileRecord{0, 0, 0, 1, 0, 2}, nul_path)},
-        {"path longer than NT allows", Op::create_file, with(CreateFileRecord{0, 0, 0, 1, 0, max_path_bytes + 2})},
-        {"read larger than a transfer", Op::read, with(TransferRecord{4, max_transfer + 1, 0})},
-        {"negative offset", Op::read, with(TransferRecord{4, 16, -1})},
-        {"write counting more than it carries", Op::write, with(TransferRecord{4, 16, 0}, path)},
-        {"control output too large", Op::device_control, with(ControlRecord{4, 0, 0, max_transfer + 1})},
-        {"volume class 0", Op::query_volume_information, with(ControlRecord{4, 0, 0, 64})},
-        {"volume class past the last", Op::query_volume_information, with(ControlRecord{4, 9, 0, 64})},
-        {"volume query carrying a record", Op::query_volume_information, with(ControlRecord{4, 5, 2, 64}, path)},
-        {"volume set asking for an answer", Op::set_volume_information, with(ControlRecord{4, 2, 2, 8}, path)},
-        {"flag neither 0 nor 1", Op::set_delete_on_close, with(FlagRecord{4, 2})},
-        {"rename without a target", Op::rename, with(HandleTextRecord{4, 0, 0})},
-        {"define without a target", Op::define_dos_device, with(DosDeviceRecord{2, 0, 0}, path)},
-        {"exact match without a target", Op::remove_dos_device, with(DosDeviceRecord{2, 0, 1}, path)},
-        {"query with a target", Op::query_dos_device, with(DosDeviceRecord{2, 2, 0}, {path[0], path[1], path[0], path[1]})},
-        {"load without an image", Op::load_driver, with(DriverRecord{2, 0}, path)},
-        {"unknown disk flag", Op::attach_disk, with(AttachRecord{5, 1, 0, 0, 0}, {std::byte{'x'}})},
-        {"disk name beyond its bound", Op::attach_disk, with(AttachRecord{1, 1, 65, 0, 0}, {std::byte{'x'}})},
-        {"floppy neither 0 nor 1", Op::detach_disk, with(DetachRecord{0, 2})},
-        {"watch with a body", Op::watch_drives, with(NumberRecord{1})},
-        {"manager open naming a handle", Op::sc_open_manager, with(ServiceRequestRecord{4, 0, 0})},
-        {"service open without a name", Op::sc_open_service, with(ServiceRequestRecord{4, 0, 0})},
-        {"service name too long", Op::sc_open_service, with(ServiceRequestRecord{4, 0, max_name_bytes + 1})},
-        {"open with options", Op::reg_open_key, with(RegistryKeyRecord{8, 0, 1, 1}, {std::byte{'K'}})},
-        {"NUL inside a key path", Op::reg_create_key, with(RegistryKeyRecord{8, 0, 0, 2}, nul_path)},
-        {"key path too long", Op::reg_open_key, with(RegistryKeyRecord{8, 0, 0, max_path_bytes + 1})},
-        {"value data too large", Op::reg_set_value, with(RegistrySetRecord{8, 3, 0, host::max_value_data + 1})},
-        {"value name too long", Op::reg_query_value, with(RegistryNameRecord{8, max_path_bytes + 1})},
+        {"disposition past FILE_OVERWRITE_IF", kernel::create_file::op, with(CreateFileRecord{0, 0, 0, 6, 0, 2}, path)},
+        {"share flag unknown", kernel::create_file::op, with(CreateFileRecord{0, 0, 8, 1, 0, 2}, path)},
+        {"create option unknown", kernel::create_file::op, with(CreateFileRecord{0, 0, 0, 1, 0x01000000, 2}, path)},
+        {"empty path", kernel::create_file::op, with(CreateFileRecord{0, 0, 0, 1, 0, 0})},
+        {"odd UTF-16 length", kernel::create_file::op, with(CreateFileRecord{0, 0, 0, 1, 0, 3}, odd_path)},
+        {"NUL inside a path", kernel::create_file::op, with(CreateFileRecord{0, 0, 0, 1, 0, 2}, nul_path)},
+        {"path longer than NT allows", kernel::create_file::op, with(CreateFileRecord{0, 0, 0, 1, 0, max_path_bytes + 2})},
+        {"read larger than a transfer", kernel::read::op, with(TransferRecord{4, max_transfer + 1, 0})},
+        {"negative offset", kernel::read::op, with(TransferRecord{4, 16, -1})},
+        {"write counting more than it carries", kernel::write::op, with(TransferRecord{4, 16, 0}, path)},
+        {"control output too large", kernel::device_control::op, with(ControlRecord{4, 0, 0, max_transfer + 1})},
+        {"volume class 0", kernel::query_volume_information::op, with(ControlRecord{4, 0, 0, 64})},
+        {"volume class past the last", kernel::query_volume_information::op, with(ControlRecord{4, 9, 0, 64})},
+        {"volume query carrying a record", kernel::query_volume_information::op, with(ControlRecord{4, 5, 2, 64}, path)},
+        {"volume set asking for an answer", kernel::set_volume_information::op, with(ControlRecord{4, 2, 2, 8}, path)},
+        {"flag neither 0 nor 1", kernel::set_delete_on_close::op, with(FlagRecord{4, 2})},
+        {"rename without a target", kernel::rename::op, with(HandleTextRecord{4, 0, 0})},
+        {"define without a target", kernel::define_dos_device::op, with(DosDeviceRecord{2, 0, 0}, path)},
+        {"exact match without a target", kernel::remove_dos_device::op, with(DosDeviceRecord{2, 0, 1}, path)},
+        {"query with a target", kernel::query_dos_device::op, with(DosDeviceRecord{2, 2, 0}, {path[0], path[1], path[0], path[1]})},
+        {"load without an image", kernel::load_driver::op, with(DriverRecord{2, 0}, path)},
+        {"unknown disk flag", kernel::attach_disk::op, with(AttachRecord{5, 1, 0, 0, 0}, {std::byte{'x'}})},
+        {"disk name beyond its bound", kernel::attach_disk::op, with(AttachRecord{1, 1, 65, 0, 0}, {std::byte{'x'}})},
+        {"floppy neither 0 nor 1", kernel::detach_disk::op, with(DetachRecord{0, 2})},
+        {"watch with a body", connection::watch::op, with(NumberRecord{1})},
+        {"manager open naming a handle", services::open_manager::op, with(ServiceRequestRecord{4, 0, 0})},
+        {"service open without a name", services::open_service::op, with(ServiceRequestRecord{4, 0, 0})},
+        {"service name too long", services::open_service::op, with(ServiceRequestRecord{4, 0, max_name_bytes + 1})},
+        {"open with options", registry::open_key::op, with(RegistryKeyRecord{8, 0, 1, 1}, {std::byte{'K'}})},
+        {"NUL inside a key path", registry::create_key::op, with(RegistryKeyRecord{8, 0, 0, 2}, nul_path)},
+        {"key path too long", registry::open_key::op, with(RegistryKeyRecord{8, 0, 0, max_path_bytes + 1})},
+        {"value data too large", registry::set_value::op, with(RegistrySetRecord{8, 3, 0, host::max_value_data + 1})},
+        {"value name too long", registry::query_value::op, with(RegistryNameRecord{8, max_path_bytes + 1})},
     };
     for (const Case &c : cases)
         EXPECT_FALSE(decode_request(c.op, c.body).ok()) << c.what;

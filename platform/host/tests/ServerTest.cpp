@@ -2,15 +2,20 @@
 #include "Subprocess.h"
 #include "TemporaryMachine.h"
 
-#include "host/Channel.h"
-#include "host/Launcher.h"
-#include "host/Protocol.h"
-#include "host/BroadcastHub.h"
-#include "host/Registry.h"
-#include "host/RemoteKernel.h"
-#include "host/Server.h"
-#include "host/ServiceManager.h"
+#include "TestEndpoint.h"
 
+#include "host/broadcasts/BroadcastEvents.h"
+#include "host/client/Launcher.h"
+#include "host/kernel/KernelCalls.h"
+#include "host/wire/Channel.h"
+#include "host/wire/ConnectionCalls.h"
+#include "host/broadcasts/BroadcastHub.h"
+#include "host/registry/Registry.h"
+#include "host/client/RemoteKernel.h"
+#include "host/server/Server.h"
+#include "host/services/ServiceManager.h"
+
+#include <winreg.h>
 #include <winternl.h>
 
 #include <gtest/gtest.h>
@@ -35,8 +40,9 @@ class RunningHost : public ::testing::Test {
 protected:
     RunningHost()
         : kernel(machine.layout(), machine.config()), services(kernel, true), registry(machine.layout().registry(), true),
-          broadcasts(kernel), server(kernel, services, registry, broadcasts)
+          broadcasts(kernel), test_calls(registry), server(kernel, services, registry, broadcasts)
     {
+        server.add_endpoint(test_calls);
         EXPECT_TRUE(server.listen(machine.layout().socket()));
         thread = std::thread([this] { server.run(); });
     }
@@ -65,6 +71,7 @@ protected:
     ServiceManager services;
     Registry registry;
     BroadcastHub broadcasts;
+    host::testing::test_endpoint::Stub test_calls;
     Server server;
     std::thread thread;
 };
@@ -158,13 +165,12 @@ std::vector<std::byte> header_bytes(std::uint32_t length, std::uint16_t version,
 
 TEST_F(RunningHost, MalformedFramesGetAnErrorAndTheHostGoesOn)
 {
-    using wire::Op;
     struct Case {
         const char *what;
         std::vector<std::byte> bytes;
         NTSTATUS answer;
     };
-    auto list_drives = static_cast<std::uint16_t>(Op::list_drives);
+    auto list_drives = kernel::calls::list_drives::op;
     auto with_body = [](std::vector<std::byte> head, std::size_t extra) {
         head.resize(head.size() + extra, std::byte{0x41});
         return head;
@@ -194,7 +200,7 @@ TEST_F(RunningHost, TruncatedAndRandomStreamsNeverStopTheHost)
         std::vector<std::byte> bytes;
         if (round % 2 == 0) {
             // A header promising more than is ever sent, then the end of the stream.
-            bytes = header_bytes(64, wire::protocol_version, static_cast<std::uint16_t>(1 + random() % wire::last_op));
+            bytes = header_bytes(64, wire::protocol_version, wire::make_op(static_cast<std::uint8_t>(1 + random() % 4), static_cast<std::uint8_t>(1 + random() % 9)));
             bytes.resize(bytes.size() + random() % 64);
         } else {
             bytes.resize(random() % 300);
@@ -270,6 +276,97 @@ TEST_F(RunningHost, LaneAndSocketRequestsTakeTurns)
     EXPECT_EQ(std::filesystem::file_size(machine.c_drive("turns.bin")), 1200u);
 }
 
+TEST_F(RunningHost, ACallWaitingInTheHostHoldsUpNoOtherThreadOfTheProgram)
+{
+    machine.write_file("data.bin", std::string(4096, 'k'));
+    RemoteKernel remote = client();
+    host::testing::test_endpoint::Proxy test(remote);
+    auto file = remote.create_file({u"\\??\\C:\\data.bin", FILE_READ_DATA, 0, FILE_SHARE_READ, FILE_OPEN, 0});
+    ASSERT_TRUE(file.ok());
+
+    std::optional<DWORD> held_status;
+    std::thread waiting([&] {
+        if (auto answer = test.hold({}))
+            held_status = answer->status;
+    });
+    test_calls.wait_until_held();
+    std::vector<std::byte> buffer(4096);
+    for (std::uint32_t i = 0; i < 200; ++i) {
+        auto echoed = test.echo({i});
+        ASSERT_TRUE(echoed && echoed->has_reply);
+        ASSERT_EQ(echoed->reply.number, i);
+        auto read = remote.read(file.value().handle, 0, buffer);
+        ASSERT_TRUE(read.ok());
+        ASSERT_EQ(read.value(), buffer.size());
+    }
+    EXPECT_TRUE(test_calls.let_go()) << "the other thread's calls waited for the held one";
+    waiting.join();
+    EXPECT_EQ(held_status, static_cast<DWORD>(ERROR_SUCCESS));
+}
+
+// A call added to an endpoint reaches the registry's keys by the handles the client holds.
+TEST_F(RunningHost, AnAddedCallSeesTheKeysItsClientOpened)
+{
+    RemoteKernel remote = client();
+    host::testing::test_endpoint::Proxy test(remote);
+    auto key = remote.create_key(registry_root::current_user, "Software\\Korvana\\Counted", 0, KEY_ALL_ACCESS);
+    ASSERT_TRUE(key.ok());
+    for (const char *name : {"One", "Two", "Three"})
+        ASSERT_EQ(remote.set_value(key.value().handle, name, REG_DWORD, std::as_bytes(std::span("\1\0\0", 4))),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_TRUE(remote.create_key(key.value().handle, "Below", 0, KEY_ALL_ACCESS).ok());
+
+    auto info = test.query_key_info({key.value().handle});
+    ASSERT_TRUE(info && info->has_reply);
+    EXPECT_EQ(info->status, static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(info->reply.subkeys, 1u);
+    EXPECT_EQ(info->reply.values, 3u);
+    auto stranger = test.query_key_info({key.value().handle + 400});
+    ASSERT_TRUE(stranger);
+    EXPECT_EQ(stranger->status, static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+// Threads of this process: the host runs here too, so its lane threads count.
+std::size_t threads_of_this_process()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto &task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// Every thread that calls gets a lane and a host thread to answer it; both end with the thread.
+TEST_F(RunningHost, LanesEndWithTheThreadsThatOpenedThem)
+{
+    RemoteKernel remote = client();
+    ASSERT_EQ(remote.list_drives().size(), 1u);
+    std::size_t before = threads_of_this_process();
+    for (int i = 0; i < 20; ++i)
+        std::thread([&] { EXPECT_EQ(remote.list_drives().size(), 1u); }).join();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (threads_of_this_process() > before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_LE(threads_of_this_process(), before) << "a host thread still serves a lane whose thread ended";
+}
+
+// A thread's lane goes with the thread; the program's handles stay with the program.
+TEST_F(RunningHost, HandlesOutliveTheThreadThatOpenedThem)
+{
+    machine.write_file("kept.bin", "kept");
+    RemoteKernel remote = client();
+    NtResult<OpenedFile> opened = platform::fail(STATUS_UNSUCCESSFUL);
+    for (int i = 0; i < 20; ++i)
+        std::thread([&] {
+            opened = remote.create_file({u"\\??\\C:\\kept.bin", FILE_READ_DATA, 0, FILE_SHARE_READ, FILE_OPEN, 0});
+        }).join();
+    ASSERT_TRUE(opened.ok());
+    char text[4] = {};
+    auto read = remote.read(opened.value().handle, 0, std::as_writable_bytes(std::span(text)));
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(std::string(text, 4), "kept");
+    EXPECT_EQ(server.open_handles(), 20u);
+}
+
 TEST_F(RunningHost, ShutdownStopsTheHostAfterAnswering)
 {
     RemoteKernel remote = client();
@@ -313,7 +410,7 @@ TEST_F(RunningHost, DriveChangesReachWatchersAndAStalledOneIsCutOff)
 {
     // A watcher that never reads: the host must not wait for it, and its stream ends.
     UniqueFd stalled_connection = raw_connection();
-    ASSERT_TRUE(write_fully(stalled_connection.get(), wire::encode_request({wire::Op::watch_drives, wire::NoArguments{}}, 1)));
+    ASSERT_TRUE(write_fully(stalled_connection.get(), wire::encode_request<connection::calls::watch>({}, 1)));
     std::byte reply[sizeof(wire::FrameHeader) + sizeof(wire::ReplyHead)];
     UniqueFd stalled;
     ASSERT_TRUE(receive_with_descriptor(stalled_connection.get(), reply, stalled));
@@ -329,11 +426,11 @@ TEST_F(RunningHost, DriveChangesReachWatchersAndAStalledOneIsCutOff)
         kernel.announce_drive({u'E', i % 2 == 0});
     std::size_t frames = 0;
     wire::FrameHeader header{};
-    std::byte body[sizeof(wire::DriveChangeRecord)];
+    std::byte body[sizeof(broadcasts::DriveChangeRecord)];
     while (read_fully(stalled.get(), std::as_writable_bytes(std::span(&header, 1)))) {
-        ASSERT_TRUE(check_event_header(header).ok());
+        ASSERT_TRUE(broadcasts::check_event_header(header).ok());
         ASSERT_TRUE(read_fully(stalled.get(), body));
-        ASSERT_TRUE(wire::decode_drive_change(body).ok());
+        ASSERT_TRUE(broadcasts::decode_drive_change(body).ok());
         EXPECT_EQ(header.sequence, ++frames);
     }
     EXPECT_GT(frames, 0u);
@@ -357,7 +454,7 @@ TEST_F(RunningHost, OneSessionHoldsABoundedNumberOfWatches)
 {
     RemoteKernel watcher = client();
     std::vector<std::unique_ptr<DriveWatch>> watches;
-    for (std::size_t i = 0; i < wire::max_drive_watches; ++i) {
+    for (std::size_t i = 0; i < connection::max_watches; ++i) {
         auto watch = watcher.watch_drives([](const DriveChange &) {});
         ASSERT_TRUE(watch.ok());
         watches.push_back(std::move(watch.value()));

@@ -1,7 +1,7 @@
 #include "FakeKernel.h"
 #include "TemporaryMachine.h"
 
-#include "host/ServiceManager.h"
+#include "host/services/ServiceManager.h"
 
 #include <winerror.h>
 #include <winsvc.h>

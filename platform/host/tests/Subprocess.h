@@ -19,7 +19,10 @@ namespace host::testing {
 
 class Subprocess {
 public:
-    explicit Subprocess(std::vector<std::string> argv)
+    enum class Errors { apart, with_output };
+
+    // With `Errors::with_output`, what the child writes to its standard error is read with its output.
+    explicit Subprocess(std::vector<std::string> argv, Errors errors = Errors::apart)
     {
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
@@ -28,6 +31,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        if (errors == Errors::with_output)
+            posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
         std::vector<char *> args;
         for (std::string &a : argv)
             args.push_back(a.data());

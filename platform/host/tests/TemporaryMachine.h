@@ -2,7 +2,7 @@
 // system folder, disks/ and run/.
 #pragma once
 
-#include "host/MachineConfig.h"
+#include "host/common/MachineConfig.h"
 
 #include <signal.h>
 

@@ -7,8 +7,8 @@
 #include <winioctl.h>
 #include <winreg.h>
 
-#include "host/MachineConfig.h"
-#include "host/Utf16.h"
+#include "host/common/MachineConfig.h"
+#include "host/common/Utf16.h"
 
 #include <fstream>
 
@@ -363,7 +363,7 @@ TEST_F(MachineDevices, TheBusesCannotBeRemoved)
     EXPECT_EQ(veto, PNP_VetoNonDisableable);
 }
 
-TEST_F(MachineDevices, RegistryValuesComeWithTheStickAndGoWithIt)
+TEST_F(MachineDevices, DeviceValuesComeWithTheStickAndGoWithItWhileItsLetterStays)
 {
     std::string root = plug_stick();
     std::string key = std::string("SYSTEM\\CurrentControlSet\\Enum\\") + stick_disk_id;
@@ -387,7 +387,8 @@ TEST_F(MachineDevices, RegistryValuesComeWithTheStickAndGoWithIt)
     ASSERT_EQ(kernel().detach_disk(disk, false), STATUS_SUCCESS);
     EXPECT_FALSE(machine_key_exists(key));
     EXPECT_FALSE(machine_key_exists("SYSTEM\\CurrentControlSet\\Enum\\USBSTOR"));
-    EXPECT_FALSE(machine_value("SYSTEM\\MountedDevices", letter_value, type).has_value());
+    // The letter stays the stick's, for when it comes back.
+    EXPECT_EQ(machine_value("SYSTEM\\MountedDevices", letter_value, type), mounted);
 }
 
 // What a program finds by a drive letter: the letter's MountedDevices value names the device

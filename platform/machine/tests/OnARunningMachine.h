@@ -5,7 +5,7 @@
 #include "Subprocess.h"
 #include "TemporaryMachine.h"
 
-#include "host/RemoteKernel.h"
+#include "host/client/RemoteKernel.h"
 #include "win32/KernelPort.h"
 
 #include <winternl.h>

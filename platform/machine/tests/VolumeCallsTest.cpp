@@ -2,6 +2,8 @@
 // listings, judged offline on the unplugged image.
 #include "VolumeImages.h"
 
+#include <fstream>
+#include <iterator>
 #include <map>
 
 namespace machine::testing {
@@ -53,6 +55,57 @@ TEST_F(VolumeCalls, LabelsFatCannotHoldAreRefused)
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_LABEL_TOO_LONG)) << label;
     }
     EXPECT_EQ(volume_information(root).label, "KEEP");
+}
+
+struct LabelOnDiskCase {
+    const char *why;
+    const char *mkfs_options;
+    std::string find; // bytes of the partition, each place they are replaced
+    std::string replace;
+    const char *shown;
+};
+
+// The bytes of the disk image, each run of `find` replaced.
+void patch_image(const std::filesystem::path &image, const std::string &find, const std::string &replace)
+{
+    std::ifstream in(image, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    in.close();
+    for (std::size_t at = bytes.find(find); at != std::string::npos; at = bytes.find(find, at + 1))
+        bytes.replace(at, replace.size(), replace);
+    std::ofstream(image, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(VolumeCalls, TheLabelIsTheRootsLabelEntryAlone)
+{
+    const std::string label_entry_attribute(1, '\x08');
+    const LabelOnDiskCase cases[] = {
+        {"entry and boot sector", "-n KEPT", "", "", "KEPT"},
+        {"entry erased, boot sector still naming it", "-n OLDNAME", "OLDNAME    " + label_entry_attribute,
+         "\xE5LDNAME    " + label_entry_attribute, ""},
+        {"FAT32 entry erased", "-F 32 -n OLDNAME", "OLDNAME    " + label_entry_attribute,
+         "\xE5LDNAME    " + label_entry_attribute, ""},
+        {"only the boot sector labelled", "", "NO NAME    FAT", "BOOTONLY   FAT", ""},
+    };
+    for (const LabelOnDiskCase &c : cases) {
+        SCOPED_TRACE(c.why);
+        std::filesystem::path image = machine.layout().disks() / "part.img";
+        write_fat_partition_image(image, c.mkfs_options);
+        if (!c.find.empty())
+            patch_image(image, c.find, c.replace);
+        std::string root = plug(image, false);
+        VolumeInformation info = volume_information(root);
+        EXPECT_TRUE(info.ok) << GetLastError();
+        EXPECT_EQ(info.label, c.shown);
+        unplug();
+        std::filesystem::path volume = extract_partition(image);
+        Command label = run("mlabel -s -i " + volume.string() + " ::");
+        EXPECT_NE(label.output.find(*c.shown ? std::string("Volume label is ") + c.shown : "Volume has no label"),
+                  std::string::npos)
+            << label.output;
+        std::filesystem::remove(volume);
+        std::filesystem::remove(image);
+    }
 }
 
 struct AttributeCase {
@@ -135,6 +188,16 @@ TEST_F(VolumeCalls, VolumeCallsRefuseWhatIsNoDriveRoot)
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME)) << root;
         EXPECT_FALSE(SetVolumeLabelA(root, "X")) << root;
     }
+}
+
+TEST_F(VolumeCalls, AVolumeWithoutAFileSystemIsUnrecognised)
+{
+    std::filesystem::path image = machine.layout().disks() / "blank.img";
+    write_partitioned_image(image);
+    std::string root = plug(image, false);
+    char name[MAX_PATH] = {};
+    EXPECT_FALSE(GetVolumeInformationA(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, name, sizeof name)) << name;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNRECOGNIZED_VOLUME));
 }
 
 } // namespace

@@ -16,11 +16,13 @@ constexpr ULONG bug_too_many_objects = 0x0C; // MAXIMUM_WAIT_OBJECTS_EXCEEDED
 
 using Clock = std::chrono::steady_clock;
 
-// A wake-up costs the sleeper tens of microseconds before it runs again. A thread whose waits
-// end quickly, like a volume thread fed one request after another or a request thread waiting
-// for a transfer to complete, spins this long first; one whose last wait outlasted it sleeps at
-// once, so an idle thread spends nothing.
-constexpr auto wait_spin_time = std::chrono::microseconds(1000);
+// A wake-up costs the sleeper tens of microseconds before it runs again, more on a busy machine.
+// A thread whose waits end quickly, like a volume thread fed one request after another, spins
+// this long first; one whose last wait outlasted it sleeps at once, so an idle thread spends
+// nothing, and neither does a request thread waiting while a volume thread deciphers 64 KiB (a
+// few hundred microseconds): spinning through that would keep a second core busy for a wake-up
+// that costs a few per cent of the wait.
+constexpr auto wait_spin_time = std::chrono::microseconds(200);
 
 // A waiting thread hangs one of these on every object it waits for.
 struct WaitEntry {

@@ -1,5 +1,7 @@
 #include "DiskFixture.h"
 
+#include "nt/drivers/mountmgr/MountManager.h"
+
 #include <mountdev.h>
 #include <mountmgr.h>
 
@@ -140,6 +142,16 @@ TEST_F(MountManager, AnArrivingVolumeIsAskedHeadFirstAndGetsTheLetterItSuggests)
     ControlResult overflow = points(IOCTL_MOUNTMGR_QUERY_POINTS, u"", short_answer);
     EXPECT_EQ(overflow.status, STATUS_BUFFER_OVERFLOW);
     EXPECT_EQ(reinterpret_cast<const MOUNTMGR_MOUNT_POINTS *>(short_answer.data())->Size, list->Size);
+}
+
+// The database a machine kept from its last run outweighs what the volume suggests.
+TEST_F(MountManager, AVolumeGetsBackTheLetterRememberedForIt)
+{
+    const std::vector<unsigned char> id(std::begin(volume_id), std::end(volume_id));
+    drivers::mountmgr::remember_letters({{u'E', {'o', 't', 'h', 'e', 'r'}}, {u'H', id}});
+    ASSERT_EQ(arrive(volume_name).status, STATUS_SUCCESS);
+    EXPECT_EQ(changes, (decltype(changes){{u'H', DriveChange::arrived}}));
+    EXPECT_TRUE(Kernel::current().names().lookup(u"\\??\\H:", true).ok());
 }
 
 TEST_F(MountManager, MalformedRequestsAreRefusedWithoutTouchingTheNamespace)

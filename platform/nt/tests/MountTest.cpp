@@ -72,6 +72,7 @@ TEST_F(Volumes, FirstOpenMountsRawAfterTheRegisteredFileSystemsDecline)
     ASSERT_EQ(read_first_sector(opened.handle.get(), data), STATUS_SUCCESS);
     EXPECT_EQ(data, std::vector<char>(sector, 'd'));
     EXPECT_EQ(open(u"\\??\\Q:\\file.txt").status, STATUS_OBJECT_NAME_NOT_FOUND);
+    EXPECT_EQ(open(u"\\??\\Q:\\").status, STATUS_UNRECOGNIZED_VOLUME) << "its root says it has no file system";
     EXPECT_EQ(mount_requests, 1) << "a mounted volume is not mounted again";
 }
 

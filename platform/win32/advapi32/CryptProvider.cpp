@@ -1,6 +1,6 @@
 #include "win32/advapi32/CryptProvider.h"
 
-#include "host/MachineConfig.h"
+#include "host/common/MachineConfig.h"
 #include "win32/ProcessEnvironment.h"
 #include "win32/advapi32/CryptHandles.h"
 #include "win32/advapi32/KeyContainers.h"

@@ -1,6 +1,6 @@
 #include "win32/advapi32/KeyContainers.h"
 
-#include "host/UniqueFd.h"
+#include "host/common/UniqueFd.h"
 
 #include <winerror.h>
 

@@ -2,7 +2,7 @@
 // the callback hears the percent as it grows and, last, whether the format succeeded.
 #include "win32/fmifs/FmifsModule.h"
 
-#include "host/Utf16.h"
+#include "host/common/Utf16.h"
 #include "win32/fmifs/FormatVolume.h"
 
 #include <fmifs.h>

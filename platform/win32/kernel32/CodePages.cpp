@@ -1,7 +1,7 @@
 // MultiByteToWideChar and WideCharToMultiByte over the machine's one ANSI code page, UTF-8.
 // A length of -1 takes the text up to and including its NUL; an output size of 0 asks for the
 // size the result needs; a result that does not fit fails with ERROR_INSUFFICIENT_BUFFER.
-#include "host/Utf16.h"
+#include "host/common/Utf16.h"
 
 #include <windows.h>
 

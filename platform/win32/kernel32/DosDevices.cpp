@@ -1,6 +1,6 @@
 // DOS device names and drive letters, as the kernel keeps them under \??.
-#include "host/StatusMapping.h"
-#include "host/Utf16.h"
+#include "host/common/StatusMapping.h"
+#include "host/common/Utf16.h"
 #include "win32/KernelPort.h"
 #include "win32/ProcessEnvironment.h"
 #include "win32/kernel32/DosPath.h"

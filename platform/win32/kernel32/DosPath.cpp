@@ -1,6 +1,6 @@
 #include "win32/kernel32/DosPath.h"
 
-#include "host/Utf16.h"
+#include "host/common/Utf16.h"
 
 #include <winerror.h>
 
@@ -103,7 +103,7 @@ void split_search_path(std::string_view path, std::string &folder, std::string &
     }
     folder = std::string(path.substr(0, last == 2 && has_drive(path) ? 3 : last));
     if (folder.empty())
-        folder = "\\";
+        folder.assign(1, '\\');
     pattern = std::string(path.substr(last + 1));
 }
 

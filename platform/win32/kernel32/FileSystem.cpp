@@ -1,7 +1,7 @@
 // The name-based file calls: each opens what it names for just the access it needs, asks the
 // kernel, and closes again.
-#include "host/StatusMapping.h"
-#include "host/Utf16.h"
+#include "host/common/StatusMapping.h"
+#include "host/common/Utf16.h"
 #include "win32/ProcessEnvironment.h"
 #include "win32/kernel32/DosPath.h"
 #include "win32/kernel32/KernelFile.h"

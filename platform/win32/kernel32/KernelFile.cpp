@@ -1,6 +1,6 @@
 #include "win32/kernel32/KernelFile.h"
 
-#include "host/StatusMapping.h"
+#include "host/common/StatusMapping.h"
 
 #include <windows.h>
 

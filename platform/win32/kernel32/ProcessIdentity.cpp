@@ -1,5 +1,5 @@
 // The process as Windows describes it to itself: its module, command line, folders and version.
-#include "host/MachineConfig.h"
+#include "host/common/MachineConfig.h"
 #include "win32/ProcessEnvironment.h"
 #include "win32/kernel32/Modules.h"
 

@@ -1,6 +1,6 @@
 // The volume calls: each opens the volume a root path names, asks its file system for one
 // FILE_FS_* record, and closes again.
-#include "host/Utf16.h"
+#include "host/common/Utf16.h"
 #include "win32/ProcessEnvironment.h"
 #include "win32/kernel32/DosPath.h"
 #include "win32/kernel32/KernelFile.h"

@@ -2,7 +2,7 @@
 // the process runs; whether the device is still there is asked of the machine at every call.
 #pragma once
 
-#include "host/DeviceTree.h"
+#include "host/pnp/DeviceTree.h"
 
 #include <cfgmgr32.h>
 

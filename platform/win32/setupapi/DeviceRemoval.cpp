@@ -4,7 +4,7 @@
 #include "win32/KernelPort.h"
 #include "win32/setupapi/DeviceNodes.h"
 
-#include "host/Utf16.h"
+#include "host/common/Utf16.h"
 
 #include <cfgmgr32.h>
 #include <winioctl.h>

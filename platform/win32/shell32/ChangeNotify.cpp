@@ -4,7 +4,7 @@
 // flush flags ask for nothing more.
 #include "win32/KernelPort.h"
 
-#include "host/Utf16.h"
+#include "host/common/Utf16.h"
 
 #include <shlobj.h>
 

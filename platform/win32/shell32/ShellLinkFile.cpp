@@ -1,6 +1,6 @@
 #include "win32/shell32/ShellLinkFile.h"
 
-#include "host/Utf16.h"
+#include "host/common/Utf16.h"
 #include "win32/shell32/ShellLinkRecords.h"
 
 #include <shobjidl.h>
@@ -16,8 +16,11 @@ constexpr size_t max_link_string = std::numeric_limits<WORD>::max();
 template <typename T>
 void append_record(std::vector<BYTE> &out, const T &record)
 {
-    const BYTE *bytes = reinterpret_cast<const BYTE *>(&record);
-    out.insert(out.end(), bytes, bytes + sizeof(T));
+    // Grown and copied into: GCC 12's optimiser takes an insert into the empty buffer for an
+    // overflow and fails the optimised builds.
+    std::size_t at = out.size();
+    out.resize(at + sizeof(T));
+    std::memcpy(out.data() + at, &record, sizeof(T));
 }
 
 void append_ansi(std::vector<BYTE> &out, const std::string &text)

@@ -1,7 +1,7 @@
 // The link in its file: IPersistFile over the machine's file calls.
 #include "win32/shell32/ShellLink.h"
 
-#include "host/Utf16.h"
+#include "host/common/Utf16.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "host/Utf16.h"
+#include "host/common/Utf16.h"
 #include "win32/kernel32/DosPath.h"
 
 #include <winerror.h>

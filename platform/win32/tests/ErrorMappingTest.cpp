@@ -1,4 +1,4 @@
-#include "host/StatusMapping.h"
+#include "host/common/StatusMapping.h"
 
 #include <winerror.h>
 

@@ -1,7 +1,7 @@
 #include "OnAMachine.h"
 #include "Subprocess.h"
 
-#include "host/RemoteKernel.h"
+#include "host/client/RemoteKernel.h"
 #include "win32/shell32/ShellChangeReceiver.h"
 #include "win32/user32/DeviceChangeReceiver.h"
 

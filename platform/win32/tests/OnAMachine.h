@@ -5,7 +5,7 @@
 #include "FakeKernel.h"
 #include "TemporaryMachine.h"
 
-#include "win32/KernelPort.h"
+#include "win32/InProcessPort.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "TemporaryMachine.h"
 
-#include "host/Launcher.h"
-#include "host/RemoteKernel.h"
+#include "host/client/Launcher.h"
+#include "host/client/RemoteKernel.h"
 #include "win32/KernelPort.h"
 
 #include <windows.h>

@@ -1,7 +1,7 @@
 // The registry of a running machine: one for every program, kept across a shutdown.
 #include "TemporaryMachine.h"
 
-#include "host/RemoteKernel.h"
+#include "host/client/RemoteKernel.h"
 #include "win32/KernelPort.h"
 
 #include <windows.h>

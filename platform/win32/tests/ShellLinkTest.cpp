@@ -2,13 +2,14 @@
 // object itself and judged by lnkinfo (liblnk-utils).
 #include "OnAMachine.h"
 
-#include "host/Utf16.h"
+#include "host/common/Utf16.h"
 
 #include <windows.h>
 #include <shobjidl.h>
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <random>
@@ -166,6 +167,21 @@ TEST_F(ShellLinks, LnkinfoReadsWhatWasSet)
         EXPECT_EQ(fields["Icon index"], std::to_string(c.icon_index));
     }
     EXPECT_EQ(lnkinfo_fields(machine.c_drive("Mount.lnk"))["File size"], "0 bytes");
+}
+
+// lnkinfo 20181227 prints the target's file size as the show command, so the header is read here.
+TEST_F(ShellLinks, ALinkOpensItsTargetInANormalWindow)
+{
+    constexpr std::size_t show_command_offset = 0x3C;
+    constexpr DWORD show_normal = 1; // SW_SHOWNORMAL
+    for (const LinkContent &c : {mount_link, LinkContent{"C:\\missing\\target.exe", "", "", "", "", 0}}) {
+        SCOPED_TRACE(c.target);
+        Bytes saved = saved_link(c);
+        ASSERT_GE(saved.size(), show_command_offset + sizeof(DWORD));
+        DWORD show = 0;
+        std::memcpy(&show, saved.data() + show_command_offset, sizeof show);
+        EXPECT_EQ(show, show_normal);
+    }
 }
 
 TEST_F(ShellLinks, TheTargetsFindDataIsRecorded)

@@ -1,6 +1,6 @@
 #include "win32/user32/DeviceChangeReceiver.h"
 
-#include "host/StatusMapping.h"
+#include "host/common/StatusMapping.h"
 
 #include <winerror.h>
 

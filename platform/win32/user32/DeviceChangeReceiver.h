@@ -6,7 +6,7 @@
 #pragma once
 
 #include "base/Result.h"
-#include "host/DriveChanges.h"
+#include "host/broadcasts/DriveChanges.h"
 #include "win32/KernelPort.h"
 
 #include <dbt.h>

@@ -1,8 +1,8 @@
 #include "Subprocess.h"
 
-#include "host/Launcher.h"
-#include "host/MachineConfig.h"
-#include "host/RemoteKernel.h"
+#include "host/client/Launcher.h"
+#include "host/common/MachineConfig.h"
+#include "host/client/RemoteKernel.h"
 
 #include <winerror.h>
 #include <winreg.h>
@@ -10,13 +10,54 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace {
 
 namespace fs = std::filesystem;
 using host::testing::Subprocess;
+
+// `drives` with each letter cut to its type ("C: fixed"), the disk lines whole.
+std::string letters_and_disks(const std::string &listing)
+{
+    std::istringstream lines(listing);
+    std::string line, kept;
+    while (std::getline(lines, line)) {
+        bool letter = line.size() > 3 && line[1] == ':' && line[2] == ' ';
+        kept += (letter ? line.substr(0, line.find(',')) : line) + "\n";
+    }
+    return kept;
+}
+
+int shell(const std::string &command)
+{
+    return std::system(("PATH=$PATH:/usr/sbin:/sbin " + command + " >/dev/null 2>&1").c_str());
+}
+
+// A disk image of `megabytes` with one MBR partition from sector 2048 to its end, holding a FAT
+// file system that mkfs.fat made with `label`.
+void write_partitioned_fat_image(const fs::path &image, unsigned megabytes, const std::string &label)
+{
+    constexpr std::uint32_t first_sector = 2048;
+    std::uint32_t sectors = megabytes * 2048 - first_sector;
+    std::vector<unsigned char> mbr(512, 0);
+    unsigned char *entry = mbr.data() + 446;
+    entry[4] = 0x06; // FAT16 with more than 32 MiB, or any FAT by LBA: a type that gets a letter
+    std::memcpy(entry + 8, &first_sector, 4);
+    std::memcpy(entry + 12, &sectors, 4);
+    mbr[510] = 0x55;
+    mbr[511] = 0xAA;
+    std::ofstream(image, std::ios::binary).write(reinterpret_cast<const char *>(mbr.data()), 512);
+    fs::resize_file(image, static_cast<std::uintmax_t>(megabytes) << 20);
+    fs::path volume = image.string() + ".volume";
+    ASSERT_EQ(shell("mkfs.fat -C -n " + label + " '" + volume.string() + "' " + std::to_string(sectors / 2)), 0);
+    ASSERT_EQ(shell("dd if='" + volume.string() + "' of='" + image.string() + "' bs=512 seek=2048 conv=notrunc"), 0);
+    fs::remove(volume);
+}
 
 // A folder for a machine that `machine create` has yet to make.
 class MachineFolder : public ::testing::Test {
@@ -38,13 +79,15 @@ protected:
         int status;
         std::string output;
     };
-    Outcome tool(std::vector<std::string> arguments)
+    Outcome tool(std::vector<std::string> arguments, Subprocess::Errors errors = Subprocess::Errors::apart)
     {
         arguments.insert(arguments.begin(), {KORVANA_MACHINE_TOOL, "--machine", root.string()});
-        Subprocess process(arguments);
+        Subprocess process(arguments, errors);
         std::string output = process.read_all();
         return {process.wait(), output};
     }
+    // What the tool says on both its outputs.
+    Outcome told(std::vector<std::string> arguments) { return tool(std::move(arguments), Subprocess::Errors::with_output); }
     Outcome create()
     {
         Subprocess process({KORVANA_MACHINE_TOOL, "create", root.string()});
@@ -77,7 +120,7 @@ TEST_F(MachineFolder, CreateBootAndShutdownRoundTrip)
     EXPECT_TRUE(fs::exists(layout().socket()));
     EXPECT_TRUE(fs::exists(layout().pid_file()));
     EXPECT_EQ(tool({"boot"}).output, booted.output) << "booting a running machine finds the same host";
-    EXPECT_EQ(tool({"drives"}).output, "C: fixed\n");
+    EXPECT_EQ(letters_and_disks(tool({"drives"}).output), "C: fixed\n");
 
     auto down = tool({"shutdown"});
     EXPECT_EQ(down.status, 0);
@@ -116,23 +159,24 @@ TEST_F(MachineFolder, PlugListAndUnplugDisks)
     ASSERT_EQ(plugged.status, 0) << plugged.output;
     EXPECT_EQ(plugged.output, "disk 1: \\Device\\Harddisk1\n");
     // The kernel may give the arriving disk a letter; if it does, the letter is a removable drive.
-    std::string drives = tool({"drives"}).output;
+    std::string drives = letters_and_disks(tool({"drives"}).output);
     EXPECT_EQ(drives.rfind("C: fixed\n", 0), 0u) << drives;
     EXPECT_NE(drives.find("disk 1: " + fs::canonical(image).string() + " (removable)\n"), std::string::npos) << drives;
     EXPECT_EQ(drives.find("fixed", std::string("C: fixed").size()), std::string::npos) << drives;
     EXPECT_EQ(tool({"plug", image.string()}).status, 1) << "one image is one disk";
     EXPECT_EQ(tool({"unplug", "7"}).status, 1);
     EXPECT_EQ(tool({"unplug", image.string()}).output, "unplugged disk 1\n");
-    EXPECT_EQ(tool({"drives"}).output, "C: fixed\n");
+    EXPECT_EQ(letters_and_disks(tool({"drives"}).output), "C: fixed\n");
 
     constexpr std::uintmax_t high_density_bytes = 1474560;
     fs::path floppy = root / "disks" / "floppy.img";
     std::ofstream(floppy) << '\0';
     fs::resize_file(floppy, high_density_bytes);
     EXPECT_EQ(tool({"plug", floppy.string(), "--floppy"}).output, "floppy 0: \\Device\\Floppy0\n");
-    EXPECT_EQ(tool({"drives"}).output, "A: removable\nC: fixed\nfloppy 0: " + fs::canonical(floppy).string() + "\n");
+    EXPECT_EQ(letters_and_disks(tool({"drives"}).output),
+              "A: removable\nC: fixed\nfloppy 0: " + fs::canonical(floppy).string() + "\n");
     EXPECT_EQ(tool({"unplug", floppy.string()}).output, "unplugged floppy 0\n");
-    EXPECT_EQ(tool({"drives"}).output, "C: fixed\n");
+    EXPECT_EQ(letters_and_disks(tool({"drives"}).output), "C: fixed\n");
 }
 
 // The names given to a plugged disk are what its device key says; a machine stopped with the disk
@@ -206,6 +250,135 @@ TEST_F(MachineFolder, RegExportListsKeysAsARegFile)
     EXPECT_EQ(tool({"reg", "import"}).status, 2);
 }
 
+TEST_F(MachineFolder, DrivesShowFileSystemLabelSizeAndTheDiskBehindEachLetter)
+{
+    ASSERT_EQ(create().status, 0);
+    fs::path stick = root / "disks" / "stick.img";
+    fs::path data = root / "disks" / "data.img";
+    fs::path whole = root / "disks" / "whole.img";
+    ASSERT_EQ(shell("mkfs.fat -C -n STICK '" + stick.string() + "' 16384"), 0);
+    write_partitioned_fat_image(data, 40, "DATA");
+    ASSERT_EQ(shell("mkfs.fat -C -n WHOLE '" + whole.string() + "' 16384"), 0);
+    ASSERT_EQ(tool({"plug", stick.string(), "--removable"}).status, 0);
+    ASSERT_EQ(tool({"plug", data.string()}).status, 0);
+    ASSERT_EQ(tool({"plug", whole.string()}).status, 0);
+
+    std::string drives = tool({"drives"}).output;
+    EXPECT_EQ(drives.rfind("C: fixed, ", 0), 0u) << drives;
+    EXPECT_NE(drives.find(", folder " + (root / "C").string() + "\n"), std::string::npos) << drives;
+    // FAT12 and FAT16 both call themselves FAT, as on Windows.
+    EXPECT_NE(drives.find(": removable, FAT, label \"STICK\", 16.0 MiB, disk 1 partition 1 (" +
+                          fs::canonical(stick).string() + ")\n"),
+              std::string::npos)
+        << drives;
+    EXPECT_NE(drives.find(": fixed, FAT, label \"DATA\", 38.9 MiB, disk 2 partition 1 (" + fs::canonical(data).string() +
+                          ")\n"),
+              std::string::npos)
+        << drives;
+    EXPECT_NE(drives.find("disk 3: " + fs::canonical(whole).string() +
+                          ", no letter: it has no partition table, and a fixed disk gets letters for partitions only"),
+              std::string::npos)
+        << drives;
+    EXPECT_EQ(drives.find("disk 3 "), std::string::npos) << "no letter is on the whole-disk file system\n" << drives;
+}
+
+TEST_F(MachineFolder, RefusalsAreSaidInWords)
+{
+    ASSERT_EQ(create().status, 0);
+    fs::path missing = parent / "missing.img";
+    EXPECT_EQ(told({"plug", missing.string()}).output, "machine: cannot plug " + missing.string() + ": no such file\n");
+    EXPECT_EQ(told({"plug", parent.string()}).output, "machine: cannot plug " + parent.string() + ": not a file\n");
+    fs::path odd = root / "disks" / "odd.img";
+    std::ofstream(odd) << std::string(1000, '\0');
+    EXPECT_EQ(told({"plug", odd.string(), "--floppy"}).output,
+              "machine: cannot plug " + odd.string() + ": not the size of a floppy (see --help)\n");
+    EXPECT_EQ(told({"plug", odd.string()}).output,
+              "machine: cannot plug " + odd.string() + ": not a whole number of 512-byte sectors\n");
+    fs::path stick = root / "disks" / "stick.img";
+    std::ofstream(stick) << std::string(65536, '\0');
+    Outcome long_vendor = told({"plug", stick.string(), "--vendor", "NineChars"});
+    EXPECT_EQ(long_vendor.status, 1);
+    EXPECT_NE(long_vendor.output.find("(see --help)"), std::string::npos) << long_vendor.output;
+    EXPECT_EQ(long_vendor.output.find("0x"), std::string::npos) << long_vendor.output;
+    EXPECT_EQ(told({"reg", "export", "HKCU\\Software\\Missing"}).output,
+              "machine: cannot export HKCU\\Software\\Missing: no such key\n");
+    EXPECT_EQ(told({"reg", "export", "HKXX"}).output,
+              "machine: cannot export HKXX: a key starts with HKLM, HKCU, HKCR or HKU (or their long names)\n");
+}
+
+TEST_F(MachineFolder, RunSaysWhyAProgramCannotStart)
+{
+    ASSERT_EQ(create().status, 0);
+    std::ofstream(root / "C" / "notes.txt") << "plain text";
+    std::ofstream(root / "C" / "setup.exe") << "MZ\x90";
+    struct Case {
+        const char *program;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"D:\\Prog.exe", "D: is not a folder-backed drive of this machine"},
+        {"Prog.exe", "not a full Windows path"},
+        {"C:\\Missing.exe", "no such file"},
+        {"C:\\WINDOWS", "not a file"},
+        {"C:\\notes.txt", "not an executable of this machine"},
+        {"C:\\setup.exe", "a Windows executable"},
+    };
+    for (const Case &c : cases) {
+        Outcome run = told({"run", c.program});
+        EXPECT_EQ(run.status, 1) << c.program;
+        EXPECT_EQ(run.output.rfind(std::string("machine: cannot run ") + c.program + ": " + c.reason, 0), 0u)
+            << run.output;
+    }
+}
+
+TEST_F(MachineFolder, UnplugTakesTheNumberDrivesShowsForFloppiesToo)
+{
+    ASSERT_EQ(create().status, 0);
+    constexpr std::uintmax_t high_density_bytes = 1474560;
+    fs::path first = root / "disks" / "first.img";
+    fs::path second = root / "disks" / "second.img";
+    for (const fs::path &floppy : {first, second}) {
+        std::ofstream(floppy) << '\0';
+        fs::resize_file(floppy, high_density_bytes);
+        ASSERT_EQ(tool({"plug", floppy.string(), "--floppy"}).status, 0);
+    }
+    fs::path disk = root / "disks" / "disk.img";
+    std::ofstream(disk) << std::string(65536, '\0');
+    ASSERT_EQ(tool({"plug", disk.string()}).output, "disk 1: \\Device\\Harddisk1\n");
+    EXPECT_EQ(tool({"unplug", "0"}).output, "unplugged floppy 0\n");
+    Outcome both = told({"unplug", "1"});
+    EXPECT_EQ(both.status, 1);
+    EXPECT_NE(both.output.find("name the image"), std::string::npos) << both.output;
+    EXPECT_EQ(tool({"unplug", disk.string()}).output, "unplugged disk 1\n");
+    EXPECT_EQ(tool({"unplug", "1"}).output, "unplugged floppy 1\n");
+    EXPECT_EQ(letters_and_disks(tool({"drives"}).output), "C: fixed\n");
+}
+
+TEST_F(MachineFolder, HelpStatesTheLimitsOfTheDiskNames)
+{
+    std::string help = tool({"--help"}).output;
+    EXPECT_NE(help.find("--vendor, --product and --serial are at most 8, 16 and 32 characters"), std::string::npos)
+        << help;
+}
+
+TEST_F(MachineFolder, ConfiguredDisksAreNumberedAsDrivesShowsThem)
+{
+    ASSERT_EQ(create().status, 0);
+    auto config = host::load_machine_config(layout().config());
+    ASSERT_TRUE(config.ok());
+    for (const char *name : {"first.img", "second.img"}) {
+        std::ofstream(root / "disks" / name) << std::string(65536, '\0');
+        config.value().disks.push_back({std::string("disks/") + name, false});
+    }
+    std::string text = host::format_machine_config(config.value());
+    std::ofstream(layout().config()) << text;
+    EXPECT_NE(text.find("[disk 1]\nimage = disks/first.img\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[disk 2]\nimage = disks/second.img\n"), std::string::npos) << text;
+    std::string drives = tool({"drives"}).output;
+    EXPECT_NE(drives.find("disk 1: " + (root / "disks" / "first.img").string()), std::string::npos) << drives;
+    EXPECT_NE(drives.find("disk 2: " + (root / "disks" / "second.img").string()), std::string::npos) << drives;
+}
+
 TEST_F(MachineFolder, MistakesAreReported)
 {
     EXPECT_EQ(tool({"boot"}).status, 1) << "no machine yet";
@@ -213,6 +386,135 @@ TEST_F(MachineFolder, MistakesAreReported)
     EXPECT_EQ(tool({"fly"}).status, 2);
     EXPECT_EQ(tool({"plug"}).status, 2);
     EXPECT_EQ(tool({"unplug", "1"}).status, 1) << "not running";
+}
+
+// The socket's path is longer than a socket address holds; the machine boots and serves all the same.
+TEST_F(MachineFolder, AMachineInALongFolderBoots)
+{
+    root = parent / std::string(70, 'a') / std::string(70, 'b') / std::string(70, 'c') / "machine";
+    ASSERT_GE(root.string().size(), 200u);
+    ASSERT_EQ(create().status, 0);
+    auto booted = told({"boot"});
+    ASSERT_EQ(booted.status, 0) << booted.output;
+    EXPECT_EQ(letters_and_disks(tool({"drives"}).output), "C: fixed\n");
+    {
+        host::RemoteKernel program(host::connect_to_host(root));
+        auto key = program.create_key(host::registry_root::current_user, "Software\\Korvana", 0, KEY_ALL_ACCESS);
+        EXPECT_TRUE(key.ok());
+    }
+    EXPECT_NE(tool({"reg", "export", "HKCU\\Software\\Korvana"}).output.find("[HKEY_CURRENT_USER\\Software\\Korvana]"),
+              std::string::npos);
+    EXPECT_EQ(tool({"shutdown"}).output, "shut down\n");
+    EXPECT_FALSE(fs::exists(layout().socket()));
+}
+
+// Whatever keeps the host from starting, or what it had to leave out, the command that started it says.
+TEST_F(MachineFolder, BootSaysWhatTheHostFound)
+{
+    struct Case {
+        const char *what;
+        std::string config;
+        int status;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a damaged machine.conf", "[drive cc]\n", 1, "line 1: a drive is one capital letter"},
+        {"a disk whose image is missing", "[disk 0]\nimage = disks/gone.img\n", 0, "disks/gone.img not plugged: no such file"},
+    };
+    ASSERT_EQ(create().status, 0);
+    for (const Case &c : cases) {
+        std::ofstream(layout().config(), std::ios::trunc) << c.config;
+        auto booted = told({"boot"});
+        EXPECT_EQ(booted.status, c.status) << c.what << ": " << booted.output;
+        EXPECT_NE(booted.output.find(c.said), std::string::npos) << c.what << ": " << booted.output;
+        tool({"shutdown"});
+    }
+}
+
+TEST_F(MachineFolder, AnEmptyMachineConfBootsWithTheSystemDrive)
+{
+    ASSERT_EQ(create().status, 0);
+    std::ofstream(layout().config(), std::ios::trunc);
+    auto booted = told({"boot"});
+    ASSERT_EQ(booted.status, 0) << booted.output;
+    EXPECT_EQ(letters_and_disks(tool({"drives"}).output), "C: fixed\n");
+}
+
+// Rubbish in the machine's hive: boot names the copy it kept, and the keys on both sides of the
+// damage are still there from the earlier generation.
+TEST_F(MachineFolder, BootWarnsOfADamagedHiveAndKeepsItsKeys)
+{
+    ASSERT_EQ(create().status, 0);
+    ASSERT_EQ(tool({"boot"}).status, 0);
+    {
+        host::RemoteKernel program(host::connect_to_host(root));
+        for (const char *name : {"Software\\Before", "Software\\After", "Software\\Latest"})
+            ASSERT_TRUE(program.create_key(host::registry_root::local_machine, name, 0, KEY_ALL_ACCESS).ok()) << name;
+    }
+    ASSERT_EQ(tool({"shutdown"}).status, 0);
+    fs::path hive = root / "registry" / "HKLM.hive";
+    std::ifstream in(hive, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t after = text.find("key", text.find(":Software\\Before"));
+    ASSERT_NE(after, std::string::npos) << text;
+    std::ofstream(hive, std::ios::binary | std::ios::trunc) << text.substr(0, after) << "rubbish\n" << text.substr(after);
+
+    auto booted = told({"boot"});
+    ASSERT_EQ(booted.status, 0) << booted.output;
+    EXPECT_NE(booted.output.find("warning"), std::string::npos) << booted.output;
+    EXPECT_NE(booted.output.find((root / "registry" / "HKLM.hive.damaged-").string()), std::string::npos) << booted.output;
+    std::string listed = tool({"reg", "export", "HKLM\\Software"}).output;
+    for (const char *key : {"[HKEY_LOCAL_MACHINE\\Software\\Before]", "[HKEY_LOCAL_MACHINE\\Software\\After]"})
+        EXPECT_NE(listed.find(key), std::string::npos) << key << "\n" << listed;
+}
+
+// An image with a partition table of one FAT partition from 1 MiB on, whose disk is known by `signature`.
+void write_partitioned_image(const fs::path &image, std::uint32_t signature)
+{
+    constexpr std::size_t size = 8u << 20, first_sector = 2048, sector = 512;
+    std::string bytes(size, '\0');
+    auto put32 = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    put32(440, signature);
+    bytes[446 + 4] = 0x06; // FAT16
+    put32(446 + 8, first_sector);
+    put32(446 + 12, size / sector - first_sector);
+    bytes[510] = 0x55;
+    bytes[511] = static_cast<char>(0xAA);
+    std::ofstream(image, std::ios::binary) << bytes;
+}
+
+// A disk and a stick get the letters they had, plugged again in the other order after a reboot,
+// and after being pulled out and put back within one run.
+TEST_F(MachineFolder, PluggedDisksKeepTheirLetters)
+{
+    ASSERT_EQ(create().status, 0);
+    fs::path fixed = root / "disks" / "fixed.img", stick = root / "disks" / "stick.img";
+    write_partitioned_image(fixed, 0x4B525631);
+    std::ofstream(stick, std::ios::binary) << std::string(1u << 20, '\0');
+    auto letters = [&] {
+        std::string drives = letters_and_disks(tool({"drives"}).output);
+        return drives.substr(0, drives.find("disk "));
+    };
+    ASSERT_EQ(tool({"plug", stick.string(), "--removable"}).status, 0);
+    ASSERT_EQ(tool({"plug", fixed.string()}).status, 0);
+    const std::string first = letters();
+    EXPECT_EQ(first, "C: fixed\nD: removable\nE: fixed\n");
+
+    ASSERT_EQ(tool({"shutdown"}).status, 0);
+    ASSERT_EQ(tool({"boot"}).status, 0);
+    EXPECT_EQ(letters(), "C: fixed\n");
+    ASSERT_EQ(tool({"plug", fixed.string()}).status, 0);
+    ASSERT_EQ(tool({"plug", stick.string(), "--removable"}).status, 0);
+    EXPECT_EQ(letters(), first) << "after a reboot";
+
+    ASSERT_EQ(tool({"unplug", stick.string()}).status, 0);
+    ASSERT_EQ(tool({"unplug", fixed.string()}).status, 0);
+    ASSERT_EQ(tool({"plug", fixed.string()}).status, 0);
+    ASSERT_EQ(tool({"plug", stick.string(), "--removable"}).status, 0);
+    EXPECT_EQ(letters(), first) << "pulled out and put back";
 }
 
 } // namespace

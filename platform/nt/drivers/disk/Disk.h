@@ -10,9 +10,13 @@
 #include <memory>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nt::drivers::disk {
+
+// The revision every disk reports in its storage descriptor.
+constexpr std::string_view product_revision = "1.0";
 
 struct Disk;
 

@@ -9,6 +9,7 @@
 #include "nt/drivers/mountmgr/MountManager.h"
 
 #include <mountmgr.h>
+#include <storguids.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -79,6 +80,29 @@ std::vector<unsigned char> name_id(std::u16string_view name)
     return id;
 }
 
+// Device ids carry names with their spaces turned into underscores.
+std::string id_text(std::string text)
+{
+    std::replace(text.begin(), text.end(), ' ', '_');
+    return text;
+}
+
+// Removable media is known by the disk it is in, as the mount manager's database keeps it: the
+// disk's interface path as USB mass storage enumerates it, "\??\" written "_??_". So a stick
+// keeps its letter whatever its media holds.
+std::vector<unsigned char> removable_media_id(const Disk &disk)
+{
+    const GUID &g = GUID_DEVINTERFACE_DISK;
+    char guid[40];
+    std::snprintf(guid, sizeof guid, "{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}", static_cast<unsigned>(g.Data1),
+                  g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6],
+                  g.Data4[7]);
+    std::string path = "_??_USBSTOR#Disk&Ven_" + id_text(disk.vendor) + "&Prod_" + id_text(disk.product) + "&Rev_" +
+                       id_text(std::string(product_revision)) + "#" + disk.serial + "&0#" + guid;
+    std::u16string wide(path.begin(), path.end());
+    return name_id(wide);
+}
+
 bool read_sector(void *context, std::uint64_t offset, std::span<std::byte, sector_size> into)
 {
     return static_cast<const DiskImage *>(context)->read(offset, into).ok();
@@ -133,7 +157,7 @@ void lay_out(Disk &disk)
         unit.hidden_sectors = entry.hidden_sectors;
         unit.device_name = numbered("\\Device\\HarddiskVolume%lu", disk_class->next_volume++);
         unit.link_name = numbered("\\Device\\Harddisk%lu\\Partition%lu", disk.number, entry.number);
-        unit.unique_id = partition_id(disk.signature, entry.offset);
+        unit.unique_id = disk.removable ? removable_media_id(disk) : partition_id(disk.signature, entry.offset);
         unit.announced = IsRecognizedPartition(entry.type);
     }
 }

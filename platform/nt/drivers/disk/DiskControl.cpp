@@ -13,7 +13,6 @@ namespace nt::drivers::disk {
 namespace {
 
 constexpr UCHAR direct_access_device = 0x00; // SCSI peripheral type of a disk
-constexpr std::string_view product_revision = "1.0";
 constexpr ULONG no_partitions = 0xFFFFFFFF;
 
 struct Control {

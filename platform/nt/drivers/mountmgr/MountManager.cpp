@@ -43,12 +43,14 @@ struct Change {
     DriveChange change;
 };
 
-// The volumes it knows and the letters it remembers for volumes that went, by unique id.
+// The volumes it knows, and the database of letters: which volume, by unique id, each letter was
+// last given to, whether or not the volume is here now. A letter names one volume; the volumes of
+// one removable disk share its id, and so its letters.
 // Lock order: this lock before the object namespace's; no driver is called while it is held.
 struct Manager {
     std::mutex lock;
     std::vector<Volume> volumes;
-    std::map<UniqueId, char16_t> remembered;
+    std::map<char16_t, UniqueId> remembered;
 };
 
 std::optional<Manager> manager;
@@ -93,11 +95,18 @@ bool letter_taken(char16_t letter)
     return Kernel::current().names().lookup(link_of_letter(letter), true).ok();
 }
 
+std::optional<char16_t> free_remembered_letter(const UniqueId &unique_id)
+{
+    for (const auto &[letter, id] : manager->remembered)
+        if (id == unique_id && !letter_taken(letter))
+            return letter;
+    return std::nullopt;
+}
+
 std::optional<char16_t> free_letter(const Volume &volume, std::optional<char16_t> suggested)
 {
-    auto remembered = manager->remembered.find(volume.unique_id);
-    if (remembered != manager->remembered.end() && !letter_taken(remembered->second))
-        return remembered->second;
+    if (auto remembered = free_remembered_letter(volume.unique_id))
+        return remembered;
     if (suggested && !letter_taken(*suggested))
         return suggested;
     bool floppy = volume.device_name.size() > floppy_prefix.size() &&
@@ -117,7 +126,7 @@ Result<void> give_letter(Volume &volume, char16_t letter)
     if (!linked)
         return linked;
     volume.letters.push_back(letter);
-    manager->remembered[volume.unique_id] = letter;
+    manager->remembered[letter] = volume.unique_id;
     return {};
 }
 
@@ -317,7 +326,7 @@ NTSTATUS mount_points(PIRP irp, unsigned char *buffer, ULONG input_length, ULONG
             for (const Point &point : points) {
                 Volume *volume = find_volume(point.device_name);
                 take_letter(*volume, point.letter);
-                manager->remembered.erase(volume->unique_id);
+                manager->remembered.erase(point.letter);
                 changes.push_back({point.letter, DriveChange::removed});
             }
     }
@@ -383,6 +392,16 @@ NTSTATUS DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING)
     device->Flags &= ~DO_DEVICE_INITIALIZING;
     manager.emplace();
     return STATUS_SUCCESS;
+}
+
+void remember_letters(const std::vector<RememberedLetter> &letters)
+{
+    if (!manager)
+        return;
+    std::lock_guard guard(manager->lock);
+    for (const RememberedLetter &remembered : letters)
+        if (remembered.letter >= first_floppy_letter && remembered.letter <= last_letter && !remembered.unique_id.empty())
+            manager->remembered[remembered.letter] = remembered.unique_id;
 }
 
 void volume_removed(std::u16string_view device_name)

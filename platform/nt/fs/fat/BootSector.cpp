@@ -17,7 +17,6 @@ constexpr u32 max_fat12_clusters = 4084; // the cluster count alone decides the 
 constexpr u32 max_fat16_clusters = 65524;
 constexpr u32 max_fat32_clusters = 0x0FFFFFF5;
 constexpr u32 max_fat_copies = 2;
-constexpr char no_name[] = "NO NAME    ";
 
 Failure unrecognized()
 {
@@ -30,16 +29,6 @@ Record record_of(std::span<const u8> sector)
     Record record;
     std::memcpy(&record, sector.data(), sizeof record);
     return record;
-}
-
-std::u16string label_of(const char (&field)[short_name_length])
-{
-    if (std::memcmp(field, no_name, short_name_length) == 0)
-        return {};
-    std::u16string label(field, field + short_name_length);
-    while (!label.empty() && label.back() == u' ')
-        label.pop_back();
-    return label;
 }
 
 u64 fat_bytes_needed(FatType type, u32 cluster_count)
@@ -128,9 +117,7 @@ Result<Geometry> read_boot_sector(std::span<const u8> sector, u32 device_sector_
     }
     if (extended.boot_signature == extended_boot_signature || extended.boot_signature == extended_boot_signature_old)
         g.serial = extended.volume_serial;
-    if (extended.boot_signature == extended_boot_signature)
-        g.boot_label = label_of(extended.volume_label);
-    else
+    if (extended.boot_signature != extended_boot_signature)
         g.label_offset = 0;
     return g;
 }

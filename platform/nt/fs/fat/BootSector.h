@@ -27,8 +27,7 @@ struct Geometry {
     u32 cluster_count;      // clusters 2 .. cluster_count + 1 hold data
     u32 fs_info_sector;     // 0 for none
     u32 serial;
-    std::u16string boot_label; // the boot sector's label, trailing spaces gone; empty for NO NAME
-    u32 label_offset;       // of the boot sector's label field
+    u32 label_offset;       // of the boot sector's label field; 0 for none
 
     u32 cluster_bytes() const { return bytes_per_sector * sectors_per_cluster; }
     u64 sector_of_cluster(u32 cluster) const

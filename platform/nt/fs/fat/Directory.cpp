@@ -233,17 +233,24 @@ Result<u32> Directory::free_run(Volume &volume, u32 count)
             run = 0;
         }
     }
-    // A cluster more for the directory, zero-filled so that it ends the directory.
+    // A cluster more for the directory, zero-filled so that it ends the directory. Clusters added
+    // for a run that still does not fit go back, so a name that finds no room costs nothing.
     if (fixed_)
         return fail(STATUS_DISK_FULL);
     const Geometry &g = volume.geometry;
+    const std::size_t had_clusters = clusters_.size();
+    auto give_back = [&](NTSTATUS status) {
+        volume.truncate(clusters_, had_clusters);
+        bytes_.resize(had_clusters * g.cluster_bytes());
+        return fail(status);
+    };
     while (true) {
         if (bytes_.size() + g.cluster_bytes() > max_directory_bytes)
-            return fail(STATUS_DISK_FULL);
+            return give_back(STATUS_DISK_FULL);
         if (auto extended = volume.extend(clusters_, 1); !extended)
-            return fail(extended.error());
+            return give_back(extended.error());
         if (auto zeroed = volume.zero_cluster(clusters_.back()); !zeroed)
-            return fail(zeroed.error());
+            return give_back(zeroed.error());
         u32 start = static_cast<u32>(bytes_.size()) - run * entry_size;
         bytes_.resize(bytes_.size() + g.cluster_bytes(), 0);
         run += g.cluster_bytes() / entry_size;
@@ -252,37 +259,28 @@ Result<u32> Directory::free_run(Volume &volume, u32 count)
     }
 }
 
-Result<DirectoryItem> Directory::add(Volume &volume, std::u16string_view name, ShortEntry entry)
+// The short name an added name gets: the name itself, upper-cased, where it fits 8.3 and no other
+// entry has it, else the first free numeric-tail alias; a replaced item's short name counts as free.
+Result<ShortForm> Directory::short_form_for(std::u16string_view name, const std::vector<DirectoryItem> &replaced) const
 {
-    auto exact = exact_short_name(name);
-    ShortName short_name{};
-    bool needs_long_name = !exact;
-    if (exact) {
-        short_name = exact->name;
-        entry.case_flags = exact->case_flags;
-    } else {
-        std::set<ShortName> taken;
-        for (const DirectoryItem &item : items_)
+    std::set<ShortName> taken;
+    for (const DirectoryItem &item : items_)
+        if (std::none_of(replaced.begin(), replaced.end(), [&](const DirectoryItem &gone) { return gone.offset == item.offset; }))
             taken.insert(item.short_name());
-        unsigned number = 1;
-        for (; number <= max_alias_number; ++number) {
-            short_name = alias_for(name, number);
-            if (!taken.count(short_name))
-                break;
-        }
-        if (number > max_alias_number)
-            return fail(STATUS_OBJECT_NAME_COLLISION);
-        entry.case_flags = 0;
-    }
-    std::memcpy(entry.name, short_name.data(), short_name_length);
-    u32 long_entries = needs_long_name ? static_cast<u32>((name.size() + long_entry_characters - 1) / long_entry_characters) : 0;
-    auto at = free_run(volume, long_entries + 1);
-    if (!at)
-        return fail(at.error());
+    if (auto fitting = fitting_short_name(name); fitting && !taken.count(fitting->name))
+        return *fitting;
+    for (unsigned number = 1; number <= max_alias_number; ++number)
+        if (ShortName alias = alias_for(name, number); !taken.count(alias))
+            return ShortForm{alias, false, 0};
+    return fail(STATUS_OBJECT_NAME_COLLISION);
+}
+
+void Directory::write_long_entries(std::u16string_view name, const ShortName &short_name, u32 at, u32 count)
+{
     u8 checksum = long_name_checksum(short_name);
-    for (u32 i = 0; i < long_entries; ++i) {
+    for (u32 i = 0; i < count; ++i) {
         // The last piece of the name comes first on the disk.
-        u32 order = long_entries - i;
+        u32 order = count - i;
         LongEntry piece{};
         piece.order = static_cast<u8>(order | (i == 0 ? last_long_entry_flag : 0));
         piece.attributes = attribute_long_name;
@@ -294,12 +292,47 @@ Result<DirectoryItem> Directory::add(Volume &volume, std::u16string_view name, S
             characters[c] = index < name.size() ? name[index] : index == name.size() ? long_name_end : long_name_padding;
         }
         set_characters(piece, characters);
-        std::memcpy(bytes_.data() + *at + i * entry_size, &piece, sizeof piece);
+        std::memcpy(bytes_.data() + at + i * entry_size, &piece, sizeof piece);
     }
+}
+
+Result<DirectoryItem> Directory::add(Volume &volume, std::u16string_view name, ShortEntry entry,
+                                     const std::vector<DirectoryItem> &replaced)
+{
+    for (const DirectoryItem &item : replaced)
+        if (item.offset + entry_size > bytes_.size() || item.first_offset > item.offset)
+            return fail(STATUS_FILE_CORRUPT_ERROR);
+    auto form = short_form_for(name, replaced);
+    if (!form)
+        return fail(form.error());
+    bool needs_long_name = !form->whole;
+    entry.case_flags = form->whole ? form->case_flags : 0;
+    std::memcpy(entry.name, form->name.data(), short_name_length);
+    u32 long_entries = needs_long_name ? static_cast<u32>((name.size() + long_entry_characters - 1) / long_entry_characters) : 0;
+    // The replaced entries are room for the new ones in memory first; their marks come back when
+    // the new name does not fit.
+    std::vector<std::pair<u32, u8>> marks;
+    for (const DirectoryItem &item : replaced)
+        for (u32 at = item.first_offset; at <= item.offset; at += entry_size) {
+            marks.emplace_back(at, bytes_[at]);
+            bytes_[at] = deleted_entry_mark;
+        }
+    auto at = free_run(volume, long_entries + 1);
+    if (!at) {
+        for (auto [offset, mark] : marks)
+            bytes_[offset] = mark;
+        return fail(at.error());
+    }
+    write_long_entries(name, form->name, *at, long_entries);
     u32 short_at = *at + long_entries * entry_size;
     std::memcpy(bytes_.data() + short_at, &entry, sizeof entry);
     if (auto written = write_back(volume, *at, short_at + entry_size); !written)
         return fail(written.error());
+    for (const DirectoryItem &item : replaced) {
+        if (auto written = write_back(volume, item.first_offset, item.offset + entry_size); !written)
+            return fail(written.error());
+        std::erase_if(items_, [&](const DirectoryItem &other) { return other.offset == item.offset; });
+    }
     DirectoryItem item;
     item.entry = entry;
     item.offset = short_at;

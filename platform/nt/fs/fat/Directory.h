@@ -32,9 +32,14 @@ public:
     // The root's label entry, if there is one.
     std::optional<DirectoryItem> label() const { return label_; }
 
-    // Adds the name with the entry given, with long-name entries and a generated short alias when
-    // the name is no short name by itself; gives the item as written.
-    Result<DirectoryItem> add(Volume &volume, std::u16string_view name, ShortEntry entry);
+    // Adds the name with the entry given, with long-name entries where the short entry cannot hold
+    // the name by itself, and a generated alias where the name is no short name; gives the item as
+    // written. The items replaced (a renamed name's old entries, a name it takes the place of) go
+    // in the same step: their places and short names are free for the new name, and they are
+    // marked deleted only once the new entries are written. A name that finds no room changes
+    // nothing.
+    Result<DirectoryItem> add(Volume &volume, std::u16string_view name, ShortEntry entry,
+                              const std::vector<DirectoryItem> &replaced = {});
     Result<void> update(Volume &volume, u32 offset, const ShortEntry &entry);
     // Marks the item's long-name entries and its short entry deleted.
     Result<void> remove(Volume &volume, const DirectoryItem &item);
@@ -43,6 +48,8 @@ public:
 
 private:
     void parse();
+    Result<ShortForm> short_form_for(std::u16string_view name, const std::vector<DirectoryItem> &replaced) const;
+    void write_long_entries(std::u16string_view name, const ShortName &short_name, u32 at, u32 count);
     Result<u32> free_run(Volume &volume, u32 count);
     Result<void> write_back(Volume &volume, u32 from, u32 to);
     u64 sector_of(const Volume &volume, u32 offset) const;

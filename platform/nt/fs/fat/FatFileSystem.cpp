@@ -48,10 +48,6 @@ Result<std::unique_ptr<common::MountedVolume>> recognise(PDEVICE_OBJECT target)
     volume->geometry = std::move(*geometry);
     if (!volume->load_fat())
         return fail(STATUS_UNRECOGNIZED_VOLUME);
-    // The root's label entry is what Windows shows; the boot sector's copy stands in without one.
-    volume->label = volume->geometry.boot_label;
-    if (auto root = Directory::read(*volume, volume->root_directory()); root && root->label())
-        volume->label = label_text(root->label()->short_name());
     return std::unique_ptr<common::MountedVolume>(std::move(volume));
 }
 
@@ -325,7 +321,7 @@ Result<Lookup> look_up(Volume &volume, const std::vector<std::u16string> &compon
 void Volume::describe(PVPB mounted)
 {
     mounted->SerialNumber = geometry.serial;
-    common::show_label(mounted, label);
+    load_label(*this);
 }
 
 NTSTATUS Volume::open_file(PIRP irp, const CreateRequest &request)

@@ -227,32 +227,38 @@ NTSTATUS rename(Volume &volume, OpenFile &open, Node &node, PIRP irp, const FILE
             u32 next = first_cluster_of(up->entry, volume.geometry.type);
             parent = next == 0 ? volume.root_directory() : next;
         }
-    if (found->item && !same_entry) {
-        auto target_directory = Directory::read(volume, found->parent);
-        if (!target_directory)
-            return complete(irp, target_directory.error());
-        if (auto removed = target_directory->remove(volume, *found->item); !removed)
-            return complete(irp, removed.error());
-        auto chain = volume.chain_of(first_cluster_of(found->item->entry, volume.geometry.type));
-        if (chain)
-            volume.truncate(*chain, 0);
-    }
-    // The old entries go first, so that a rename within one directory may reuse their place.
-    auto source = Directory::read(volume, node.parent);
-    if (!source)
-        return complete(irp, source.error());
+    // The new name is written before the old one goes, so that a rename refused for want of room
+    // leaves the file where it was. Within one directory the old entries, and those of a file the
+    // name replaces, are room for the new ones.
     DirectoryItem old_item;
     old_item.entry = node.entry;
     old_item.offset = node.entry_offset;
     old_item.first_offset = node.first_offset;
-    if (auto removed = source->remove(volume, old_item); !removed)
-        return complete(irp, removed.error());
+    bool same_directory = found->parent == node.parent;
+    std::vector<DirectoryItem> replaced;
+    if (found->item && !same_entry)
+        replaced.push_back(*found->item);
+    if (same_directory)
+        replaced.push_back(old_item);
     auto destination = Directory::read(volume, found->parent);
     if (!destination)
         return complete(irp, destination.error());
-    auto added = destination->add(volume, found->name, node.entry);
+    std::optional<Directory> source;
+    if (!same_directory) {
+        auto read = Directory::read(volume, node.parent);
+        if (!read)
+            return complete(irp, read.error());
+        source = std::move(read).value();
+    }
+    auto added = destination->add(volume, found->name, node.entry, replaced);
     if (!added)
         return complete(irp, added.error());
+    if (source)
+        if (auto removed = source->remove(volume, old_item); !removed)
+            return complete(irp, removed.error());
+    if (found->item && !same_entry)
+        if (auto chain = volume.chain_of(first_cluster_of(found->item->entry, volume.geometry.type)))
+            volume.truncate(*chain, 0);
     if (node.is_directory() && found->parent != node.parent) {
         auto own = Directory::read(volume, node.first_cluster());
         if (own) {

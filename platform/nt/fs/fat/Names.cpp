@@ -95,7 +95,7 @@ std::u16string displayed_short_name(const ShortName &name, u8 case_flags)
     return text;
 }
 
-std::optional<ExactShortName> exact_short_name(std::u16string_view name)
+std::optional<ShortForm> fitting_short_name(std::u16string_view name)
 {
     std::size_t dot = name.find(extension_dot);
     std::u16string_view base = name.substr(0, dot);
@@ -106,20 +106,21 @@ std::optional<ExactShortName> exact_short_name(std::u16string_view name)
     if (!std::all_of(base.begin(), base.end(), short_character) ||
         !std::all_of(extension.begin(), extension.end(), short_character))
         return std::nullopt;
+    ShortForm fitting{};
+    fitting.name.fill(' ');
+    for (std::size_t i = 0; i < base.size(); ++i)
+        fitting.name[i] = static_cast<char>(rtl::upcase(base[i]));
+    for (std::size_t i = 0; i < extension.size(); ++i)
+        fitting.name[short_base_length + i] = static_cast<char>(rtl::upcase(extension[i]));
+    if (static_cast<u8>(fitting.name[0]) == deleted_entry_mark)
+        fitting.name[0] = static_cast<char>(kanji_lead_e5);
     auto base_lower = single_case_lower(base);
     auto extension_lower = single_case_lower(extension);
-    if (!base_lower || !extension_lower)
-        return std::nullopt;
-    ExactShortName exact{};
-    exact.name.fill(' ');
-    for (std::size_t i = 0; i < base.size(); ++i)
-        exact.name[i] = static_cast<char>(rtl::upcase(base[i]));
-    for (std::size_t i = 0; i < extension.size(); ++i)
-        exact.name[short_base_length + i] = static_cast<char>(rtl::upcase(extension[i]));
-    if (static_cast<u8>(exact.name[0]) == deleted_entry_mark)
-        exact.name[0] = static_cast<char>(kanji_lead_e5);
-    exact.case_flags = static_cast<u8>((*base_lower ? case_lower_base : 0) | (*extension_lower ? case_lower_extension : 0));
-    return exact;
+    fitting.whole = base_lower && extension_lower;
+    if (fitting.whole)
+        fitting.case_flags =
+            static_cast<u8>((*base_lower ? case_lower_base : 0) | (*extension_lower ? case_lower_extension : 0));
+    return fitting;
 }
 
 ShortName alias_for(std::u16string_view long_name, unsigned number)

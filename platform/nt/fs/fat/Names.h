@@ -23,14 +23,17 @@ std::u16string label_text(const ShortName &name);
 // The short name as Windows shows it when no long name goes with it: the case bits applied.
 std::u16string displayed_short_name(const ShortName &name, u8 case_flags);
 
-struct ExactShortName {
-    ShortName name;
-    u8 case_flags;
+// A short name and what it keeps of the name it stands for.
+struct ShortForm {
+    ShortName name;  // upper case, as the entry holds it
+    bool whole;      // the entry and its case bits give the name back: no long name goes with it
+    u8 case_flags;   // those case bits, when whole
 };
 
-// A name that a short entry holds by itself: 8.3, characters a short name allows, and each part
-// in one case.
-std::optional<ExactShortName> exact_short_name(std::u16string_view name);
+// The short name of a name that is an 8.3 name once upper-cased: characters a short name allows,
+// nothing dropped or replaced. A name with both cases within its base or its extension needs its
+// long name beside the short entry; any other is held by the short entry and its case bits.
+std::optional<ShortForm> fitting_short_name(std::u16string_view name);
 
 // The first alias Windows would try for a long name, with the numeric tail made of the number.
 ShortName alias_for(std::u16string_view long_name, unsigned number);

@@ -38,4 +38,7 @@ Result<Lookup> look_up(Volume &volume, const std::vector<std::u16string> &compon
 // The first cluster of a directory's entry, which a directory other than the root must have.
 Result<u32> directory_cluster_of(const Volume &volume, const ShortEntry &entry);
 
+// The label of a volume being mounted, from its root directory.
+void load_label(Volume &volume);
+
 } // namespace nt::fs::fat

@@ -1,5 +1,6 @@
-// The volume label of a FAT volume, set as Windows' FAT driver sets it: the root's label entry
-// (renamed, written, or deleted for an empty label) and the boot sector's copy of it.
+// The volume label of a FAT volume as Windows' FAT driver keeps it: read from the root's label
+// entry alone, set in that entry (renamed, written, or deleted for an empty label) and in the boot
+// sector's copy of it, which older tools read.
 #include "nt/fs/common/LabelRequest.h"
 #include "nt/fs/fat/Directory.h"
 #include "nt/fs/fat/Requests.h"
@@ -40,8 +41,20 @@ Result<std::optional<ShortName>> label_field(std::u16string_view label)
     return std::optional<ShortName>{field};
 }
 
+// The label the volume shows, in the VPB too.
+void show_label(Volume &volume, std::u16string label)
+{
+    volume.label = std::move(label);
+    std::size_t characters = std::min<std::size_t>(volume.label.size(), MAXIMUM_VOLUME_LABEL_LENGTH / sizeof(WCHAR));
+    std::memcpy(volume.vpb->VolumeLabel, volume.label.data(), characters * sizeof(WCHAR));
+    volume.vpb->VolumeLabelLength = static_cast<USHORT>(characters * sizeof(WCHAR));
+}
+
+// A boot sector without the extended record has no label field to keep up to date.
 Result<void> write_boot_label(Volume &volume, u64 sector, const char *field)
 {
+    if (volume.geometry.label_offset == 0)
+        return {};
     std::vector<u8> boot(volume.geometry.bytes_per_sector);
     if (auto read = volume.read_sectors(sector, 1, boot.data()); !read)
         return read;
@@ -72,15 +85,19 @@ Result<void> set_label(Volume &volume, std::u16string_view label)
             if (auto written = write_boot_label(volume, backup, boot_field); !written)
                 return written;
     }
-    volume.label = *field ? label_text(**field) : std::u16string{};
-    volume.geometry.boot_label = volume.label;
-    std::size_t characters = std::min<std::size_t>(volume.label.size(), MAXIMUM_VOLUME_LABEL_LENGTH / sizeof(WCHAR));
-    std::memcpy(volume.vpb->VolumeLabel, volume.label.data(), characters * sizeof(WCHAR));
-    volume.vpb->VolumeLabelLength = static_cast<USHORT>(characters * sizeof(WCHAR));
+    show_label(volume, *field ? label_text(**field) : std::u16string{});
     return {};
 }
 
 } // namespace
+
+void load_label(Volume &volume)
+{
+    // A label in the boot sector alone is none: what erased the entry, or wrote only the boot
+    // sector, left the volume without one.
+    auto root = Directory::read(volume, volume.root_directory());
+    show_label(volume, root && root->label() ? label_text(root->label()->short_name()) : std::u16string{});
+}
 
 NTSTATUS Volume::set_volume(PIRP irp)
 {

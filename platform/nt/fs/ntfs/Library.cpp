@@ -434,6 +434,25 @@ Outcome<std::size_t> Volume::read(FileId file, std::u16string_view stream, std::
     return done;
 }
 
+namespace {
+
+// A file grows as Windows grows it: the clusters of the extension are taken before a byte of the
+// write goes in, so a write the volume has no room for fails whole and changes nothing, and the
+// file is sparse only when someone made it so (libntfs-3g would leave the extension a hole).
+Status reserve_extension(ntfs_attr *attribute, s64 end)
+{
+    if (end <= attribute->data_size || (attribute->data_flags & ATTR_IS_SPARSE))
+        return Done{};
+    s64 old_size = attribute->data_size;
+    if (ntfs_attr_truncate_solid(attribute, end) == 0)
+        return Done{};
+    int error = errno ? errno : ENOSPC;
+    ntfs_attr_truncate(attribute, old_size);
+    return Status::failed(error);
+}
+
+} // namespace
+
 Status Volume::write(FileId file, std::u16string_view stream, std::uint64_t offset, const void *data, std::size_t length)
 {
     auto inode = open_inode(state_->volume, file);
@@ -443,6 +462,8 @@ Status Volume::write(FileId file, std::u16string_view stream, std::uint64_t offs
         auto attribute = open_stream(inode->get(), stream);
         if (!attribute)
             return Status::failed(attribute.error());
+        if (Status reserved = reserve_extension(attribute->get(), static_cast<s64>(offset + length)); !reserved)
+            return reserved;
         std::size_t done = 0;
         while (done < length) {
             s64 written = ntfs_attr_pwrite(attribute->get(), static_cast<s64>(offset + done),

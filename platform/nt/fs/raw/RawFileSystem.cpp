@@ -18,9 +18,12 @@ public:
     void describe(PVPB vpb) override { vpb->Flags |= VPB_RAW_MOUNT; }
     // The volume is opened by an empty name, whatever it is relative to.
     bool names_volume(PFILE_OBJECT file) const override { return file->FileName.Length == 0; }
+    // Its root is what callers open to ask about the file system, and they learn there is none.
     NTSTATUS open_file(PIRP irp, const common::CreateRequest &) override
     {
-        return common::complete(irp, STATUS_OBJECT_NAME_NOT_FOUND);
+        const UNICODE_STRING &name = IoGetCurrentIrpStackLocation(irp)->FileObject->FileName;
+        bool root = name.Length == sizeof(WCHAR) && name.Buffer[0] == u'\\';
+        return common::complete(irp, root ? STATUS_UNRECOGNIZED_VOLUME : STATUS_OBJECT_NAME_NOT_FOUND);
     }
     void clean_up_file(PFILE_OBJECT) override {}
     NTSTATUS flush_buffers(PIRP irp, common::VolumeGuard &guard) override { return pass_down(irp, guard); }

@@ -31,7 +31,10 @@ std::string shell(const std::string &command, int *status = nullptr)
 
 std::string quoted(const fs::path &path)
 {
-    return "'" + path.string() + "'";
+    std::string text(1, '\'');
+    text += path.string();
+    text += '\'';
+    return text;
 }
 
 std::vector<char> bytes_of(const fs::path &path)
@@ -671,6 +674,62 @@ TEST_F(NtfsVolume, LabelsLongerThanWindowsAllowsAreRefused)
     EXPECT_EQ(label_of(root).label, u"KORVTEST");
     unplug_volume();
     EXPECT_EQ(label_read_by_ntfslabel(volume), volume_label);
+}
+
+NTSTATUS write_at(HANDLE file, std::uint64_t offset, const std::string &data)
+{
+    IO_STATUS_BLOCK status_block{};
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    return ZwWriteFile(file, nullptr, nullptr, nullptr, &status_block, const_cast<char *>(data.data()),
+                       static_cast<ULONG>(data.size()), &at, nullptr);
+}
+
+FILE_STANDARD_INFORMATION standard_of(HANDLE file)
+{
+    FILE_STANDARD_INFORMATION standard{};
+    IO_STATUS_BLOCK status_block{};
+    EXPECT_EQ(ZwQueryInformationFile(file, &status_block, &standard, sizeof standard, FileStandardInformation),
+              STATUS_SUCCESS);
+    return standard;
+}
+
+TEST_F(NtfsVolume, AWritePastTheEndTakesTheExtensionsClustersOrFailsChangingNothing)
+{
+    constexpr std::uint64_t grown_to = 8u << 20;
+    make_volume();
+    plug_volume();
+    ASSERT_EQ(write_file(root + u"grown.bin", "head"), STATUS_SUCCESS);
+    {
+        Created file = create(root + u"grown.bin", GENERIC_READ | GENERIC_WRITE, FILE_OPEN, FILE_NON_DIRECTORY_FILE);
+        ASSERT_EQ(file.status, STATUS_SUCCESS);
+        LONGLONG free_before = size_of(root).AvailableAllocationUnits.QuadPart;
+        ASSERT_EQ(write_at(file.handle.get(), grown_to - 1, "t"), STATUS_SUCCESS);
+        FILE_STANDARD_INFORMATION grown = standard_of(file.handle.get());
+        EXPECT_EQ(grown.EndOfFile.QuadPart, static_cast<LONGLONG>(grown_to));
+        EXPECT_GE(grown.AllocationSize.QuadPart, static_cast<LONGLONG>(grown_to)) << "not a sparse file";
+        FILE_FS_SIZE_INFORMATION after = size_of(root);
+        LONGLONG taken = (free_before - after.AvailableAllocationUnits.QuadPart) * after.SectorsPerAllocationUnit *
+                         after.BytesPerSector;
+        EXPECT_GE(taken, static_cast<LONGLONG>(grown_to) - 4096);
+
+        // Far past the end of a 32 MiB volume, and from inside the file to past the free space.
+        EXPECT_EQ(write_at(file.handle.get(), 100u << 20, "x"), STATUS_DISK_FULL);
+        EXPECT_EQ(write_at(file.handle.get(), 0, std::string(40u << 20, 'x')), STATUS_DISK_FULL);
+        FILE_STANDARD_INFORMATION refused = standard_of(file.handle.get());
+        EXPECT_EQ(refused.EndOfFile.QuadPart, static_cast<LONGLONG>(grown_to));
+        EXPECT_EQ(size_of(root).AvailableAllocationUnits.QuadPart, after.AvailableAllocationUnits.QuadPart);
+    }
+    ReadBack read = read_file(root + u"grown.bin");
+    ASSERT_EQ(read.status, STATUS_SUCCESS);
+    std::string expected = "head" + std::string(grown_to - 5, '\0') + "t";
+    EXPECT_TRUE(read.data == expected) << "the refused writes changed the file";
+    unplug_volume();
+    EXPECT_EQ(attributes_of("/grown.bin").find("SPARSE"), std::string::npos) << attributes_of("/grown.bin");
+    EXPECT_TRUE(cat("/grown.bin") == expected);
+    int status = 0;
+    std::string fix = shell("ntfsfix -n " + quoted(volume), &status);
+    EXPECT_EQ(status, 0) << fix;
 }
 
 } // namespace

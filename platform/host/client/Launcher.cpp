@@ -1,0 +1,153 @@
+#include "host/client/Launcher.h"
+
+#include "host/common/MachineConfig.h"
+#include "host/common/SocketAddress.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace host {
+namespace {
+
+// The descriptor number the host is told to write its readiness byte to.
+constexpr int ready_fd_in_host = 3;
+
+using Connected = platform::Result<HostConnection, std::string>;
+
+Connected failure(const std::string &what)
+{
+    return platform::fail(what + ": " + std::strerror(errno));
+}
+
+std::uintmax_t log_size(const std::filesystem::path &log)
+{
+    std::error_code missing;
+    std::uintmax_t size = std::filesystem::file_size(log, missing);
+    return missing ? 0 : size;
+}
+
+// What the log gained past `offset`, without its last newline.
+std::string log_since(const std::filesystem::path &log, std::uintmax_t offset)
+{
+    std::ifstream in(log, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+// Starts the host detached from this process (it outlives the program that started it) and
+// waits until it listens or gives up.
+bool start_host(const std::filesystem::path &machine, std::string &error)
+{
+    std::string executable = kernel_host_executable();
+    std::string machine_dir = machine.string();
+    std::string ready_number = std::to_string(ready_fd_in_host);
+    std::vector<char *> argv{executable.data(), const_cast<char *>("--machine"), machine_dir.data(),
+                             const_cast<char *>("--ready-fd"), ready_number.data(), nullptr};
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) {
+        error = "pipe failed";
+        return false;
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        // Only async-signal-safe calls from here: the parent may have other threads.
+        setsid();
+        if (fork() != 0)
+            _exit(0);
+        if (dup2(ready[1], ready_fd_in_host) < 0)
+            _exit(127);
+        fcntl(ready_fd_in_host, F_SETFD, 0);
+        // The host keeps nothing of the program that started it: a pipe it held open would
+        // never see its end.
+        close_range(ready_fd_in_host + 1, ~0U, 0);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        if (null > ready_fd_in_host)
+            close(null);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(ready[1]);
+    UniqueFd ready_read(ready[0]);
+    if (child < 0) {
+        error = "fork failed";
+        return false;
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    char byte = 0;
+    ssize_t got;
+    do {
+        got = read(ready_read.get(), &byte, 1);
+    } while (got < 0 && errno == EINTR);
+    if (got != 1) {
+        error = "the kernel host " + executable + " did not start";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string kernel_host_executable()
+{
+    if (const char *path = std::getenv("KORVANA_KERNEL_HOST"); path && *path)
+        return path;
+    return KORVANA_KERNEL_HOST_PATH;
+}
+
+UniqueFd connect_to_host(const std::filesystem::path &machine)
+{
+    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!socket || !connect_socket(socket.get(), MachineLayout{machine}.socket()))
+        return {};
+    return socket;
+}
+
+Connected connect_or_start_host(const std::filesystem::path &machine)
+{
+    if (UniqueFd socket = connect_to_host(machine))
+        return HostConnection{std::move(socket), {}};
+    MachineLayout layout{machine};
+    if (!std::filesystem::exists(layout.config()))
+        return platform::fail("no machine at " + machine.string() + " (machine create makes one)");
+    std::error_code ignored;
+    std::filesystem::create_directories(layout.run(), ignored);
+    UniqueFd lock(::open(layout.start_lock().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!lock)
+        return failure("cannot open " + layout.start_lock().string());
+    while (flock(lock.get(), LOCK_EX) != 0)
+        if (errno != EINTR)
+            return failure("cannot lock " + layout.start_lock().string());
+    // Another program may have started the host while this one waited for the lock.
+    if (UniqueFd socket = connect_to_host(machine))
+        return HostConnection{std::move(socket), {}};
+    std::uintmax_t logged_before = log_size(layout.log());
+    std::string error;
+    bool started = start_host(machine, error);
+    std::string start_log = log_since(layout.log(), logged_before);
+    if (!started)
+        return platform::fail(start_log.empty() ? error + " (it logged nothing to " + layout.log().string() + ")"
+                                                : error + ": " + start_log);
+    if (UniqueFd socket = connect_to_host(machine))
+        return HostConnection{std::move(socket), std::move(start_log)};
+    return failure("cannot connect to " + layout.socket().string());
+}
+
+} // namespace host

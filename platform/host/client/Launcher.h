@@ -1,0 +1,29 @@
+// Reaching a machine's kernel host: connect to its socket, and when no host is running, start
+// one first. The first program that needs the machine starts it; a lock in run/ makes sure two
+// programs starting at once end up with one host.
+#pragma once
+
+#include "base/Result.h"
+#include "host/common/UniqueFd.h"
+
+#include <filesystem>
+#include <string>
+
+namespace host {
+
+// The host executable: $KORVANA_KERNEL_HOST when set, else the one built with this library.
+std::string kernel_host_executable();
+
+// Connects without starting anything; an empty descriptor when no host listens.
+UniqueFd connect_to_host(const std::filesystem::path &machine);
+
+struct HostConnection {
+    UniqueFd socket;
+    // What the host wrote to the machine's log while it started (a damaged hive it set aside, a
+    // disk it could not plug); empty when it was running already.
+    std::string start_log;
+};
+// When the host cannot start, the error holds what it logged about why.
+platform::Result<HostConnection, std::string> connect_or_start_host(const std::filesystem::path &machine);
+
+} // namespace host

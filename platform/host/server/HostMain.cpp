@@ -1,0 +1,138 @@
+// korvana-kernel-host --machine DIR [--ready-fd N]
+//
+// The kernel host of one machine. It owns run/kernel.lock for its lifetime, listens on
+// run/kernel.sock, keeps its pid in run/kernel.pid, and writes one byte to the ready descriptor
+// once clients can connect. It exits after a shutdown request, SIGTERM or SIGINT, removing the
+// socket and the pid file before it closes its clients' connections.
+#include "host/broadcasts/BroadcastHub.h"
+#include "host/common/MachineConfig.h"
+#include "host/server/MachineKernel.h"
+#include "host/pnp/PlugAndPlay.h"
+#include "host/registry/Registry.h"
+#include "host/server/Server.h"
+#include "host/services/ServiceManager.h"
+#include "host/common/UniqueFd.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int exit_usage = 2;
+constexpr int exit_already_running = 3;
+constexpr int exit_failure = 1;
+
+struct Options {
+    std::optional<std::string> machine;
+    int ready_fd = -1;
+};
+
+bool parse(int argc, char **argv, Options &options)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (argument == "--machine" && i + 1 < argc)
+            options.machine = argv[++i];
+        else if (argument == "--ready-fd" && i + 1 < argc)
+            options.ready_fd = std::atoi(argv[++i]);
+        else
+            return false;
+    }
+    return true;
+}
+
+void log_to(const std::filesystem::path &log_file)
+{
+    int log = ::open(log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (log < 0)
+        return;
+    dup2(log, STDOUT_FILENO);
+    dup2(log, STDERR_FILENO);
+    close(log);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Options options;
+    if (!parse(argc, argv, options)) {
+        std::fprintf(stderr, "usage: korvana-kernel-host --machine DIR [--ready-fd N]\n");
+        return exit_usage;
+    }
+    host::MachineLayout layout{host::locate_machine(options.machine)};
+    std::error_code ignored;
+    std::filesystem::create_directories(layout.run(), ignored);
+    // Started in the background, the host has no terminal: from its first word on, what it has to
+    // say goes to the machine's log, where the program that started it finds why it did not.
+    if (options.ready_fd >= 0)
+        log_to(layout.log());
+    auto config = host::load_machine_config(layout.config());
+    if (!config) {
+        std::fprintf(stderr, "korvana-kernel-host: %s\n", config.error().c_str());
+        return exit_failure;
+    }
+    host::UniqueFd lock(::open(layout.host_lock().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!lock || flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+        std::fprintf(stderr, "korvana-kernel-host: a host already runs for %s\n", layout.root.c_str());
+        return exit_already_running;
+    }
+
+    // Signals are taken by one thread, so no other thread is interrupted by them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    host::Registry registry(layout.registry(), config.value().administrator);
+    for (const std::string &warning : registry.load_warnings())
+        std::fprintf(stderr, "korvana-kernel-host: warning: %s\n", warning.c_str());
+    auto kernel = host::make_machine_kernel(layout, config.value(), host::remembered_letters(registry.as_system()));
+    host::ServiceManager services(*kernel, config.value().administrator);
+    host::PlugAndPlay devices(*kernel, registry.as_system());
+    host::BroadcastHub broadcasts(devices);
+    host::Server server(devices, services, registry, broadcasts);
+    if (!server.listen(layout.socket())) {
+        std::fprintf(stderr, "korvana-kernel-host: cannot listen on %s: %s\n", layout.socket().c_str(),
+                     std::strerror(errno));
+        return exit_failure;
+    }
+    std::ofstream(layout.pid_file()) << getpid() << "\n";
+
+    std::atomic<bool> done{false};
+    std::atomic<bool> signalled{false};
+    std::thread signal_waiter([&] {
+        int received = 0;
+        sigwait(&signals, &received);
+        if (!done) {
+            signalled = true;
+            server.stop();
+        }
+    });
+    if (options.ready_fd >= 0) {
+        char ready = 1;
+        [[maybe_unused]] auto written = ::write(options.ready_fd, &ready, 1);
+        close(options.ready_fd);
+    }
+    server.run();
+    // A shutdown request has shut the kernel down already; a signal has not.
+    if (signalled)
+        kernel->shutdown();
+    std::filesystem::remove(layout.pid_file(), ignored);
+    done = true;
+    pthread_kill(signal_waiter.native_handle(), SIGTERM);
+    signal_waiter.join();
+    return 0;
+}
