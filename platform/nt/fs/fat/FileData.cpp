@@ -2,6 +2,7 @@
 #include "nt/fs/common/FileChanges.h"
 #include "nt/fs/common/FileQueries.h"
 #include "nt/fs/common/OpenNodes.h"
+#include "nt/fs/common/Transfer.h"
 #include "nt/fs/fat/FileTimes.h"
 #include "nt/fs/fat/Requests.h"
 
@@ -11,7 +12,6 @@
 namespace nt::fs::fat {
 namespace {
 
-constexpr LONG current_position_high_part = -1;
 constexpr LONGLONG time_unchanged = 0;
 constexpr LONGLONG time_not_updated = -1;
 constexpr u64 max_file_size = 0xFFFFFFFFull;
@@ -315,29 +315,14 @@ NTSTATUS Volume::set_information(PIRP irp)
 NTSTATUS Volume::read_write(PIRP irp, common::VolumeGuard &)
 {
     Volume &volume = *this;
-    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    bool read = stack->MajorFunction == IRP_MJ_READ;
-    PFILE_OBJECT file = stack->FileObject;
-    auto found = common::opened(volume.opens, file);
-    if (!found.node || found.node->is_directory())
-        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
-    if (read ? !file->ReadAccess : !file->WriteAccess)
-        return complete(irp, STATUS_ACCESS_DENIED);
+    auto found = common::opened(volume.opens, IoGetCurrentIrpStackLocation(irp)->FileObject);
+    auto request = common::take_transfer(irp, found.node && !found.node->is_directory());
+    if (!request)
+        return complete(irp, request.error());
     Node &node = *found.node;
-    ULONG length = stack->Parameters.Read.Length;
-    LARGE_INTEGER at = stack->Parameters.Read.ByteOffset;
-    if (length == 0)
-        return complete(irp, STATUS_SUCCESS);
-    auto *data = static_cast<u8 *>(drivers::transfer_buffer_of(irp));
-    if (!data)
-        return complete(irp, STATUS_INSUFFICIENT_RESOURCES);
+    auto [read, length, to_end, offset, data] = *request;
     u64 size = node.entry.file_size;
-    LONGLONG offset = at.QuadPart;
-    if (!read && at.HighPart == current_position_high_part && at.LowPart == FILE_WRITE_TO_END_OF_FILE)
-        offset = static_cast<LONGLONG>(size);
-    if (offset < 0)
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    u64 start = static_cast<u64>(offset);
+    u64 start = to_end ? size : offset;
     if (read) {
         if (start >= size)
             return complete(irp, STATUS_END_OF_FILE);

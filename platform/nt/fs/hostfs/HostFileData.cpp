@@ -1,6 +1,7 @@
 #include "nt/drivers/IrpBuffer.h"
 #include "nt/fs/common/FileChanges.h"
 #include "nt/fs/common/FileQueries.h"
+#include "nt/fs/common/Transfer.h"
 #include "nt/fs/common/OpenNodes.h"
 #include "nt/fs/hostfs/FileTimes.h"
 #include "nt/fs/hostfs/HostNames.h"
@@ -16,7 +17,6 @@
 namespace nt::fs::hostfs {
 namespace {
 
-constexpr LONG current_position_high_part = -1;
 constexpr LONGLONG time_unchanged = 0;
 constexpr LONGLONG time_not_updated = -1;
 constexpr ULONG allocation_unit = 4096;
@@ -165,32 +165,17 @@ constexpr common::FileChangeSteps<HostVolume, OpenFile, Node> file_changes{set_b
 
 NTSTATUS HostVolume::read_write(PIRP irp, common::VolumeGuard &guard)
 {
-    HostVolume &volume = *this;
-    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    bool read = stack->MajorFunction == IRP_MJ_READ;
-    auto found = common::opened(volume.files, stack->FileObject);
-    if (!found.node || found.open->directory)
-        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
-    PFILE_OBJECT file = stack->FileObject;
-    if (read ? !file->ReadAccess : !file->WriteAccess)
-        return complete(irp, STATUS_ACCESS_DENIED);
+    auto found = common::opened(files, IoGetCurrentIrpStackLocation(irp)->FileObject);
+    auto request = common::take_transfer(irp, found.node && !found.open->directory);
+    if (!request)
+        return complete(irp, request.error());
     int fd = found.open->fd;
     guard.unlock(); // the data moves through the open's own descriptor
-    ULONG length = stack->Parameters.Read.Length;
-    LARGE_INTEGER at = stack->Parameters.Read.ByteOffset;
-    if (length == 0)
-        return complete(irp, STATUS_SUCCESS);
-    auto *data = static_cast<char *>(drivers::transfer_buffer_of(irp));
-    if (!data)
-        return complete(irp, STATUS_INSUFFICIENT_RESOURCES);
+    auto [read, length, to_end, place, data] = *request;
     struct stat status {};
     if (::fstat(fd, &status) != 0)
         return complete(irp, STATUS_UNEXPECTED_IO_ERROR);
-    LONGLONG offset = at.QuadPart;
-    if (!read && at.HighPart == current_position_high_part && at.LowPart == FILE_WRITE_TO_END_OF_FILE)
-        offset = status.st_size;
-    if (offset < 0)
-        return complete(irp, STATUS_INVALID_PARAMETER);
+    LONGLONG offset = to_end ? status.st_size : static_cast<LONGLONG>(place);
     if (read && offset >= status.st_size)
         return complete(irp, STATUS_END_OF_FILE);
     std::size_t done = 0;

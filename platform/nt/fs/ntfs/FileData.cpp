@@ -1,6 +1,7 @@
 #include "nt/drivers/IrpBuffer.h"
 #include "nt/fs/common/FileChanges.h"
 #include "nt/fs/common/FileQueries.h"
+#include "nt/fs/common/Transfer.h"
 #include "nt/fs/common/OpenNodes.h"
 #include "nt/fs/ntfs/Volume.h"
 
@@ -10,7 +11,6 @@
 namespace nt::fs::ntfs {
 namespace {
 
-constexpr LONG current_position_high_part = -1;
 constexpr LONGLONG time_not_updated = -1;
 
 bool holds_data(const Node &node)
@@ -154,31 +154,16 @@ constexpr common::FileChangeSteps<Volume, OpenFile, Node> file_changes{set_basic
 NTSTATUS Volume::read_write(PIRP irp, common::VolumeGuard &)
 {
     Volume &volume = *this;
-    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    bool read = stack->MajorFunction == IRP_MJ_READ;
-    PFILE_OBJECT file = stack->FileObject;
-    auto found = common::opened(volume.opens, file);
-    if (!found.node || !holds_data(*found.node))
-        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
-    if (read ? !file->ReadAccess : !file->WriteAccess)
-        return complete(irp, STATUS_ACCESS_DENIED);
+    auto found = common::opened(volume.opens, IoGetCurrentIrpStackLocation(irp)->FileObject);
+    auto request = common::take_transfer(irp, found.node && holds_data(*found.node));
+    if (!request)
+        return complete(irp, request.error());
     Node &node = *found.node;
-    ULONG length = stack->Parameters.Read.Length;
-    LARGE_INTEGER at = stack->Parameters.Read.ByteOffset;
-    if (length == 0)
-        return complete(irp, STATUS_SUCCESS);
-    auto *data = static_cast<u8 *>(drivers::transfer_buffer_of(irp));
-    if (!data)
-        return complete(irp, STATUS_INSUFFICIENT_RESOURCES);
+    auto [read, length, to_end, offset, data] = *request;
     auto info = volume.ntfs->info(node.id, node.stream);
     if (!info)
         return complete(irp, status_of(info.error()));
-    LONGLONG offset = at.QuadPart;
-    if (!read && at.HighPart == current_position_high_part && at.LowPart == FILE_WRITE_TO_END_OF_FILE)
-        offset = static_cast<LONGLONG>(info->size);
-    if (offset < 0)
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    u64 start = static_cast<u64>(offset);
+    u64 start = to_end ? info->size : offset;
     if (read) {
         if (start >= info->size)
             return complete(irp, STATUS_END_OF_FILE);
