@@ -15,6 +15,9 @@ namespace base {
 // the barrier after it claims to read the memory, so the stores stay, at memset's speed.
 inline void wipe(void *data, std::size_t size)
 {
+    // An empty buffer may have no storage at all, and memset takes no null pointer.
+    if (size == 0)
+        return;
     std::memset(data, 0, size);
     __asm__ __volatile__("" : : "r"(data) : "memory");
 }

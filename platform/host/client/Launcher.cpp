@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 namespace host {
@@ -45,6 +47,24 @@ std::string log_since(const std::filesystem::path &log, std::uintmax_t offset)
     if (!text.empty() && text.back() == '\n')
         text.pop_back();
     return text;
+}
+
+// A host that has answered its shutdown closes its clients' connections before it has let go of
+// the machine (its drivers unloaded, its hives saved, its lock released), so a program that
+// starts the next host right after one went down waits for the last one to finish first; a host
+// that keeps the lock for longer than this is left to refuse the new one.
+constexpr auto exiting_host_time = std::chrono::seconds(10);
+constexpr auto exiting_host_poll = std::chrono::milliseconds(10);
+
+void wait_for_exiting_host(const MachineLayout &layout)
+{
+    UniqueFd lock(::open(layout.host_lock().c_str(), O_RDWR | O_CLOEXEC));
+    if (!lock)
+        return;
+    auto give_up = std::chrono::steady_clock::now() + exiting_host_time;
+    while (flock(lock.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK &&
+           std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(exiting_host_poll);
 }
 
 // Starts the host detached from this process (it outlives the program that started it) and
@@ -138,6 +158,7 @@ Connected connect_or_start_host(const std::filesystem::path &machine)
     // Another program may have started the host while this one waited for the lock.
     if (UniqueFd socket = connect_to_host(machine))
         return HostConnection{std::move(socket), {}};
+    wait_for_exiting_host(layout);
     std::uintmax_t logged_before = log_size(layout.log());
     std::string error;
     bool started = start_host(machine, error);
