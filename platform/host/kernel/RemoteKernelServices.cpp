@@ -175,6 +175,11 @@ NtResult<StandardInformation> RemoteKernelServices::query_standard_information(K
     return reply_of(proxy_.query_standard_information({wire_handle(handle)}));
 }
 
+NTSTATUS RemoteKernelServices::set_end_of_file(KernelHandle handle, LONGLONG end_of_file)
+{
+    return status_of(proxy_.set_end_of_file({wire_handle(handle), end_of_file}));
+}
+
 NTSTATUS RemoteKernelServices::set_delete_on_close(KernelHandle handle, bool delete_file)
 {
     return status_of(proxy_.set_delete_on_close({wire_handle(handle), delete_file}));
