@@ -88,14 +88,13 @@ NtResult<ULONG> RemoteKernelServices::read(KernelHandle handle, LONGLONG offset,
 NtResult<ULONG> RemoteKernelServices::write(KernelHandle handle, LONGLONG offset, std::span<const std::byte> from)
 {
     ULONG total = 0;
+    // One request moves at most max_transfer bytes. A refused piece fails the whole write, as one
+    // request would fail: the pieces before it are no success of the caller's.
     do {
         auto piece = from.subspan(total, std::min<std::size_t>(from.size() - total, wire::max_transfer));
         auto written = reply_of(proxy_.write({wire_handle(handle), offset + total, piece}));
-        if (!written) {
-            if (total > 0 && written.error() != connection_lost_status)
-                break;
+        if (!written)
             return platform::fail(written.error());
-        }
         total += std::min<ULONG>(written.value().number, static_cast<ULONG>(piece.size()));
         if (written.value().number < piece.size())
             break;

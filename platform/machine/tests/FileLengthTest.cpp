@@ -1,5 +1,5 @@
-// Lengths of files and folders on a running machine's drives: ends moved by SetEndOfFile, folders
-// removed. FAT images are judged offline by fsck.fat and mtools.
+// Lengths of files and folders on a running machine's drives: writes that do not fit, ends moved by
+// SetEndOfFile, folders removed. FAT images are judged offline by fsck.fat and mtools.
 #include "VolumeImages.h"
 
 #include <algorithm>
@@ -9,6 +9,8 @@
 
 namespace machine::testing {
 namespace {
+
+constexpr DWORD mib = 1u << 20;
 
 HANDLE open_existing(const std::string &path)
 {
@@ -73,6 +75,26 @@ protected:
         return volume;
     }
 };
+
+TEST_F(FileLength, AWriteLargerThanTheFreeSpaceFailsWithDiskFull)
+{
+    std::string data(6 * mib, 'k');
+    LONGLONG kept = -1;
+    std::filesystem::path volume = used_fat_volume("-s 8", 4 * 1024, [&](const std::string &root) {
+        HANDLE file = CreateFileA((root + "big.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+        DWORD written = 1;
+        EXPECT_FALSE(WriteFile(file, data.data(), static_cast<DWORD>(data.size()), &written, nullptr));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+        EXPECT_EQ(written, 0u);
+        kept = size_of(file);
+        EXPECT_LT(kept, LONGLONG{4 * mib});
+        EXPECT_TRUE(CloseHandle(file));
+    });
+    ASSERT_GE(kept, 0);
+    // What the file holds is data the volume took, and no more than the file claims.
+    EXPECT_EQ(mtools_content(volume, "big.bin"), data.substr(0, static_cast<std::size_t>(kept)));
+}
 
 struct EndCase {
     LONGLONG end;
