@@ -5,7 +5,7 @@
 #include "driver/Korvdrv.h"
 
 #include "nt/Kernel.h"
-#include "nt/drivers/hostfs/HostFolder.h"
+#include "nt/fs/hostfs/HostFolder.h"
 #include "nt/ob/HandleTable.h"
 #include "nt/ob/Object.h"
 
@@ -34,7 +34,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root = pattern;
         kernel.emplace();
-        ASSERT_TRUE(nt::drivers::hostfs::attach_folder(u'C', root).ok());
+        ASSERT_TRUE(nt::fs::hostfs::attach_folder(u'C', root).ok());
         auto loaded = kernel->load_driver(u"\\Driver\\Korvdrv", DriverEntry);
         ASSERT_TRUE(loaded.ok());
         driver = *loaded;

@@ -1,7 +1,7 @@
 // Drivers from .sys images: the image's NT path leads through a folder drive to a Linux file.
 #include "machine/MachineKernel.h"
 
-#include "nt/drivers/hostfs/HostNames.h"
+#include "nt/fs/hostfs/HostNames.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -32,7 +32,7 @@ NTSTATUS MachineKernel::load_driver(std::u16string_view driver_name, std::u16str
         fs::path root = fs::canonical(drive.letter == 'C' ? layout_.system_drive() : layout_.root / drive.folder, error);
         if (error)
             return STATUS_OBJECT_PATH_NOT_FOUND;
-        auto resolved = nt::drivers::hostfs::resolve(root.string(), found->remaining);
+        auto resolved = nt::fs::hostfs::resolve(root.string(), found->remaining);
         if (!resolved)
             return resolved.error();
         if (!resolved->exists || !fs::is_regular_file(resolved->path, error))

@@ -3,6 +3,8 @@
 
 #include "machine/NtName.h"
 
+#include "base/Wipe.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -83,7 +85,8 @@ host::ControlResult MachineKernel::control(host::KernelHandle handle, ULONG code
     HANDLE file = kernel_handle(handle);
     if (!file)
         return {STATUS_INVALID_HANDLE, {}};
-    std::vector<std::byte> in(input.begin(), input.end());
+    // The driver gets a buffer of its own to write into; the input may carry a secret.
+    base::WipedBytes in(input.begin(), input.end());
     std::vector<std::byte> out(output_length);
     IO_STATUS_BLOCK status_block{};
     auto in_length = static_cast<ULONG>(in.size());

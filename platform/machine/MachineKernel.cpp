@@ -2,8 +2,8 @@
 
 #include "host/server/MachineKernel.h"
 #include "machine/NtName.h"
-#include "nt/drivers/hostfs/HostFolder.h"
 #include "nt/drivers/mountmgr/MountManager.h"
+#include "nt/fs/hostfs/HostFolder.h"
 
 #include <cstdio>
 
@@ -11,7 +11,7 @@ namespace machine {
 namespace {
 
 namespace fs = std::filesystem;
-namespace hostfs = nt::drivers::hostfs;
+namespace hostfs = nt::fs::hostfs;
 
 // Programs open files for synchronous I/O unless they ask for overlapped I/O, which this
 // machine's kernel calls never need: every request names its offset and is waited for.

@@ -1,11 +1,6 @@
 #include "nt/Kernel.h"
 
-#include "nt/drivers/disk/DiskClass.h"
-#include "nt/drivers/hostfs/HostFolder.h"
-#include "nt/drivers/mountmgr/MountManager.h"
-#include "nt/fs/fat/FatFileSystem.h"
-#include "nt/fs/ntfs/NtfsFileSystem.h"
-#include "nt/fs/raw/RawFileSystem.h"
+#include "nt/BuiltInDrivers.h"
 #include "nt/io/IoManager.h"
 #include "nt/ke/Clock.h"
 #include "nt/mm/Pool.h"
@@ -59,18 +54,9 @@ Kernel::Kernel()
     if (!running_kernel.compare_exchange_strong(none, this))
         KeBugCheckEx(bug_no_kernel, 1, 0, 0, 0);
     ke::restart_clock();
-    // The mount manager comes before the disks that announce their volumes to it.
-    const std::pair<std::u16string_view, PDRIVER_INITIALIZE> built_in[] = {
-        {u"\\FileSystem\\RAW", fs::raw::DriverEntry},
-        {u"\\FileSystem\\Fastfat", fs::fat::DriverEntry},
-        {u"\\FileSystem\\Ntfs", fs::ntfs::DriverEntry},
-        {u"\\Driver\\MountMgr", drivers::mountmgr::DriverEntry},
-        {u"\\Driver\\Disk", drivers::disk::DriverEntry},
-        {u"\\FileSystem\\HostFs", drivers::hostfs::DriverEntry},
-    };
     ULONG_PTR position = 0;
-    for (const auto &[name, entry] : built_in) {
-        auto loaded = load_driver(name, entry);
+    for (const BuiltInDriver &driver : built_in_drivers()) {
+        auto loaded = load_driver(driver.object_name, driver.entry);
         if (!loaded)
             KeBugCheckEx(bug_no_kernel, 2, static_cast<ULONG_PTR>(loaded.error()), position, 0);
         ++position;

@@ -4,7 +4,7 @@
 #include "common/VolDrvResults.h"
 
 #include "nt/Kernel.h"
-#include "nt/drivers/hostfs/HostFolder.h"
+#include "nt/fs/hostfs/HostFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -84,7 +84,7 @@ struct Machine {
         folder = MakeFolder();
         MakeContainer(folder);
         kernel = new nt::Kernel;
-        if (!nt::drivers::hostfs::attach_folder(u'C', folder).ok())
+        if (!nt::fs::hostfs::attach_folder(u'C', folder).ok())
             SetUpFailed("C: could not be attached");
         if (!kernel->load_driver(u"\\Driver\\Korvdrv", DriverEntry).ok())
             SetUpFailed("the driver did not load");

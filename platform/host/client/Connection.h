@@ -41,7 +41,10 @@ public:
         auto body = lane->call(Call::op, Call::path, [&](wire::Writer &out) { put(out, arguments); });
         if (!body)
             return std::nullopt;
-        return wire::read_answer<Call>(*body, std::move(seed));
+        auto answer = wire::read_answer<Call>(*body, std::move(seed));
+        if (Call::path == wire::Path::socket)
+            lane->forget_reply();
+        return answer;
     }
 
     // A new watch socket of the session, on which the host pushes broadcast events.

@@ -4,6 +4,7 @@
 // every call on it fails.
 #pragma once
 
+#include "base/Wipe.h"
 #include "host/common/UniqueFd.h"
 #include "host/wire/Call.h"
 #include "host/wire/Channel.h"
@@ -52,8 +53,14 @@ public:
         out.put(wire::FrameHeader{});
         encode(out);
         wire::finish_frame(out, op, sequence);
-        return exchange_on_socket(out.written(), op, sequence);
+        auto reply = exchange_on_socket(out.written(), op, sequence);
+        if (path == wire::Path::socket)
+            base::wipe(out.written());
+        return reply;
     }
+    // Wipes the reply of the last call made over the socket once its answer has been read: it may
+    // hold a secret (a registry value, a driver's answer).
+    void forget_reply() { base::wipe(std::span(reply_)); }
     std::optional<DescriptorReply> call_for_descriptors(wire::Op op, std::span<UniqueFd> descriptors);
 
 private:
@@ -70,7 +77,7 @@ private:
     // Whether the last reply in memory came within the spin time: a wait that took longer is
     // work in the host (a volume's cipher), and the next one sleeps at once rather than spin through it.
     bool spins_ = true;
-    std::vector<std::byte> reply_;
+    base::WipedBytes reply_;
 };
 
 } // namespace host::client

@@ -17,15 +17,15 @@ class RemoteKernel final : public client::Connection,
                            public RemoteRegistry,
                            public RemoteBroadcasts {
 public:
+    // The connection is the first base, whole before the proxies that use it are made; no member
+    // function of this class may be called for it yet.
     explicit RemoteKernel(UniqueFd connection)
-        : client::Connection(std::move(connection)), RemoteKernelServices(this->connection()),
-          RemoteServiceControl(this->connection()), RemoteRegistry(this->connection()),
-          RemoteBroadcasts(this->connection())
+        : client::Connection(std::move(connection)), RemoteKernelServices(*static_cast<client::Connection *>(this)),
+          RemoteServiceControl(*static_cast<client::Connection *>(this)),
+          RemoteRegistry(*static_cast<client::Connection *>(this)),
+          RemoteBroadcasts(*static_cast<client::Connection *>(this))
     {
     }
-
-private:
-    client::Connection &connection() { return *this; }
 };
 
 } // namespace host

@@ -1,5 +1,7 @@
 #include "host/kernel/KernelStub.h"
 
+#include "base/Wipe.h"
+
 #include <algorithm>
 
 namespace host::kernel {
@@ -61,11 +63,15 @@ NTSTATUS Stub::flush(Caller &caller, const HandleRecord &arguments, Out<Nothing>
 // A driver never gets to return more than was asked for, nor data with an error.
 NTSTATUS Stub::give_control(ControlResult result, std::uint32_t output_length, Out<ControlOutput> &reply)
 {
+    ControlOutput output{std::move(result.output)};
+    std::size_t room = output.bytes.capacity();
     if (NT_ERROR(result.status))
-        result.output.clear();
-    if (result.output.size() > output_length)
-        result.output.resize(output_length);
-    reply.give({std::move(result.output)});
+        output.bytes.clear();
+    if (output.bytes.size() > output_length)
+        output.bytes.resize(output_length);
+    reply.give(output);
+    // What a driver answers may be a secret of its caller's: once it is in the reply, it goes.
+    base::wipe(output.bytes.data(), room);
     return result.status;
 }
 

@@ -6,6 +6,7 @@
 #include <winerror.h>
 #include <winreg.h>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -177,11 +178,11 @@ void PlugAndPlay::update_mounted_devices(const Present &now)
         return;
     // A letter whose volume went away stays its own for its return; one taken from a volume that
     // is still here is forgotten.
-    std::set<std::vector<std::byte>> present_ids;
-    for (const auto &[name, id] : now.mounted)
-        present_ids.insert(id);
+    auto still_present = [&](const std::vector<std::byte> &id) {
+        return std::any_of(now.mounted.begin(), now.mounted.end(), [&](const auto &entry) { return entry.second == id; });
+    };
     for (const auto &[name, id] : present_.mounted)
-        if (now.mounted.count(name) == 0 && present_ids.count(id))
+        if (now.mounted.count(name) == 0 && still_present(id))
             registry_.delete_value(key.get(), name);
     for (const auto &[name, id] : now.mounted) {
         auto known = present_.mounted.find(name);

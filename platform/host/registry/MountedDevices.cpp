@@ -29,8 +29,9 @@ std::vector<RememberedLetter> remembered_letters(RegistryControl &registry)
         if (!value)
             break;
         const std::string &name = value.value().name;
-        if (is_letter_value(name) && value.value().value.type == REG_BINARY && !value.value().value.data.empty())
-            letters.push_back({name[drive_value_prefix.size()], value.value().value.data});
+        const auto &data = value.value().value.data;
+        if (is_letter_value(name) && value.value().value.type == REG_BINARY && !data.empty())
+            letters.push_back({name[drive_value_prefix.size()], {data.begin(), data.end()}});
     }
     registry.close_key(key.value());
     return letters;

@@ -6,6 +6,8 @@
 
 #include "host/services/ServiceControl.h"
 
+#include "base/Wipe.h"
+
 #include <windef.h>
 
 #include <cstddef>
@@ -41,7 +43,7 @@ constexpr std::size_t max_value_data = 1u << 20;
 
 struct RegistryValue {
     DWORD type = 0;
-    std::vector<std::byte> data;
+    base::WipedBytes data; // a program may keep a secret in a value
 };
 
 struct NamedValue {

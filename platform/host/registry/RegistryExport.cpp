@@ -37,7 +37,7 @@ std::string quoted(std::string_view text)
     return out + '"';
 }
 
-std::string hex_list(const std::vector<std::byte> &data)
+std::string hex_list(std::span<const std::byte> data)
 {
     std::string out;
     char digits[4];
@@ -51,7 +51,7 @@ std::string hex_list(const std::vector<std::byte> &data)
 }
 
 // Text shows as text when it is one string: no NUL but a final one, nothing a line could not hold.
-bool reads_as_text(const std::vector<std::byte> &data)
+bool reads_as_text(std::span<const std::byte> data)
 {
     for (std::size_t i = 0; i < data.size(); ++i) {
         auto c = static_cast<unsigned char>(data[i]);

@@ -71,7 +71,7 @@ bool unescape(std::string_view text, std::string &out)
     return true;
 }
 
-std::string hex_of(const std::vector<std::byte> &data)
+std::string hex_of(std::span<const std::byte> data)
 {
     if (data.empty())
         return no_data;
@@ -84,7 +84,7 @@ std::string hex_of(const std::vector<std::byte> &data)
     return out;
 }
 
-bool bytes_of(std::string_view hex, std::vector<std::byte> &out)
+bool bytes_of(std::string_view hex, base::WipedBytes &out)
 {
     out.clear();
     if (hex == no_data)

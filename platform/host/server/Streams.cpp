@@ -5,6 +5,8 @@
 #include "host/server/Session.h"
 #include "host/wire/ConnectionCalls.h"
 
+#include "base/Wipe.h"
+
 #include <sys/socket.h>
 
 #include <cstring>
@@ -40,6 +42,16 @@ bool answer_from_memory(const Protocol &protocol, Session &session, Channel &cha
     if (control.client_sleeping.load(std::memory_order_seq_cst))
         futex_wake(control.reply_sequence);
     return stop;
+}
+
+// A request's body and its answer may carry a caller's secret (a mount's password, a registry
+// value): once the answer is sent, both are wiped. The bulk data of the memory path is not worth it.
+void forget_request(const Protocol &protocol, Op op, std::span<std::byte> body, Writer &answer)
+{
+    if (protocol.path_of(op) == Path::memory)
+        return;
+    base::wipe(body);
+    base::wipe(answer.written());
 }
 
 } // namespace
@@ -147,7 +159,7 @@ void Server::serve_stream(Connection &connection, Session &session, Lanes &lanes
 {
     const Protocol &protocol = router_.protocol();
     std::uint32_t lane_served = 0;
-    std::vector<std::byte> body;
+    base::WipedBytes body;
     while (true) {
         if (channel) {
             ChannelControl &control = channel.control();
@@ -203,7 +215,9 @@ void Server::serve_stream(Connection &connection, Session &session, Lanes &lanes
         Writer out;
         bool stop_host = session.answer(header, body, out);
         connection.open_handles = session.open_handles();
-        if (!write_fully(fd, out.written()))
+        bool sent = write_fully(fd, out.written());
+        forget_request(protocol, op.value(), body, out);
+        if (!sent)
             break;
         if (stop_host)
             stop();

@@ -1,4 +1,5 @@
 #include "nt/io/IrpAllocation.h"
+#include "nt/io/RequestBuffers.h"
 
 #include "nt/mm/Pool.h"
 #include "nt/ps/Thread.h"
@@ -39,7 +40,7 @@ void finish(PIRP irp)
             std::memcpy(irp->UserBuffer, irp->AssociatedIrp.SystemBuffer, bytes);
         }
         if ((irp->Flags & IRP_DEALLOCATE_BUFFER) && irp->AssociatedIrp.SystemBuffer)
-            ExFreePool(irp->AssociatedIrp.SystemBuffer);
+            free_system_buffer(irp);
         irp->AssociatedIrp.SystemBuffer = nullptr;
     }
     while (PMDL mdl = irp->MdlAddress) {

@@ -32,10 +32,19 @@ bool attach_locked_mdl(PIRP irp, PVOID buffer, ULONG length, LOCK_OPERATION oper
 
 } // namespace
 
+void free_system_buffer(PIRP irp)
+{
+    if (irp->Flags & (IRP_READ_OPERATION | IRP_WRITE_OPERATION))
+        ExFreePool(irp->AssociatedIrp.SystemBuffer);
+    else
+        mm::free_wiped(irp->AssociatedIrp.SystemBuffer);
+    irp->AssociatedIrp.SystemBuffer = nullptr;
+}
+
 void discard_unsent(PIRP irp)
 {
     if ((irp->Flags & IRP_DEALLOCATE_BUFFER) && irp->AssociatedIrp.SystemBuffer)
-        ExFreePoolWithTag(irp->AssociatedIrp.SystemBuffer, system_buffer_tag);
+        free_system_buffer(irp);
     while (PMDL mdl = irp->MdlAddress) {
         irp->MdlAddress = mdl->Next;
         if (mdl->MdlFlags & MDL_PAGES_LOCKED)

@@ -15,6 +15,11 @@ bool attach_control_buffers(PIRP irp, ULONG code, PVOID input, ULONG input_lengt
 // for as many bytes as the request's information says.
 bool attach_answer_buffer(PIRP irp, PVOID output, ULONG length);
 
+// Frees the system buffer of a request that ends. A control or information request's buffer
+// may carry a caller's secret (a mount's password) and is wiped first; a read's or a write's
+// holds bulk data, not worth the time.
+void free_system_buffer(PIRP irp);
+
 // Frees a request that was built but never sent, with the buffers attached to it.
 void discard_unsent(PIRP irp);
 

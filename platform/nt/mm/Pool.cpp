@@ -1,5 +1,7 @@
 #include "nt/mm/Pool.h"
 
+#include "base/Wipe.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -178,6 +180,13 @@ PVOID allocate_must_succeed(SIZE_T bytes, ULONG tag)
     if (!block)
         bug_check("must-succeed allocation failed", nullptr);
     return block;
+}
+
+void free_wiped(PVOID block)
+{
+    BlockHeader *header = header_of(block);
+    base::wipe(block, header->size);
+    release(header);
 }
 
 } // namespace nt::mm

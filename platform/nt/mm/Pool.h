@@ -45,6 +45,10 @@ private:
 // plan of a PoolFailure does not apply to them.
 PVOID allocate_must_succeed(SIZE_T bytes, ULONG tag);
 
+// Frees a block after zeroing it, for a buffer that held a caller's data (a password in a
+// control request): the pool does not wipe what it gets back.
+void free_wiped(PVOID block);
+
 // A pool tag from its four characters as they read in a dump ("Irp " for 'Irp ').
 constexpr ULONG pool_tag(const char (&text)[5])
 {

@@ -1,6 +1,6 @@
 #include "KernelFixture.h"
 
-#include "nt/drivers/hostfs/HostFolder.h"
+#include "nt/fs/hostfs/HostFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,7 +10,7 @@
 namespace nt::test {
 namespace {
 
-namespace hostfs = drivers::hostfs;
+namespace hostfs = nt::fs::hostfs;
 namespace fs = std::filesystem;
 
 struct Created {

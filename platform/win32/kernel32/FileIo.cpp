@@ -1,3 +1,4 @@
+#include "base/Wipe.h"
 #include "win32/HandleTable.h"
 #include "win32/ProcessEnvironment.h"
 #include "win32/kernel32/DosPath.h"
@@ -263,6 +264,8 @@ BOOL WINAPI DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBu
         if (returned)
             std::memcpy(lpOutBuffer, result.output.data(), returned);
     }
+    // The answer is the caller's now; the copy it came in may hold a secret.
+    base::wipe(std::span(result.output));
     if (lpBytesReturned)
         *lpBytesReturned = returned;
     return report_status(result.status);

@@ -1,5 +1,6 @@
 #include "nt/drivers/disk/DiskClass.h"
 
+#include "nt/BuiltInDrivers.h"
 #include "nt/Kernel.h"
 #include "nt/drivers/SendControl.h"
 #include "nt/drivers/disk/Disk.h"
@@ -411,5 +412,11 @@ std::vector<PluggedDisk> plugged()
         all.push_back(description_of(*disk));
     return all;
 }
+
+namespace {
+
+const BuiltInDriverRegistration registration{{u"\\Driver\\Disk", DriverEntry, StartStage::disk}};
+
+} // namespace
 
 } // namespace nt::drivers::disk

@@ -1,5 +1,6 @@
 #include "nt/drivers/mountmgr/MountManager.h"
 
+#include "nt/BuiltInDrivers.h"
 #include "nt/Kernel.h"
 #include "nt/drivers/mountmgr/DriveNotification.h"
 #include "nt/drivers/mountmgr/VolumeQueries.h"
@@ -421,5 +422,11 @@ void volume_removed(std::u16string_view device_name)
     }
     announce(changes);
 }
+
+namespace {
+
+const BuiltInDriverRegistration registration{{u"\\Driver\\MountMgr", DriverEntry, StartStage::mount_manager}};
+
+} // namespace
 
 } // namespace nt::drivers::mountmgr

@@ -1,4 +1,5 @@
 #include "nt/fs/common/DirectoryPacking.h"
+#include "nt/fs/common/VolumeInformation.h"
 #include "nt/fs/fat/FileTimes.h"
 #include "nt/fs/fat/Requests.h"
 #include "nt/rtl/Upcase.h"
@@ -16,17 +17,9 @@ constexpr ULONG file_system_attributes = FILE_CASE_PRESERVED_NAMES | FILE_UNICOD
 std::size_t write_entry(const Volume &volume, const DirectoryItem &item, FILE_INFORMATION_CLASS type, u8 *at,
                         std::size_t room)
 {
-    std::u16string name = item.name();
-    std::size_t name_offset = type == FileBothDirectoryInformation ? offsetof(FILE_BOTH_DIR_INFORMATION, FileName)
-                                                                   : offsetof(FILE_DIRECTORY_INFORMATION, FileName);
-    std::size_t size = name_offset + name.size() * sizeof(char16_t);
-    if (size > room)
+    auto [entry, size] = common::start_entry(type, item.name(), at, room);
+    if (!entry)
         return 0;
-    std::memset(at, 0, name_offset);
-    ULONG name_length = static_cast<ULONG>(name.size() * sizeof(char16_t));
-    std::memcpy(at + name_offset, name.data(), name_length);
-    // Both records begin alike, up to the name's length.
-    auto *entry = reinterpret_cast<FILE_DIRECTORY_INFORMATION *>(at);
     const ShortEntry &e = item.entry;
     entry->FileIndex = item.offset / entry_size;
     entry->CreationTime.QuadPart = filetime_of(e.creation_date, e.creation_time, e.creation_tenths);
@@ -38,7 +31,6 @@ std::size_t write_entry(const Volume &volume, const DirectoryItem &item, FILE_IN
     u64 cluster = volume.geometry.cluster_bytes();
     entry->AllocationSize.QuadPart = directory ? 0 : static_cast<LONGLONG>((e.file_size + cluster - 1) / cluster * cluster);
     entry->FileAttributes = attributes_of(e);
-    entry->FileNameLength = name_length;
     if (type == FileBothDirectoryInformation && !item.long_name.empty()) {
         // The short name is given only when it differs from the name shown.
         auto *both = reinterpret_cast<FILE_BOTH_DIR_INFORMATION *>(at);
@@ -49,20 +41,6 @@ std::size_t write_entry(const Volume &volume, const DirectoryItem &item, FILE_IN
     return size;
 }
 
-template <class Record>
-NTSTATUS answer_volume(PIRP irp, ULONG length, Record record, std::u16string_view text, std::size_t text_offset)
-{
-    if (length < text_offset)
-        return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-    std::size_t whole = text_offset + text.size() * sizeof(char16_t);
-    std::size_t bytes = std::min<std::size_t>(length, whole);
-    std::vector<u8> answer(std::max(whole, sizeof record));
-    std::memcpy(answer.data(), &record, sizeof record);
-    std::memcpy(answer.data() + text_offset, text.data(), text.size() * sizeof(char16_t));
-    std::memcpy(irp->AssociatedIrp.SystemBuffer, answer.data(), bytes);
-    return complete(irp, bytes < whole ? STATUS_BUFFER_OVERFLOW : STATUS_SUCCESS, bytes);
-}
-
 bool matches(const std::u16string &pattern, const DirectoryItem &item)
 {
     return wildcard_match(pattern, item.name()) ||
@@ -71,28 +49,16 @@ bool matches(const std::u16string &pattern, const DirectoryItem &item)
 
 } // namespace
 
-NTSTATUS query_directory(Volume &volume, PIRP irp)
+NTSTATUS Volume::query_directory(PIRP irp)
 {
-    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    if (stack->MinorFunction != IRP_MN_QUERY_DIRECTORY)
-        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
-    FILE_INFORMATION_CLASS type = stack->Parameters.QueryDirectory.FileInformationClass;
-    if (type != FileDirectoryInformation && type != FileBothDirectoryInformation)
-        return complete(irp, STATUS_INVALID_INFO_CLASS);
-    auto found = volume.opens.find(stack->FileObject);
-    if (found == volume.opens.end() || !found->second->node || !found->second->node->is_directory())
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    OpenFile &open = *found->second;
+    Volume &volume = *this;
+    auto query = common::take_directory_query(irp, volume.opens, [](const OpenFile &open) { return open.node->is_directory(); });
+    if (!query)
+        return complete(irp, query.error());
+    FILE_INFORMATION_CLASS type = query->type;
+    OpenFile &open = *query->open;
+    bool first = query->first;
     Node &node = *open.node;
-    bool first = !open.listing_started || (stack->Flags & SL_RESTART_SCAN);
-    if (!open.listing_started) {
-        // The pattern of the first query holds for the handle's whole listing.
-        PUNICODE_STRING pattern = stack->Parameters.QueryDirectory.FileName;
-        open.pattern = pattern && pattern->Length ? std::u16string(rtl::view_of(*pattern)) : u"*";
-    }
-    if (first)
-        open.next_entry = 0;
-    open.listing_started = true;
     // The directory is read again for each query, so a listing sees the changes made meanwhile;
     // the place in it is the count of entries already given.
     auto directory = Directory::read(volume, node.is_root ? volume.root_directory() : node.first_cluster());
@@ -100,17 +66,18 @@ NTSTATUS query_directory(Volume &volume, PIRP irp)
         return complete(irp, directory.error());
     std::vector<const DirectoryItem *> listed;
     for (const DirectoryItem &item : directory->items())
-        if (matches(open.pattern, item))
+        if (matches(open.listing.pattern, item))
             listed.push_back(&item);
-    auto packed = common::pack_entries(irp, first, listed.size(), open.next_entry,
+    auto packed = common::pack_entries(irp, first, listed.size(), open.listing.next_entry,
                                        [&](std::size_t index, unsigned char *at, std::size_t room) {
                                            return write_entry(volume, *listed[index], type, at, room);
                                        });
     return complete(irp, packed.status, packed.bytes);
 }
 
-NTSTATUS query_volume(Volume &volume, PIRP irp)
+NTSTATUS Volume::query_volume(PIRP irp)
 {
+    Volume &volume = *this;
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
     ULONG length = stack->Parameters.QueryVolume.Length;
     const Geometry &g = volume.geometry;
@@ -118,8 +85,7 @@ NTSTATUS query_volume(Volume &volume, PIRP irp)
     case FileFsVolumeInformation: {
         FILE_FS_VOLUME_INFORMATION info{};
         info.VolumeSerialNumber = g.serial;
-        info.VolumeLabelLength = static_cast<ULONG>(volume.label.size() * sizeof(char16_t));
-        return answer_volume(irp, length, info, volume.label, offsetof(FILE_FS_VOLUME_INFORMATION, VolumeLabel));
+        return common::answer_volume_label(irp, length, info, volume.label);
     }
     case FileFsSizeInformation: {
         FILE_FS_SIZE_INFORMATION info{};
@@ -127,18 +93,11 @@ NTSTATUS query_volume(Volume &volume, PIRP irp)
         info.AvailableAllocationUnits.QuadPart = volume.free_clusters;
         info.SectorsPerAllocationUnit = g.sectors_per_cluster;
         info.BytesPerSector = g.bytes_per_sector;
-        if (length < sizeof info)
-            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-        std::memcpy(irp->AssociatedIrp.SystemBuffer, &info, sizeof info);
-        return complete(irp, STATUS_SUCCESS, sizeof info);
+        return common::answer(irp, length, info);
     }
     case FileFsAttributeInformation: {
         std::u16string_view name = g.type == FatType::fat32 ? u"FAT32" : u"FAT";
-        FILE_FS_ATTRIBUTE_INFORMATION info{};
-        info.FileSystemAttributes = file_system_attributes;
-        info.MaximumComponentNameLength = max_component_length;
-        info.FileSystemNameLength = static_cast<ULONG>(name.size() * sizeof(char16_t));
-        return answer_volume(irp, length, info, name, offsetof(FILE_FS_ATTRIBUTE_INFORMATION, FileSystemName));
+        return common::answer_file_system(irp, length, file_system_attributes, max_component_length, name);
     }
     default:
         return complete(irp, STATUS_INVALID_PARAMETER);

@@ -1,6 +1,8 @@
 #include "nt/fs/fat/FatFileSystem.h"
 
+#include "nt/BuiltInDrivers.h"
 #include "nt/drivers/SendControl.h"
+#include "nt/fs/common/OpenNodes.h"
 #include "nt/fs/fat/FileTimes.h"
 #include "nt/fs/fat/Requests.h"
 #include "nt/io/IoManager.h"
@@ -15,38 +17,15 @@
 namespace nt::fs::fat {
 namespace {
 
-constexpr const WCHAR control_device_name[] = u"\\Fat";
-constexpr ULONG default_sector_size = 512;
-constexpr ACCESS_MASK data_write_rights = FILE_WRITE_DATA | FILE_APPEND_DATA;
 constexpr char dot_name[short_name_length + 1] = ".          ";
 constexpr char dot_dot_name[short_name_length + 1] = "..         ";
 
-Volume *volume_of(PDEVICE_OBJECT device)
+Result<Geometry> read_geometry(PDEVICE_OBJECT target)
 {
-    return static_cast<Volume *>(device->DeviceExtension);
-}
-
-void delete_volume(PDEVICE_OBJECT device)
-{
-    volume_of(device)->~Volume();
-    IoDeleteDevice(device);
-}
-
-Result<u64> device_length(PDEVICE_OBJECT target)
-{
-    GET_LENGTH_INFORMATION length{};
-    NTSTATUS status = drivers::send_control(target, nullptr, IOCTL_DISK_GET_LENGTH_INFO, nullptr, 0, &length, sizeof length);
-    if (!NT_SUCCESS(status))
-        return fail(status);
-    return static_cast<u64>(length.Length.QuadPart);
-}
-
-Result<Geometry> recognise(PDEVICE_OBJECT target)
-{
-    ULONG sector_size = target->SectorSize ? target->SectorSize : default_sector_size;
-    auto length = device_length(target);
-    if (!length || *length < sector_size)
-        return fail(STATUS_UNRECOGNIZED_VOLUME);
+    auto size = common::device_size(target);
+    if (!size)
+        return fail(size.error());
+    ULONG sector_size = size->sector_size;
     std::vector<u8> sector(sector_size);
     LARGE_INTEGER offset{};
     IO_STATUS_BLOCK status_block{};
@@ -55,50 +34,27 @@ Result<Geometry> recognise(PDEVICE_OBJECT target)
         return fail(STATUS_INSUFFICIENT_RESOURCES);
     if (!NT_SUCCESS(io::call_and_wait(target, irp)))
         return fail(STATUS_UNRECOGNIZED_VOLUME);
-    return read_boot_sector(sector, sector_size, *length / sector_size);
+    return read_boot_sector(sector, sector_size, size->length / sector_size);
 }
 
-NTSTATUS mount(PDEVICE_OBJECT control, PIRP irp)
+// A boot sector FAT recognises and a FAT that can be read make a volume.
+Result<std::unique_ptr<common::MountedVolume>> recognise(PDEVICE_OBJECT target)
 {
-    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    PVPB vpb = stack->Parameters.MountVolume.Vpb;
-    PDEVICE_OBJECT target = stack->Parameters.MountVolume.DeviceObject;
-    auto geometry = recognise(target);
+    auto geometry = read_geometry(target);
     if (!geometry)
-        return complete(irp, geometry.error());
-    PDEVICE_OBJECT device = nullptr;
-    NTSTATUS status = IoCreateDevice(control->DriverObject, sizeof(Volume), nullptr, FILE_DEVICE_DISK_FILE_SYSTEM, 0,
-                                     FALSE, &device);
-    if (!NT_SUCCESS(status))
-        return complete(irp, status);
-    auto *volume = new (device->DeviceExtension) Volume;
-    volume->vpb = vpb;
+        return fail(geometry.error());
+    auto volume = std::make_unique<Volume>();
     volume->target = target;
     volume->geometry = std::move(*geometry);
-    if (!volume->load_fat()) {
-        delete_volume(device);
-        return complete(irp, STATUS_UNRECOGNIZED_VOLUME);
-    }
-    load_label(*volume);
-    // Requests of the volume itself pass down as they came, with the buffers the device expects.
-    device->Flags |= target->Flags & (DO_BUFFERED_IO | DO_DIRECT_IO);
-    device->StackSize = static_cast<CCHAR>(target->StackSize + 1);
-    device->AlignmentRequirement = target->AlignmentRequirement;
-    device->SectorSize = static_cast<USHORT>(volume->geometry.bytes_per_sector);
-    device->Vpb = nullptr;
-    device->Flags &= ~DO_DEVICE_INITIALIZING;
-    vpb->SerialNumber = volume->geometry.serial;
-    vpb->DeviceObject = device;
-    return complete(irp, STATUS_SUCCESS);
+    if (!volume->load_fat())
+        return fail(STATUS_UNRECOGNIZED_VOLUME);
+    return std::unique_ptr<common::MountedVolume>(std::move(volume));
 }
 
-struct CreateRequest {
-    ACCESS_MASK access;
-    ULONG share;
-    ULONG disposition;
-    ULONG options;
-    ULONG attributes;
-};
+constexpr common::FileSystem fat_file_system{.control_device_name = u"\\Fat", .recognise = recognise};
+const BuiltInDriverRegistration registration{{u"\\FileSystem\\Fastfat", DriverEntry, StartStage::file_system}};
+
+using CreateRequest = common::CreateRequest;
 
 ShortEntry new_entry(u8 attributes)
 {
@@ -210,54 +166,18 @@ Result<std::unique_ptr<Node>> root_node(Volume &volume)
 
 std::u16string path_of(Volume &volume, PFILE_OBJECT file)
 {
-    std::u16string name(rtl::view_of(file->FileName));
-    if (!file->RelatedFileObject)
-        return name;
     auto related = volume.opens.find(file->RelatedFileObject);
-    std::u16string base = related == volume.opens.end() ? u"" : related->second->path;
-    if (name.empty())
-        return base;
-    return base + u"\\" + name;
-}
-
-NTSTATUS open_volume(Volume &volume, PIRP irp, const CreateRequest &request)
-{
-    PFILE_OBJECT file = IoGetCurrentIrpStackLocation(irp)->FileObject;
-    if (request.disposition != FILE_OPEN && request.disposition != FILE_OPEN_IF)
-        return complete(irp, STATUS_ACCESS_DENIED);
-    NTSTATUS status = IoCheckShareAccess(request.access, request.share, file, &volume.volume_share, TRUE);
-    if (!NT_SUCCESS(status))
-        return complete(irp, status);
-    auto open = std::make_unique<OpenFile>();
-    open->access = request.access;
-    file->FsContext = &volume;
-    file->FsContext2 = open.get();
-    volume.opens.emplace(file, std::move(open));
-    ++volume.handles;
-    ++volume.files;
-    return complete(irp, STATUS_SUCCESS, FILE_OPENED);
+    return common::path_of_create(file, related == volume.opens.end() ? nullptr : &related->second->path);
 }
 
 // What the disposition does to a name that is there; gives the create's information value.
 Result<ULONG_PTR> open_existing(Volume &volume, Node &node, const CreateRequest &request)
 {
     bool directory = node.is_directory();
-    if (request.disposition == FILE_CREATE)
-        return fail(STATUS_OBJECT_NAME_COLLISION);
-    if ((request.options & FILE_DIRECTORY_FILE) && !directory)
-        return fail(STATUS_NOT_A_DIRECTORY);
-    if ((request.options & FILE_NON_DIRECTORY_FILE) && directory)
-        return fail(STATUS_FILE_IS_A_DIRECTORY);
-    bool replaces = request.disposition == FILE_OVERWRITE || request.disposition == FILE_OVERWRITE_IF ||
-                    request.disposition == FILE_SUPERSEDE;
-    if (replaces && directory)
-        return fail(STATUS_FILE_IS_A_DIRECTORY);
-    bool read_only = !directory && (node.entry.attributes & attribute_read_only);
-    if (read_only && ((request.access & data_write_rights) || replaces || (request.options & FILE_DELETE_ON_CLOSE)))
-        return fail(STATUS_ACCESS_DENIED);
+    PLATFORM_TRY(common::check_existing(request, directory, !directory && (node.entry.attributes & attribute_read_only)));
     if (node.is_root && (request.options & FILE_DELETE_ON_CLOSE))
         return fail(STATUS_CANNOT_DELETE);
-    if (!replaces)
+    if (!common::replaces(request))
         return ULONG_PTR{FILE_OPENED};
     volume.truncate(node.clusters, 0);
     set_first_cluster(node.entry, 0);
@@ -273,7 +193,6 @@ Result<ULONG_PTR> open_existing(Volume &volume, Node &node, const CreateRequest 
 
 NTSTATUS open_path(Volume &volume, PIRP irp, const CreateRequest &request, std::u16string path)
 {
-    PFILE_OBJECT file = IoGetCurrentIrpStackLocation(irp)->FileObject;
     auto components = split_path(path);
     if (!components)
         return complete(irp, components.error());
@@ -304,57 +223,8 @@ NTSTATUS open_path(Volume &volume, PIRP irp, const CreateRequest &request, std::
             return complete(irp, node.error());
         existing = volume.nodes.emplace(key, std::move(*node)).first;
     }
-    Node &node = *existing->second;
-    auto forget = [&] {
-        if (node.opens == 0)
-            volume.nodes.erase(key);
-    };
-    if (information == FILE_OPENED) {
-        // Sharing is decided before anything of the file changes.
-        NTSTATUS shared = IoCheckShareAccess(request.access, request.share, file, &node.share, FALSE);
-        if (!NT_SUCCESS(shared)) {
-            forget();
-            return complete(irp, shared);
-        }
-        auto opened = open_existing(volume, node, request);
-        if (!opened) {
-            forget();
-            return complete(irp, opened.error());
-        }
-        information = *opened;
-    }
-    IoSetShareAccess(request.access, request.share, file, &node.share);
-    ++node.opens;
-    auto open = std::make_unique<OpenFile>();
-    open->node = &node;
-    open->access = request.access;
-    open->delete_on_close = request.options & FILE_DELETE_ON_CLOSE;
-    open->path = std::move(path);
-    file->FsContext = &node;
-    file->FsContext2 = open.get();
-    volume.opens.emplace(file, std::move(open));
-    ++volume.handles;
-    ++volume.files;
-    return complete(irp, STATUS_SUCCESS, information);
-}
-
-NTSTATUS create(Volume &volume, PIRP irp)
-{
-    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    PFILE_OBJECT file = stack->FileObject;
-    CreateRequest request{stack->Parameters.Create.SecurityContext->DesiredAccess, stack->Parameters.Create.ShareAccess,
-                          stack->Parameters.Create.Options >> 24, stack->Parameters.Create.Options & FILE_VALID_OPTION_FLAGS,
-                          stack->Parameters.Create.FileAttributes};
-    std::lock_guard guard(volume.lock);
-    if (volume.dismounted)
-        return complete(irp, STATUS_VOLUME_DISMOUNTED);
-    if (volume.locked_by)
-        return complete(irp, STATUS_ACCESS_DENIED);
-    if (file->FileName.Length == 0 && !file->RelatedFileObject)
-        return open_volume(volume, irp, request);
-    NTSTATUS status = open_path(volume, irp, request, path_of(volume, file));
-    (void)volume.flush(); // what stays dirty goes with the next request that flushes
-    return status;
+    return common::hold_node(volume, key, irp, request, information, std::move(path),
+                             [&](Node &node) { return open_existing(volume, node, request); });
 }
 
 // The last handle of a node to be deleted is gone: its entries are marked deleted and its
@@ -374,199 +244,7 @@ Result<void> delete_node(Volume &volume, Node &node)
     return volume.flush();
 }
 
-NTSTATUS cleanup(Volume &volume, PIRP irp)
-{
-    PFILE_OBJECT file = IoGetCurrentIrpStackLocation(irp)->FileObject;
-    std::lock_guard guard(volume.lock);
-    --volume.handles;
-    if (volume.locked_by == file) {
-        volume.locked_by = nullptr;
-        volume.vpb->Flags &= ~VPB_LOCKED;
-    }
-    auto found = volume.opens.find(file);
-    if (found == volume.opens.end())
-        return complete(irp, STATUS_SUCCESS);
-    OpenFile &open = *found->second;
-    if (!open.node) {
-        IoRemoveShareAccess(file, &volume.volume_share);
-        return complete(irp, STATUS_SUCCESS);
-    }
-    Node &node = *open.node;
-    open.node = nullptr;
-    IoRemoveShareAccess(file, &node.share);
-    if (open.delete_on_close && !node.is_root)
-        node.delete_pending = true;
-    if (--node.opens == 0) {
-        NodeKey key = node.key;
-        if (node.delete_pending && !volume.dismounted && (!node.is_directory() || is_empty_directory(volume, node)))
-            (void)delete_node(volume, node); // a device that refuses the writes leaves the file as it was
-        volume.nodes.erase(key);
-    }
-    return complete(irp, STATUS_SUCCESS);
-}
-
-NTSTATUS close(PDEVICE_OBJECT device, Volume &volume, PIRP irp)
-{
-    bool last_of_dismounted = false;
-    {
-        std::lock_guard guard(volume.lock);
-        volume.opens.erase(IoGetCurrentIrpStackLocation(irp)->FileObject);
-        last_of_dismounted = --volume.files == 0 && volume.dismounted;
-    }
-    complete(irp, STATUS_SUCCESS);
-    if (last_of_dismounted)
-        delete_volume(device);
-    return STATUS_SUCCESS;
-}
-
-NTSTATUS user_request(Volume &volume, PIRP irp)
-{
-    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    PFILE_OBJECT file = stack->FileObject;
-    std::unique_lock guard(volume.lock);
-    if (volume.dismounted)
-        return complete(irp, STATUS_VOLUME_DISMOUNTED);
-    switch (stack->Parameters.FileSystemControl.FsControlCode) {
-    case FSCTL_LOCK_VOLUME:
-        if (volume.locked_by || volume.handles > 1)
-            return complete(irp, STATUS_ACCESS_DENIED);
-        if (auto flushed = volume.flush(); !flushed)
-            return complete(irp, flushed.error());
-        volume.fs_info.clear(); // the locker may write it
-        volume.locked_by = file;
-        volume.vpb->Flags |= VPB_LOCKED;
-        return complete(irp, STATUS_SUCCESS);
-    case FSCTL_UNLOCK_VOLUME:
-        if (volume.locked_by != file)
-            return complete(irp, STATUS_NOT_LOCKED);
-        volume.locked_by = nullptr;
-        volume.vpb->Flags &= ~VPB_LOCKED;
-        return complete(irp, STATUS_SUCCESS);
-    case FSCTL_DISMOUNT_VOLUME:
-        (void)volume.flush(); // the volume goes whether or not its device still takes writes
-        volume.dismounted = true;
-        volume.locked_by = nullptr;
-        guard.unlock();
-        io::detach_vpb(volume.vpb);
-        return complete(irp, STATUS_SUCCESS);
-    case FSCTL_IS_VOLUME_MOUNTED:
-        return complete(irp, STATUS_SUCCESS);
-    default:
-        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
-    }
-}
-
-bool is_volume_open(Volume &volume, PFILE_OBJECT file)
-{
-    auto found = volume.opens.find(file);
-    return found != volume.opens.end() && !found->second->node;
-}
-
-// Requests of the volume itself and device controls reach the device below.
-NTSTATUS pass_down(Volume &volume, PIRP irp)
-{
-    IoSkipCurrentIrpStackLocation(irp);
-    return IoCallDriver(volume.target, irp);
-}
-
-NTSTATUS file_request(Volume &volume, PIRP irp)
-{
-    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    std::unique_lock guard(volume.lock);
-    if (volume.dismounted)
-        return complete(irp, STATUS_VOLUME_DISMOUNTED);
-    if (volume.locked_by && volume.locked_by != stack->FileObject)
-        return complete(irp, STATUS_ACCESS_DENIED);
-    bool whole_volume = is_volume_open(volume, stack->FileObject);
-    NTSTATUS status = STATUS_INVALID_DEVICE_REQUEST;
-    switch (stack->MajorFunction) {
-    case IRP_MJ_READ:
-    case IRP_MJ_WRITE:
-        if (whole_volume) {
-            guard.unlock();
-            return pass_down(volume, irp);
-        }
-        status = read_write(volume, irp);
-        break;
-    case IRP_MJ_DEVICE_CONTROL:
-        guard.unlock();
-        return pass_down(volume, irp);
-    case IRP_MJ_QUERY_INFORMATION:
-        status = query_information(volume, irp);
-        break;
-    case IRP_MJ_SET_INFORMATION:
-        status = set_information(volume, irp);
-        break;
-    case IRP_MJ_DIRECTORY_CONTROL:
-        status = query_directory(volume, irp);
-        break;
-    case IRP_MJ_QUERY_VOLUME_INFORMATION:
-        status = query_volume(volume, irp);
-        break;
-    case IRP_MJ_SET_VOLUME_INFORMATION:
-        status = set_volume(volume, irp);
-        break;
-    case IRP_MJ_FLUSH_BUFFERS: {
-        auto flushed = volume.flush();
-        return complete(irp, flushed.error());
-    }
-    default:
-        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
-    }
-    (void)volume.flush(); // a failing device fails the next request that needs it too
-    return status;
-}
-
-NTSTATUS dispatch(PDEVICE_OBJECT device, PIRP irp)
-{
-    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    if (!device->DeviceExtension) {
-        // The control device: mount requests, and opens of the file system itself.
-        if (stack->MajorFunction == IRP_MJ_FILE_SYSTEM_CONTROL && stack->MinorFunction == IRP_MN_MOUNT_VOLUME)
-            return mount(device, irp);
-        if (stack->MajorFunction == IRP_MJ_CREATE || stack->MajorFunction == IRP_MJ_CLEANUP ||
-            stack->MajorFunction == IRP_MJ_CLOSE)
-            return complete(irp, STATUS_SUCCESS);
-        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
-    }
-    Volume &volume = *volume_of(device);
-    switch (stack->MajorFunction) {
-    case IRP_MJ_CREATE:
-        return create(volume, irp);
-    case IRP_MJ_CLEANUP:
-        return cleanup(volume, irp);
-    case IRP_MJ_CLOSE:
-        return close(device, volume, irp);
-    case IRP_MJ_FILE_SYSTEM_CONTROL:
-        if (stack->MinorFunction == IRP_MN_USER_FS_REQUEST)
-            return user_request(volume, irp);
-        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
-    default:
-        return file_request(volume, irp);
-    }
-}
-
-void unload(PDRIVER_OBJECT driver)
-{
-    while (PDEVICE_OBJECT device = driver->DeviceObject) {
-        if (device->DeviceExtension) {
-            delete_volume(device);
-        } else {
-            IoUnregisterFileSystem(device);
-            IoDeleteDevice(device);
-        }
-    }
-}
-
 } // namespace
-
-NTSTATUS complete(PIRP irp, NTSTATUS status, ULONG_PTR information)
-{
-    irp->IoStatus.Status = status;
-    irp->IoStatus.Information = information;
-    IoCompleteRequest(irp, IO_NO_INCREMENT);
-    return status;
-}
 
 bool is_empty_directory(Volume &volume, const Node &node)
 {
@@ -640,22 +318,50 @@ Result<Lookup> look_up(Volume &volume, const std::vector<std::u16string> &compon
     return found;
 }
 
+void Volume::describe(PVPB mounted)
+{
+    mounted->SerialNumber = geometry.serial;
+    load_label(*this);
+}
+
+NTSTATUS Volume::open_file(PIRP irp, const CreateRequest &request)
+{
+    return open_path(*this, irp, request, path_of(*this, IoGetCurrentIrpStackLocation(irp)->FileObject));
+}
+
+void Volume::clean_up_file(PFILE_OBJECT file)
+{
+    common::release_node(opens, nodes, file, [this](Node &node) {
+        if (node.delete_pending && !dismounted && (!node.is_directory() || is_empty_directory(*this, node)))
+            (void)delete_node(*this, node); // a device that refuses the writes leaves the file as it was
+    });
+}
+
+void Volume::finish_request()
+{
+    (void)flush(); // a failing device fails the next request that needs it too
+}
+
+NTSTATUS Volume::flush_buffers(PIRP irp, common::VolumeGuard &)
+{
+    return complete(irp, flush().error());
+}
+
+Result<void> Volume::prepare_lock()
+{
+    PLATFORM_TRY(flush());
+    fs_info.clear(); // the locker may write it
+    return {};
+}
+
+void Volume::prepare_dismount()
+{
+    (void)flush(); // the volume goes whether or not its device still takes writes
+}
+
 NTSTATUS DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING)
 {
-    for (UCHAR major : {IRP_MJ_CREATE, IRP_MJ_CLEANUP, IRP_MJ_CLOSE, IRP_MJ_READ, IRP_MJ_WRITE, IRP_MJ_QUERY_INFORMATION,
-                        IRP_MJ_SET_INFORMATION, IRP_MJ_DIRECTORY_CONTROL, IRP_MJ_QUERY_VOLUME_INFORMATION,
-                        IRP_MJ_SET_VOLUME_INFORMATION, IRP_MJ_DEVICE_CONTROL, IRP_MJ_FLUSH_BUFFERS, IRP_MJ_FILE_SYSTEM_CONTROL})
-        driver->MajorFunction[major] = dispatch;
-    driver->DriverUnload = unload;
-    UNICODE_STRING name;
-    RtlInitUnicodeString(&name, control_device_name);
-    PDEVICE_OBJECT control = nullptr;
-    NTSTATUS status = IoCreateDevice(driver, 0, &name, FILE_DEVICE_DISK_FILE_SYSTEM, 0, FALSE, &control);
-    if (!NT_SUCCESS(status))
-        return status;
-    control->Flags &= ~DO_DEVICE_INITIALIZING;
-    IoRegisterFileSystem(control);
-    return STATUS_SUCCESS;
+    return common::start_file_system(driver, fat_file_system);
 }
 
 } // namespace nt::fs::fat

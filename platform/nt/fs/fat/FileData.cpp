@@ -1,4 +1,8 @@
 #include "nt/drivers/IrpBuffer.h"
+#include "nt/fs/common/FileChanges.h"
+#include "nt/fs/common/FileQueries.h"
+#include "nt/fs/common/OpenNodes.h"
+#include "nt/fs/common/Transfer.h"
 #include "nt/fs/fat/FileTimes.h"
 #include "nt/fs/fat/Requests.h"
 
@@ -8,23 +12,9 @@
 namespace nt::fs::fat {
 namespace {
 
-constexpr LONG current_position_high_part = -1;
 constexpr LONGLONG time_unchanged = 0;
 constexpr LONGLONG time_not_updated = -1;
 constexpr u64 max_file_size = 0xFFFFFFFFull;
-
-struct Opened {
-    OpenFile *open = nullptr;
-    Node *node = nullptr;
-};
-
-Opened opened(Volume &volume, PFILE_OBJECT file)
-{
-    auto found = volume.opens.find(file);
-    if (found == volume.opens.end())
-        return {};
-    return {found->second.get(), found->second->node};
-}
 
 u64 clusters_for(const Volume &volume, u64 bytes)
 {
@@ -132,19 +122,33 @@ void touch_written(Node &node)
     node.entry.attributes |= attribute_archive;
 }
 
-template <class Record>
-NTSTATUS answer(PIRP irp, ULONG length, const Record &record)
+Result<FILE_BASIC_INFORMATION> basic_of(Volume &, OpenFile &, Node &node)
 {
-    if (length < sizeof record)
-        return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-    std::memcpy(irp->AssociatedIrp.SystemBuffer, &record, sizeof record);
-    return complete(irp, STATUS_SUCCESS, sizeof record);
+    FILE_BASIC_INFORMATION info{};
+    info.CreationTime.QuadPart = filetime_of(node.entry.creation_date, node.entry.creation_time, node.entry.creation_tenths);
+    info.LastWriteTime.QuadPart = filetime_of(node.entry.write_date, node.entry.write_time);
+    info.ChangeTime = info.LastWriteTime;
+    info.LastAccessTime.QuadPart = filetime_of(node.entry.access_date, 0);
+    info.FileAttributes = attributes_of(node.entry);
+    return info;
 }
+
+Result<FILE_STANDARD_INFORMATION> standard_of(Volume &volume, OpenFile &, Node &node)
+{
+    FILE_STANDARD_INFORMATION info{};
+    bool directory = node.is_directory();
+    info.EndOfFile.QuadPart = directory ? 0 : node.entry.file_size;
+    info.AllocationSize.QuadPart =
+        static_cast<LONGLONG>(node.clusters.size()) * static_cast<LONGLONG>(volume.geometry.cluster_bytes());
+    info.NumberOfLinks = 1;
+    info.Directory = directory;
+    return info;
+}
+
+constexpr common::FileQuerySteps<Volume, OpenFile, Node> file_queries{basic_of, standard_of};
 
 NTSTATUS set_basic(Volume &volume, OpenFile &open, Node &node, PIRP irp, const FILE_BASIC_INFORMATION &info)
 {
-    if (!(open.access & FILE_WRITE_ATTRIBUTES))
-        return complete(irp, STATUS_ACCESS_DENIED);
     if (node.is_root)
         return complete(irp, STATUS_SUCCESS);
     auto settable = [](LONGLONG time) { return time != time_unchanged && time != time_not_updated; };
@@ -171,40 +175,27 @@ NTSTATUS set_basic(Volume &volume, OpenFile &open, Node &node, PIRP irp, const F
     return complete(irp, saved.error());
 }
 
-NTSTATUS set_disposition(Volume &volume, OpenFile &open, Node &node, PIRP irp, bool remove)
+NTSTATUS may_delete(Volume &volume, OpenFile &, Node &node)
 {
-    if (!(open.access & DELETE))
-        return complete(irp, STATUS_ACCESS_DENIED);
-    if (remove) {
-        if (node.is_root)
-            return complete(irp, STATUS_CANNOT_DELETE);
-        if (!node.is_directory() && (node.entry.attributes & attribute_read_only))
-            return complete(irp, STATUS_CANNOT_DELETE);
-        if (node.is_directory() && !is_empty_directory(volume, node))
-            return complete(irp, STATUS_DIRECTORY_NOT_EMPTY);
-    }
-    node.delete_pending = remove;
-    return complete(irp, STATUS_SUCCESS);
+    if (node.is_root)
+        return STATUS_CANNOT_DELETE;
+    if (!node.is_directory() && (node.entry.attributes & attribute_read_only))
+        return STATUS_CANNOT_DELETE;
+    if (node.is_directory() && !is_empty_directory(volume, node))
+        return STATUS_DIRECTORY_NOT_EMPTY;
+    return STATUS_SUCCESS;
 }
 
 // The I/O manager gives the new name as a path below the volume, or a bare name for the file's
 // own directory.
 NTSTATUS rename(Volume &volume, OpenFile &open, Node &node, PIRP irp, const FILE_RENAME_INFORMATION &info, ULONG length)
 {
-    if (!(open.access & DELETE))
-        return complete(irp, STATUS_ACCESS_DENIED);
     if (node.is_root)
         return complete(irp, STATUS_ACCESS_DENIED);
-    if (length < offsetof(FILE_RENAME_INFORMATION, FileName) + info.FileNameLength || info.FileNameLength == 0 ||
-        info.FileNameLength % sizeof(WCHAR))
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    std::u16string name(info.FileNameLength / sizeof(WCHAR), u'\0');
-    std::memcpy(name.data(), info.FileName, info.FileNameLength);
-    std::u16string target_path = name;
-    if (name.front() != u'\\') {
-        std::size_t split = open.path.rfind(u'\\');
-        target_path = open.path.substr(0, split == std::u16string::npos ? 0 : split) + u"\\" + name;
-    }
+    auto named = common::rename_target(info, length, open.path);
+    if (!named)
+        return complete(irp, named.error());
+    const std::u16string &target_path = *named;
     auto components = split_path(target_path);
     if (!components)
         return complete(irp, components.error());
@@ -307,33 +298,31 @@ NTSTATUS set_end_of_file(Volume &volume, OpenFile &open, Node &node, PIRP irp, L
     return complete(irp, resized.error());
 }
 
+constexpr common::FileChangeSteps<Volume, OpenFile, Node> file_changes{set_basic, may_delete, rename, set_end_of_file};
+
 } // namespace
 
-NTSTATUS read_write(Volume &volume, PIRP irp)
+NTSTATUS Volume::query_information(PIRP irp)
 {
-    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    bool read = stack->MajorFunction == IRP_MJ_READ;
-    PFILE_OBJECT file = stack->FileObject;
-    Opened found = opened(volume, file);
-    if (!found.node || found.node->is_directory())
-        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
-    if (read ? !file->ReadAccess : !file->WriteAccess)
-        return complete(irp, STATUS_ACCESS_DENIED);
+    return common::query_file(*this, opens, irp, file_queries);
+}
+
+NTSTATUS Volume::set_information(PIRP irp)
+{
+    return common::change_file(*this, opens, irp, file_changes);
+}
+
+NTSTATUS Volume::read_write(PIRP irp, common::VolumeGuard &)
+{
+    Volume &volume = *this;
+    auto found = common::opened(volume.opens, IoGetCurrentIrpStackLocation(irp)->FileObject);
+    auto request = common::take_transfer(irp, found.node && !found.node->is_directory());
+    if (!request)
+        return complete(irp, request.error());
     Node &node = *found.node;
-    ULONG length = stack->Parameters.Read.Length;
-    LARGE_INTEGER at = stack->Parameters.Read.ByteOffset;
-    if (length == 0)
-        return complete(irp, STATUS_SUCCESS);
-    auto *data = static_cast<u8 *>(drivers::transfer_buffer_of(irp));
-    if (!data)
-        return complete(irp, STATUS_INSUFFICIENT_RESOURCES);
+    auto [read, length, to_end, offset, data] = *request;
     u64 size = node.entry.file_size;
-    LONGLONG offset = at.QuadPart;
-    if (!read && at.HighPart == current_position_high_part && at.LowPart == FILE_WRITE_TO_END_OF_FILE)
-        offset = static_cast<LONGLONG>(size);
-    if (offset < 0)
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    u64 start = static_cast<u64>(offset);
+    u64 start = to_end ? size : offset;
     if (read) {
         if (start >= size)
             return complete(irp, STATUS_END_OF_FILE);
@@ -367,77 +356,6 @@ NTSTATUS read_write(Volume &volume, PIRP irp)
     if (!saved)
         return complete(irp, saved.error());
     return complete(irp, STATUS_SUCCESS, length);
-}
-
-NTSTATUS query_information(Volume &volume, PIRP irp)
-{
-    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    Opened found = opened(volume, stack->FileObject);
-    if (!found.node)
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    const Node &node = *found.node;
-    ULONG length = stack->Parameters.QueryFile.Length;
-    switch (stack->Parameters.QueryFile.FileInformationClass) {
-    case FileBasicInformation: {
-        FILE_BASIC_INFORMATION info{};
-        info.CreationTime.QuadPart = filetime_of(node.entry.creation_date, node.entry.creation_time, node.entry.creation_tenths);
-        info.LastWriteTime.QuadPart = filetime_of(node.entry.write_date, node.entry.write_time);
-        info.ChangeTime = info.LastWriteTime;
-        info.LastAccessTime.QuadPart = filetime_of(node.entry.access_date, 0);
-        info.FileAttributes = attributes_of(node.entry);
-        return answer(irp, length, info);
-    }
-    case FileStandardInformation: {
-        FILE_STANDARD_INFORMATION info{};
-        bool directory = node.is_directory();
-        info.EndOfFile.QuadPart = directory ? 0 : node.entry.file_size;
-        info.AllocationSize.QuadPart =
-            static_cast<LONGLONG>(node.clusters.size()) * static_cast<LONGLONG>(volume.geometry.cluster_bytes());
-        info.NumberOfLinks = 1;
-        info.DeletePending = node.delete_pending || found.open->delete_on_close;
-        info.Directory = directory;
-        return answer(irp, length, info);
-    }
-    default:
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    }
-}
-
-NTSTATUS set_information(Volume &volume, PIRP irp)
-{
-    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    Opened found = opened(volume, stack->FileObject);
-    if (!found.node)
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    const void *data = irp->AssociatedIrp.SystemBuffer;
-    ULONG length = stack->Parameters.SetFile.Length;
-    switch (stack->Parameters.SetFile.FileInformationClass) {
-    case FileBasicInformation:
-        if (length < sizeof(FILE_BASIC_INFORMATION))
-            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-        return set_basic(volume, *found.open, *found.node, irp, *static_cast<const FILE_BASIC_INFORMATION *>(data));
-    case FileDispositionInformation:
-        if (length < sizeof(FILE_DISPOSITION_INFORMATION))
-            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-        return set_disposition(volume, *found.open, *found.node, irp,
-                               static_cast<const FILE_DISPOSITION_INFORMATION *>(data)->DeleteFile);
-    case FileRenameInformation:
-        if (length < offsetof(FILE_RENAME_INFORMATION, FileName))
-            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-        return rename(volume, *found.open, *found.node, irp, *static_cast<const FILE_RENAME_INFORMATION *>(data), length);
-    case FileEndOfFileInformation:
-        if (length < sizeof(FILE_END_OF_FILE_INFORMATION))
-            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-        return set_end_of_file(volume, *found.open, *found.node, irp,
-                               static_cast<const FILE_END_OF_FILE_INFORMATION *>(data)->EndOfFile.QuadPart, false);
-    case FileAllocationInformation:
-        if (length < sizeof(LARGE_INTEGER))
-            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-        return set_end_of_file(volume, *found.open, *found.node, irp, static_cast<const LARGE_INTEGER *>(data)->QuadPart,
-                               true);
-    default:
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    }
 }
 
 } // namespace nt::fs::fat

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "nt/fs/common/Completion.h"
 #include "nt/fs/fat/Directory.h"
 
 #include <ntifs.h>
 
 namespace nt::fs::fat {
 
-NTSTATUS complete(PIRP irp, NTSTATUS status, ULONG_PTR information = 0);
+using common::complete;
 
 // The Windows attributes of an entry: its FAT bits, NORMAL for none.
 inline ULONG attributes_of(const ShortEntry &entry)
@@ -39,13 +40,5 @@ Result<u32> directory_cluster_of(const Volume &volume, const ShortEntry &entry);
 
 // The label of a volume being mounted, from its root directory.
 void load_label(Volume &volume);
-
-// The requests of an open file, each with the volume's lock held.
-NTSTATUS read_write(Volume &volume, PIRP irp);
-NTSTATUS query_information(Volume &volume, PIRP irp);
-NTSTATUS set_information(Volume &volume, PIRP irp);
-NTSTATUS query_directory(Volume &volume, PIRP irp);
-NTSTATUS query_volume(Volume &volume, PIRP irp);
-NTSTATUS set_volume(Volume &volume, PIRP irp);
 
 } // namespace nt::fs::fat

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "nt/Result.h"
+#include "nt/fs/common/DirectoryPacking.h"
+#include "nt/fs/common/VolumeShell.h"
 #include "nt/fs/fat/BootSector.h"
 #include "nt/fs/fat/Names.h"
 
@@ -48,17 +50,12 @@ struct OpenFile {
     bool delete_on_close = false;
     std::u16string path; // below the volume, for opens relative to this one
 
-    bool listing_started = false;
-    std::u16string pattern;
-    std::size_t next_entry = 0;
+    common::Listing listing;
 };
 
-// One mounted volume. The lock guards everything below it, and is held across each request's
-// reads and writes of the device, so what the directories and the FAT say stays consistent.
-struct Volume {
-    std::mutex lock;
-    PVPB vpb = nullptr;
-    PDEVICE_OBJECT target = nullptr; // top of the device stack the volume lives on
+// One mounted volume. The shell's lock guards everything here too, and is held across each
+// request's reads and writes of the device, so what the directories and the FAT say stays consistent.
+struct Volume final : common::MountedVolume {
     Geometry geometry{};
     std::u16string label;
 
@@ -69,13 +66,8 @@ struct Volume {
     bool free_count_changed = false;
     std::vector<u8> fs_info;         // FAT32's FSInfo sector, read at its first update
 
-    ULONG handles = 0; // file objects not yet cleaned up
-    ULONG files = 0;   // file objects not yet closed
-    PFILE_OBJECT locked_by = nullptr;
-    bool dismounted = false;
-    SHARE_ACCESS volume_share{};
     std::map<NodeKey, std::unique_ptr<Node>> nodes;
-    std::map<PFILE_OBJECT, std::unique_ptr<OpenFile>> opens;
+    std::map<PFILE_OBJECT, std::unique_ptr<OpenFile>> opens; // of files and directories
 
     u32 root_directory() const { return geometry.type == FatType::fat32 ? geometry.root_cluster : fixed_root; }
 
@@ -98,6 +90,26 @@ struct Volume {
     void truncate(std::vector<u32> &chain, std::size_t keep);
     // Fills a cluster with zeros on the disk.
     Result<void> zero_cluster(u32 cluster);
+
+    // The shell's steps. Mounting, opening, closing, locking and dismounting are in
+    // FatFileSystem.cpp, where what stays dirty is flushed as each request finishes.
+    USHORT sector_size() const override { return static_cast<USHORT>(geometry.bytes_per_sector); }
+    void describe(PVPB vpb) override;
+    NTSTATUS open_file(PIRP irp, const common::CreateRequest &request) override;
+    void clean_up_file(PFILE_OBJECT file) override;
+    void forget_file(PFILE_OBJECT file) override { opens.erase(file); }
+    void finish_request() override;
+    NTSTATUS flush_buffers(PIRP irp, common::VolumeGuard &guard) override;
+    Result<void> prepare_lock() override;
+    void prepare_dismount() override;
+    // Reads, writes and a file's information are in FileData.cpp, listings and the volume's
+    // information in DirectoryQuery.cpp, the label in VolumeLabel.cpp.
+    NTSTATUS read_write(PIRP irp, common::VolumeGuard &guard) override;
+    NTSTATUS query_information(PIRP irp) override;
+    NTSTATUS set_information(PIRP irp) override;
+    NTSTATUS query_directory(PIRP irp) override;
+    NTSTATUS query_volume(PIRP irp) override;
+    NTSTATUS set_volume(PIRP irp) override;
 };
 
 // The entry of a FAT directory whose first cluster fields give the cluster.

@@ -99,8 +99,9 @@ void load_label(Volume &volume)
     show_label(volume, root && root->label() ? label_text(root->label()->short_name()) : std::u16string{});
 }
 
-NTSTATUS set_volume(Volume &volume, PIRP irp)
+NTSTATUS Volume::set_volume(PIRP irp)
 {
+    Volume &volume = *this;
     auto label = common::requested_label(irp);
     if (!label)
         return complete(irp, label.error());

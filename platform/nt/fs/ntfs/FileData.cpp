@@ -1,4 +1,8 @@
 #include "nt/drivers/IrpBuffer.h"
+#include "nt/fs/common/FileChanges.h"
+#include "nt/fs/common/FileQueries.h"
+#include "nt/fs/common/Transfer.h"
+#include "nt/fs/common/OpenNodes.h"
 #include "nt/fs/ntfs/Volume.h"
 
 #include <algorithm>
@@ -7,30 +11,7 @@
 namespace nt::fs::ntfs {
 namespace {
 
-constexpr LONG current_position_high_part = -1;
 constexpr LONGLONG time_not_updated = -1;
-
-struct Opened {
-    OpenFile *open = nullptr;
-    Node *node = nullptr;
-};
-
-Opened opened(Volume &volume, PFILE_OBJECT file)
-{
-    auto found = volume.opens.find(file);
-    if (found == volume.opens.end())
-        return {};
-    return {found->second.get(), found->second->node};
-}
-
-template <class Record>
-NTSTATUS answer(PIRP irp, ULONG length, const Record &record)
-{
-    if (length < sizeof record)
-        return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-    std::memcpy(irp->AssociatedIrp.SystemBuffer, &record, sizeof record);
-    return complete(irp, STATUS_SUCCESS, sizeof record);
-}
 
 bool holds_data(const Node &node)
 {
@@ -39,8 +20,6 @@ bool holds_data(const Node &node)
 
 NTSTATUS set_basic(Volume &volume, OpenFile &open, Node &node, PIRP irp, const FILE_BASIC_INFORMATION &info)
 {
-    if (!(open.access & FILE_WRITE_ATTRIBUTES))
-        return complete(irp, STATUS_ACCESS_DENIED);
     if ((info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !node.directory)
         return complete(irp, STATUS_INVALID_PARAMETER);
     // -1 asks that a time stay as it is from here on; with no cache of times, that is unchanged.
@@ -54,28 +33,23 @@ NTSTATUS set_basic(Volume &volume, OpenFile &open, Node &node, PIRP irp, const F
     return complete(irp, set ? STATUS_SUCCESS : status_of(set.error()));
 }
 
-NTSTATUS set_disposition(Volume &volume, OpenFile &open, Node &node, PIRP irp, bool remove)
+NTSTATUS may_delete(Volume &volume, OpenFile &open, Node &node)
 {
-    if (!(open.access & DELETE))
-        return complete(irp, STATUS_ACCESS_DENIED);
-    if (remove) {
-        if (node.is_root)
-            return complete(irp, STATUS_CANNOT_DELETE);
-        auto info = volume.ntfs->info(node.id, u"");
-        if (!info)
-            return complete(irp, status_of(info.error()));
-        if (!node.directory && (info->attributes & FILE_ATTRIBUTE_READONLY))
-            return complete(irp, STATUS_CANNOT_DELETE);
-        if (node.directory && node.stream.empty()) {
-            auto empty = volume.ntfs->is_empty_directory(node.id);
-            if (!empty)
-                return complete(irp, status_of(empty.error()));
-            if (!*empty)
-                return complete(irp, STATUS_DIRECTORY_NOT_EMPTY);
-        }
+    if (node.is_root)
+        return STATUS_CANNOT_DELETE;
+    auto info = volume.ntfs->info(node.id, u"");
+    if (!info)
+        return status_of(info.error());
+    if (!node.directory && (info->attributes & FILE_ATTRIBUTE_READONLY))
+        return STATUS_CANNOT_DELETE;
+    if (node.directory && node.stream.empty()) {
+        auto empty = volume.ntfs->is_empty_directory(node.id);
+        if (!empty)
+            return status_of(empty.error());
+        if (!*empty)
+            return STATUS_DIRECTORY_NOT_EMPTY;
     }
-    node.delete_pending = remove;
-    return complete(irp, STATUS_SUCCESS);
+    return STATUS_SUCCESS;
 }
 
 // The I/O manager gives the new name as a path below the volume, or a bare name for the file's
@@ -83,20 +57,12 @@ NTSTATUS set_disposition(Volume &volume, OpenFile &open, Node &node, PIRP irp, b
 // a directory or open.
 NTSTATUS rename(Volume &volume, OpenFile &open, Node &node, PIRP irp, const FILE_RENAME_INFORMATION &info, ULONG length)
 {
-    if (!(open.access & DELETE))
-        return complete(irp, STATUS_ACCESS_DENIED);
     if (node.is_root || !node.stream.empty())
         return complete(irp, STATUS_ACCESS_DENIED);
-    if (length < offsetof(FILE_RENAME_INFORMATION, FileName) + info.FileNameLength || info.FileNameLength == 0 ||
-        info.FileNameLength % sizeof(WCHAR))
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    std::u16string name(info.FileNameLength / sizeof(WCHAR), u'\0');
-    std::memcpy(name.data(), info.FileName, info.FileNameLength);
-    std::u16string target_path = name;
-    if (name.front() != u'\\') {
-        std::size_t split = open.path.rfind(u'\\');
-        target_path = open.path.substr(0, split == std::u16string::npos ? 0 : split) + u"\\" + name;
-    }
+    auto named = common::rename_target(info, length, open.path);
+    if (!named)
+        return complete(irp, named.error());
+    const std::u16string &target_path = *named;
     auto parsed = parse_path(target_path);
     if (!parsed)
         return complete(irp, parsed.error());
@@ -152,35 +118,52 @@ NTSTATUS set_end_of_file(Volume &volume, OpenFile &open, Node &node, PIRP irp, L
     return complete(irp, resized ? STATUS_SUCCESS : status_of(resized.error()));
 }
 
+Result<FILE_BASIC_INFORMATION> basic_of(Volume &volume, OpenFile &, Node &node)
+{
+    auto info = volume.ntfs->info(node.id, node.stream);
+    if (!info)
+        return fail(status_of(info.error()));
+    FILE_BASIC_INFORMATION basic{};
+    basic.CreationTime.QuadPart = info->times.creation;
+    basic.LastWriteTime.QuadPart = info->times.last_write;
+    basic.ChangeTime.QuadPart = info->times.change;
+    basic.LastAccessTime.QuadPart = info->times.last_access;
+    basic.FileAttributes = attributes_of(*info);
+    return basic;
+}
+
+Result<FILE_STANDARD_INFORMATION> standard_of(Volume &volume, OpenFile &, Node &node)
+{
+    auto info = volume.ntfs->info(node.id, node.stream);
+    if (!info)
+        return fail(status_of(info.error()));
+    FILE_STANDARD_INFORMATION standard{};
+    bool directory = !holds_data(node);
+    standard.EndOfFile.QuadPart = directory ? 0 : static_cast<LONGLONG>(info->size);
+    standard.AllocationSize.QuadPart = directory ? 0 : static_cast<LONGLONG>(info->allocated);
+    standard.NumberOfLinks = info->links;
+    standard.Directory = directory;
+    return standard;
+}
+
+constexpr common::FileQuerySteps<Volume, OpenFile, Node> file_queries{basic_of, standard_of};
+constexpr common::FileChangeSteps<Volume, OpenFile, Node> file_changes{set_basic, may_delete, rename, set_end_of_file};
+
 } // namespace
 
-NTSTATUS read_write(Volume &volume, PIRP irp)
+NTSTATUS Volume::read_write(PIRP irp, common::VolumeGuard &)
 {
-    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    bool read = stack->MajorFunction == IRP_MJ_READ;
-    PFILE_OBJECT file = stack->FileObject;
-    Opened found = opened(volume, file);
-    if (!found.node || !holds_data(*found.node))
-        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
-    if (read ? !file->ReadAccess : !file->WriteAccess)
-        return complete(irp, STATUS_ACCESS_DENIED);
+    Volume &volume = *this;
+    auto found = common::opened(volume.opens, IoGetCurrentIrpStackLocation(irp)->FileObject);
+    auto request = common::take_transfer(irp, found.node && holds_data(*found.node));
+    if (!request)
+        return complete(irp, request.error());
     Node &node = *found.node;
-    ULONG length = stack->Parameters.Read.Length;
-    LARGE_INTEGER at = stack->Parameters.Read.ByteOffset;
-    if (length == 0)
-        return complete(irp, STATUS_SUCCESS);
-    auto *data = static_cast<u8 *>(drivers::transfer_buffer_of(irp));
-    if (!data)
-        return complete(irp, STATUS_INSUFFICIENT_RESOURCES);
+    auto [read, length, to_end, offset, data] = *request;
     auto info = volume.ntfs->info(node.id, node.stream);
     if (!info)
         return complete(irp, status_of(info.error()));
-    LONGLONG offset = at.QuadPart;
-    if (!read && at.HighPart == current_position_high_part && at.LowPart == FILE_WRITE_TO_END_OF_FILE)
-        offset = static_cast<LONGLONG>(info->size);
-    if (offset < 0)
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    u64 start = static_cast<u64>(offset);
+    u64 start = to_end ? info->size : offset;
     if (read) {
         if (start >= info->size)
             return complete(irp, STATUS_END_OF_FILE);
@@ -196,77 +179,14 @@ NTSTATUS read_write(Volume &volume, PIRP irp)
     return complete(irp, STATUS_SUCCESS, length);
 }
 
-NTSTATUS query_information(Volume &volume, PIRP irp)
+NTSTATUS Volume::set_information(PIRP irp)
 {
-    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    Opened found = opened(volume, stack->FileObject);
-    if (!found.node)
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    const Node &node = *found.node;
-    auto info = volume.ntfs->info(node.id, node.stream);
-    if (!info)
-        return complete(irp, status_of(info.error()));
-    ULONG length = stack->Parameters.QueryFile.Length;
-    switch (stack->Parameters.QueryFile.FileInformationClass) {
-    case FileBasicInformation: {
-        FILE_BASIC_INFORMATION basic{};
-        basic.CreationTime.QuadPart = info->times.creation;
-        basic.LastWriteTime.QuadPart = info->times.last_write;
-        basic.ChangeTime.QuadPart = info->times.change;
-        basic.LastAccessTime.QuadPart = info->times.last_access;
-        basic.FileAttributes = attributes_of(*info);
-        return answer(irp, length, basic);
-    }
-    case FileStandardInformation: {
-        FILE_STANDARD_INFORMATION standard{};
-        bool directory = !holds_data(node);
-        standard.EndOfFile.QuadPart = directory ? 0 : static_cast<LONGLONG>(info->size);
-        standard.AllocationSize.QuadPart = directory ? 0 : static_cast<LONGLONG>(info->allocated);
-        standard.NumberOfLinks = info->links;
-        standard.DeletePending = node.delete_pending || found.open->delete_on_close;
-        standard.Directory = directory;
-        return answer(irp, length, standard);
-    }
-    default:
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    }
+    return common::change_file(*this, opens, irp, file_changes);
 }
 
-NTSTATUS set_information(Volume &volume, PIRP irp)
+NTSTATUS Volume::query_information(PIRP irp)
 {
-    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    Opened found = opened(volume, stack->FileObject);
-    if (!found.node)
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    const void *data = irp->AssociatedIrp.SystemBuffer;
-    ULONG length = stack->Parameters.SetFile.Length;
-    switch (stack->Parameters.SetFile.FileInformationClass) {
-    case FileBasicInformation:
-        if (length < sizeof(FILE_BASIC_INFORMATION))
-            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-        return set_basic(volume, *found.open, *found.node, irp, *static_cast<const FILE_BASIC_INFORMATION *>(data));
-    case FileDispositionInformation:
-        if (length < sizeof(FILE_DISPOSITION_INFORMATION))
-            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-        return set_disposition(volume, *found.open, *found.node, irp,
-                               static_cast<const FILE_DISPOSITION_INFORMATION *>(data)->DeleteFile);
-    case FileRenameInformation:
-        if (length < offsetof(FILE_RENAME_INFORMATION, FileName))
-            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-        return rename(volume, *found.open, *found.node, irp, *static_cast<const FILE_RENAME_INFORMATION *>(data), length);
-    case FileEndOfFileInformation:
-        if (length < sizeof(FILE_END_OF_FILE_INFORMATION))
-            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-        return set_end_of_file(volume, *found.open, *found.node, irp,
-                               static_cast<const FILE_END_OF_FILE_INFORMATION *>(data)->EndOfFile.QuadPart, false);
-    case FileAllocationInformation:
-        if (length < sizeof(LARGE_INTEGER))
-            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-        return set_end_of_file(volume, *found.open, *found.node, irp, static_cast<const LARGE_INTEGER *>(data)->QuadPart,
-                               true);
-    default:
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    }
+    return common::query_file(*this, opens, irp, file_queries);
 }
 
 } // namespace nt::fs::ntfs

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "nt/Result.h"
+#include "nt/fs/common/Completion.h"
+#include "nt/fs/common/DirectoryPacking.h"
+#include "nt/fs/common/VolumeShell.h"
 #include "nt/fs/ntfs/Library.h"
 #include "nt/rtl/Upcase.h"
 
@@ -61,29 +64,41 @@ struct OpenFile {
     bool delete_on_close = false;
     std::u16string path; // below the volume, without the stream, for relative opens and renames
 
-    bool listing_started = false;
-    std::u16string pattern;
-    std::size_t next_entry = 0;
+    common::Listing listing;
 };
 
-// One mounted volume. The lock guards everything below it and serialises every call into
-// libntfs-3g, which keeps no locks of its own.
-struct Volume {
-    std::mutex lock;
-    PVPB vpb = nullptr;
-    PDEVICE_OBJECT target = nullptr;
+// One mounted volume. The shell's lock guards everything here too and serialises every call
+// into libntfs-3g, which keeps no locks of its own.
+struct Volume final : common::MountedVolume {
     std::unique_ptr<DeviceSectors> sectors;
-    std::unique_ptr<lib::Volume> ntfs; // gone once dismounted
+    std::unique_ptr<lib::Volume> ntfs; // gone while locked, once dismounted and after shutdown
     ULONG serial = 0;
     std::u16string label;
-
-    ULONG handles = 0; // file objects not yet cleaned up
-    ULONG files = 0;   // file objects not yet closed
-    PFILE_OBJECT locked_by = nullptr;
-    bool dismounted = false;
-    SHARE_ACCESS volume_share{};
     std::map<NodeKey, std::unique_ptr<Node>> nodes;
-    std::map<PFILE_OBJECT, std::unique_ptr<OpenFile>> opens;
+    std::map<PFILE_OBJECT, std::unique_ptr<OpenFile>> opens; // of files, directories and streams
+
+    // The shell's steps. Mounting, opening, closing, locking and dismounting are in
+    // NtfsFileSystem.cpp: libntfs-3g lets go of the volume while it is locked, and takes it back
+    // when it is unlocked. Listings and the volume's information are in DirectoryQuery.cpp, the
+    // label in VolumeLabel.cpp, reads, writes and a file's information in FileData.cpp.
+    USHORT sector_size() const override { return static_cast<USHORT>(sectors->sector_size()); }
+    void describe(PVPB vpb) override;
+    bool serves_files() const override { return ntfs != nullptr; }
+    NTSTATUS open_file(PIRP irp, const common::CreateRequest &request) override;
+    void clean_up_file(PFILE_OBJECT file) override;
+    void forget_file(PFILE_OBJECT file) override { opens.erase(file); }
+    Result<void> prepare_lock() override;
+    bool take_back_after_unlock() override;
+    void prepare_dismount() override { ntfs.reset(); } // written out whether or not the device still takes writes
+    void shut_down() override { ntfs.reset(); }
+    void unloading() override;
+    NTSTATUS query_directory(PIRP irp) override;
+    NTSTATUS query_volume(PIRP irp) override;
+    NTSTATUS set_volume(PIRP irp) override;
+    NTSTATUS read_write(PIRP irp, common::VolumeGuard &guard) override;
+    NTSTATUS query_information(PIRP irp) override;
+    NTSTATUS set_information(PIRP irp) override;
+    NTSTATUS flush_buffers(PIRP irp, common::VolumeGuard &guard) override;
 };
 
 // What an errno of libntfs-3g means to a Windows caller.
@@ -95,21 +110,13 @@ Failure fail_with(const lib::Outcome<T> &outcome)
     return fail(status_of(outcome.error()));
 }
 
-NTSTATUS complete(PIRP irp, NTSTATUS status, ULONG_PTR information = 0);
+using common::complete;
 
 // Windows attributes of a file as libntfs-3g keeps them, NORMAL for none.
 inline ULONG attributes_of(const lib::FileInfo &info)
 {
     return info.attributes ? info.attributes : FILE_ATTRIBUTE_NORMAL;
 }
-
-// The requests of an open file, each with the volume's lock held.
-NTSTATUS read_write(Volume &volume, PIRP irp);
-NTSTATUS query_information(Volume &volume, PIRP irp);
-NTSTATUS set_information(Volume &volume, PIRP irp);
-NTSTATUS query_directory(Volume &volume, PIRP irp);
-NTSTATUS query_volume(Volume &volume, PIRP irp);
-NTSTATUS set_volume(Volume &volume, PIRP irp);
 
 // The label as the volume parameter block shows it to callers that ask the I/O manager.
 void show_label(Volume &volume);

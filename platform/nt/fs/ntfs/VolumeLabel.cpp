@@ -30,8 +30,9 @@ void show_label(Volume &volume)
     volume.vpb->VolumeLabelLength = static_cast<USHORT>(characters * sizeof(WCHAR));
 }
 
-NTSTATUS set_volume(Volume &volume, PIRP irp)
+NTSTATUS Volume::set_volume(PIRP irp)
 {
+    Volume &volume = *this;
     auto label = common::requested_label(irp);
     if (!label)
         return complete(irp, label.error());

@@ -50,8 +50,14 @@ protected:
         make_volume("-F 12 -s 1 -r 16", 1024);
         put_bytes(folder / "data", std::vector<char>(data_bytes, 'd'));
         put_bytes(folder / "empty", {});
+        // Appended piece by piece: GCC 12's optimiser misreads a chain of + on a temporary.
         auto copy = [&](const char *from, const std::string &to) {
-            mtools("mcopy", volume, "'" + (folder / from).string() + "' '" + to + "'");
+            std::string files = "'";
+            files += (folder / from).string();
+            files += "' '";
+            files += to;
+            files += "'";
+            mtools("mcopy", volume, files);
         };
         mtools("mmd", volume, "::/SUB ::/SUB/TREE ::/DEST");
         copy("data", "::/SUB/DATA.BIN");

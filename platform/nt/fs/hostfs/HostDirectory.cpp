@@ -1,7 +1,8 @@
-#include "nt/drivers/hostfs/FileTimes.h"
-#include "nt/drivers/hostfs/HostNames.h"
-#include "nt/drivers/hostfs/HostVolume.h"
 #include "nt/fs/common/DirectoryPacking.h"
+#include "nt/fs/common/VolumeInformation.h"
+#include "nt/fs/hostfs/FileTimes.h"
+#include "nt/fs/hostfs/HostNames.h"
+#include "nt/fs/hostfs/HostVolume.h"
 #include "nt/rtl/Upcase.h"
 #include "nt/rtl/Utf8.h"
 
@@ -10,7 +11,7 @@
 #include <dirent.h>
 #include <sys/statvfs.h>
 
-namespace nt::drivers::hostfs {
+namespace nt::fs::hostfs {
 namespace {
 
 constexpr ULONG bytes_per_sector = 512;
@@ -49,15 +50,9 @@ std::size_t write_entry(const HostVolume &volume, const std::string &directory, 
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
         return 0;
-    std::u16string name = rtl::utf16_of(host_name);
-    std::size_t name_offset = type == FileBothDirectoryInformation ? offsetof(FILE_BOTH_DIR_INFORMATION, FileName)
-                                                                   : offsetof(FILE_DIRECTORY_INFORMATION, FileName);
-    std::size_t size = name_offset + name.size() * sizeof(char16_t);
-    if (size > room)
+    auto [entry, size] = common::start_entry(type, rtl::utf16_of(host_name), at, room);
+    if (!entry)
         return 0;
-    std::memset(at, 0, name_offset);
-    // Both records begin alike, up to the name's length.
-    auto *entry = reinterpret_cast<FILE_DIRECTORY_INFORMATION *>(at);
     entry->CreationTime.QuadPart = creation_time_of(volume, path, status);
     entry->LastAccessTime.QuadPart = filetime_of(status.st_atim);
     entry->LastWriteTime.QuadPart = filetime_of(status.st_mtim);
@@ -66,55 +61,28 @@ std::size_t write_entry(const HostVolume &volume, const std::string &directory, 
     entry->EndOfFile.QuadPart = is_directory ? 0 : status.st_size;
     entry->AllocationSize.QuadPart = is_directory ? 0 : static_cast<LONGLONG>(status.st_blocks) * bytes_per_sector;
     entry->FileAttributes = attributes_of(volume, path, status);
-    entry->FileNameLength = static_cast<ULONG>(name.size() * sizeof(char16_t));
-    std::memcpy(at + name_offset, name.data(), entry->FileNameLength);
     return size;
-}
-
-template <class Record>
-NTSTATUS answer_volume(PIRP irp, ULONG length, Record record, std::u16string_view text, std::size_t text_offset)
-{
-    if (length < text_offset)
-        return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-    std::size_t whole = text_offset + text.size() * sizeof(char16_t);
-    std::size_t bytes = std::min<std::size_t>(length, whole);
-    std::vector<unsigned char> answer(std::max(whole, sizeof record));
-    std::memcpy(answer.data(), &record, sizeof record);
-    std::memcpy(answer.data() + text_offset, text.data(), text.size() * sizeof(char16_t));
-    std::memcpy(irp->AssociatedIrp.SystemBuffer, answer.data(), bytes);
-    return complete(irp, bytes < whole ? STATUS_BUFFER_OVERFLOW : STATUS_SUCCESS, bytes);
 }
 
 } // namespace
 
-NTSTATUS query_directory(HostVolume &volume, PIRP irp)
+NTSTATUS HostVolume::query_directory(PIRP irp)
 {
-    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    if (stack->MinorFunction != IRP_MN_QUERY_DIRECTORY)
-        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
-    FILE_INFORMATION_CLASS type = stack->Parameters.QueryDirectory.FileInformationClass;
-    if (type != FileDirectoryInformation && type != FileBothDirectoryInformation)
-        return complete(irp, STATUS_INVALID_INFO_CLASS);
-    std::lock_guard guard(volume.lock);
-    auto found = volume.files.find(stack->FileObject);
-    if (found == volume.files.end() || !found->second->node || !found->second->directory)
-        return complete(irp, STATUS_INVALID_PARAMETER);
-    OpenFile &open = *found->second;
-    bool first = !open.listing_started || (stack->Flags & SL_RESTART_SCAN);
+    HostVolume &volume = *this;
+    auto query = common::take_directory_query(irp, volume.files, [](const OpenFile &open) { return open.directory; });
+    if (!query)
+        return complete(irp, query.error());
+    FILE_INFORMATION_CLASS type = query->type;
+    OpenFile &open = *query->open;
+    // The folder is read when a listing begins; the place in it is the count of entries given.
+    bool first = query->first;
     if (first) {
-        // The pattern of the first query holds for the handle's whole listing.
-        if (!open.listing_started) {
-            PUNICODE_STRING pattern = stack->Parameters.QueryDirectory.FileName;
-            open.pattern = pattern && pattern->Length ? std::u16string(rtl::view_of(*pattern)) : u"*";
-        }
         open.entries.clear();
         for (std::string &name : listing_of(volume, open.node->path))
-            if (wildcard_match(open.pattern, rtl::utf16_of(name)))
+            if (wildcard_match(open.listing.pattern, rtl::utf16_of(name)))
                 open.entries.push_back(std::move(name));
-        open.next_entry = 0;
-        open.listing_started = true;
     }
-    auto packed = fs::common::pack_entries(irp, first, open.entries.size(), open.next_entry,
+    auto packed = common::pack_entries(irp, first, open.entries.size(), open.listing.next_entry,
                                            [&](std::size_t index, unsigned char *at, std::size_t room) {
                                                return write_entry(volume, open.node->path, open.entries[index],
                                                                   type, at, room);
@@ -122,7 +90,7 @@ NTSTATUS query_directory(HostVolume &volume, PIRP irp)
     return complete(irp, packed.status, packed.bytes);
 }
 
-NTSTATUS query_volume(HostVolume &volume, PIRP irp)
+NTSTATUS HostVolume::query_volume(PIRP irp)
 {
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
     ULONG length = stack->Parameters.QueryVolume.Length;
@@ -130,14 +98,14 @@ NTSTATUS query_volume(HostVolume &volume, PIRP irp)
     case FileFsVolumeInformation: {
         struct stat status {};
         FILE_FS_VOLUME_INFORMATION info{};
-        if (::stat(volume.root.c_str(), &status) == 0)
+        if (::stat(root.c_str(), &status) == 0)
             info.VolumeCreationTime.QuadPart = filetime_of(status.st_mtim);
-        info.VolumeSerialNumber = volume.serial;
-        return answer_volume(irp, length, info, u"", offsetof(FILE_FS_VOLUME_INFORMATION, VolumeLabel));
+        info.VolumeSerialNumber = serial;
+        return common::answer_volume_label(irp, length, info, u"");
     }
     case FileFsSizeInformation: {
         struct statvfs host {};
-        if (::statvfs(volume.root.c_str(), &host) != 0)
+        if (::statvfs(root.c_str(), &host) != 0)
             return complete(irp, STATUS_UNEXPECTED_IO_ERROR);
         FILE_FS_SIZE_INFORMATION info{};
         ULONGLONG cluster = static_cast<ULONGLONG>(bytes_per_sector) * sectors_per_cluster;
@@ -145,21 +113,13 @@ NTSTATUS query_volume(HostVolume &volume, PIRP irp)
         info.AvailableAllocationUnits.QuadPart = static_cast<LONGLONG>(host.f_bavail * host.f_frsize / cluster);
         info.SectorsPerAllocationUnit = sectors_per_cluster;
         info.BytesPerSector = bytes_per_sector;
-        if (length < sizeof info)
-            return complete(irp, STATUS_INFO_LENGTH_MISMATCH);
-        std::memcpy(irp->AssociatedIrp.SystemBuffer, &info, sizeof info);
-        return complete(irp, STATUS_SUCCESS, sizeof info);
+        return common::answer(irp, length, info);
     }
-    case FileFsAttributeInformation: {
-        FILE_FS_ATTRIBUTE_INFORMATION info{};
-        info.FileSystemAttributes = file_system_attributes;
-        info.MaximumComponentNameLength = max_component_length;
-        info.FileSystemNameLength = static_cast<ULONG>(file_system_name.size() * sizeof(char16_t));
-        return answer_volume(irp, length, info, file_system_name, offsetof(FILE_FS_ATTRIBUTE_INFORMATION, FileSystemName));
-    }
+    case FileFsAttributeInformation:
+        return common::answer_file_system(irp, length, file_system_attributes, max_component_length, file_system_name);
     default:
         return complete(irp, STATUS_INVALID_PARAMETER);
     }
 }
 
-} // namespace nt::drivers::hostfs
+} // namespace nt::fs::hostfs

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace nt::drivers::hostfs {
+namespace nt::fs::hostfs {
 
 // A path below the volume ("\Dir\File.QVD") as its components; names Windows cannot hold
 // (wildcards, reserved characters, "." and "..", stream names) fail with STATUS_OBJECT_NAME_INVALID.
@@ -31,4 +31,4 @@ struct Resolved {
 // parent is STATUS_OBJECT_PATH_NOT_FOUND, a symbolic link out of the folder STATUS_ACCESS_DENIED.
 Result<Resolved> resolve(const std::string &root, std::u16string_view path);
 
-} // namespace nt::drivers::hostfs
+} // namespace nt::fs::hostfs

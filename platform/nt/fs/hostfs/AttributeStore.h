@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nt/drivers/hostfs/HostFolder.h"
+#include "nt/fs/hostfs/HostFolder.h"
 
 #include <ntdef.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace nt::drivers::hostfs {
+namespace nt::fs::hostfs {
 
 // What Windows keeps of a file that the host does not: its attribute bits and, once set, its
 // creation time (the host cannot set a birth time).
@@ -40,4 +40,4 @@ private:
 
 bool is_sidecar_name(std::string_view name);
 
-} // namespace nt::drivers::hostfs
+} // namespace nt::fs::hostfs

@@ -1,4 +1,4 @@
-#include "nt/drivers/hostfs/AttributeStore.h"
+#include "nt/fs/hostfs/AttributeStore.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace nt::drivers::hostfs {
+namespace nt::fs::hostfs {
 namespace {
 
 constexpr const char *attribute_name = "user.korvana.attributes";
@@ -114,4 +114,4 @@ void MetadataStore::removed(const std::string &path) const
         (void)::unlink(sidecar_of(path).c_str());
 }
 
-} // namespace nt::drivers::hostfs
+} // namespace nt::fs::hostfs

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "nt/drivers/hostfs/AttributeStore.h"
+#include "nt/fs/common/Completion.h"
+#include "nt/fs/common/DirectoryPacking.h"
+#include "nt/fs/common/VolumeShell.h"
+#include "nt/fs/hostfs/AttributeStore.h"
 
 #include <ntifs.h>
 
@@ -12,7 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace nt::drivers::hostfs {
+namespace nt::fs::hostfs {
 
 // A file or directory some handle has open: what sharing and deletion are decided on.
 struct Node {
@@ -40,47 +43,46 @@ struct OpenFile {
     bool delete_on_close = false;
     std::u16string windows_path; // below the volume, for opens relative to this one
 
-    bool listing_started = false;
-    std::u16string pattern;
+    common::Listing listing;
     std::vector<std::string> entries; // host names, in the order they are listed
-    std::size_t next_entry = 0;
 };
 
-// The lock guards the nodes and the open files, and is held across the host calls of a create,
-// a rename and a deletion, so that what the share checks decide and what the host holds agree.
-// Reads and writes use their open file's descriptor without it.
-struct HostVolume {
+// The shell's lock guards the nodes and the open files, and is held across the host calls of a
+// create, a rename and a deletion, so that what the share checks decide and what the host holds
+// agree. Reads and writes use their open file's descriptor without it. The volume is never locked
+// or dismounted, and opens of the volume itself are its own: FsContext2 with no node.
+struct HostVolume final : common::MountedVolume {
     HostVolume(std::string folder, char16_t drive, AttributeStore kind) : root(std::move(folder)), letter(drive), store(kind) {}
+    ~HostVolume() override; // takes the drive letter's link with it
 
     std::string root; // canonical
     char16_t letter;
     MetadataStore store;
     ULONG serial = 0;
     PDEVICE_OBJECT device = nullptr;
-    std::mutex lock;
+    bool linked = false; // \DosDevices\X: names the device
     std::map<std::string, std::unique_ptr<Node>> nodes;
     std::map<PFILE_OBJECT, std::unique_ptr<OpenFile>> files;
+
+    // The shell's steps: opening and closing in HostFileSystem.cpp, file requests in
+    // HostFileData.cpp, listings and the volume's information in HostDirectory.cpp.
+    bool names_volume(PFILE_OBJECT) const override { return false; }
+    bool can_be_locked() const override { return false; }
+    NTSTATUS open_file(PIRP irp, const common::CreateRequest &request) override;
+    void clean_up_file(PFILE_OBJECT file) override;
+    void forget_file(PFILE_OBJECT file) override { files.erase(file); }
+    NTSTATUS read_write(PIRP irp, common::VolumeGuard &guard) override;
+    NTSTATUS flush_buffers(PIRP irp, common::VolumeGuard &guard) override;
+    NTSTATUS query_information(PIRP irp) override;
+    NTSTATUS set_information(PIRP irp) override;
+    NTSTATUS query_directory(PIRP irp) override;
+    NTSTATUS query_volume(PIRP irp) override;
 };
 
-struct VolumeExtension {
-    HostVolume *volume;
-};
-
-inline HostVolume &volume_of(PDEVICE_OBJECT device)
-{
-    return *static_cast<VolumeExtension *>(device->DeviceExtension)->volume;
-}
-
-NTSTATUS complete(PIRP irp, NTSTATUS status, ULONG_PTR information = 0);
+using common::complete;
 
 // The Windows attributes of a host file: the kept bits, the directory bit, NORMAL for none.
 ULONG attributes_of(const HostVolume &volume, const std::string &path, const struct stat &status);
 LONGLONG creation_time_of(const HostVolume &volume, const std::string &path, const struct stat &status);
 
-NTSTATUS read_write(HostVolume &volume, PIRP irp);
-NTSTATUS query_information(HostVolume &volume, PIRP irp);
-NTSTATUS set_information(HostVolume &volume, PIRP irp);
-NTSTATUS query_directory(HostVolume &volume, PIRP irp);
-NTSTATUS query_volume(HostVolume &volume, PIRP irp);
-
-} // namespace nt::drivers::hostfs
+} // namespace nt::fs::hostfs

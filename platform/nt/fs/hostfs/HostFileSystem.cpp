@@ -1,9 +1,11 @@
-#include "nt/drivers/hostfs/HostFolder.h"
+#include "nt/fs/hostfs/HostFolder.h"
 
+#include "nt/BuiltInDrivers.h"
 #include "nt/Kernel.h"
-#include "nt/drivers/hostfs/FileTimes.h"
-#include "nt/drivers/hostfs/HostNames.h"
-#include "nt/drivers/hostfs/HostVolume.h"
+#include "nt/fs/common/OpenNodes.h"
+#include "nt/fs/hostfs/FileTimes.h"
+#include "nt/fs/hostfs/HostNames.h"
+#include "nt/fs/hostfs/HostVolume.h"
 #include "nt/rtl/Upcase.h"
 #include "nt/rtl/Utf8.h"
 
@@ -12,10 +14,9 @@
 #include <fcntl.h>
 #include <optional>
 
-namespace nt::drivers::hostfs {
+namespace nt::fs::hostfs {
 namespace {
 
-constexpr ACCESS_MASK data_write_rights = FILE_WRITE_DATA | FILE_APPEND_DATA;
 constexpr mode_t new_file_mode = 0644;
 constexpr mode_t new_directory_mode = 0755;
 constexpr std::uint32_t fnv_offset_basis = 2166136261u;
@@ -23,9 +24,12 @@ constexpr std::uint32_t fnv_prime = 16777619u;
 
 struct HostFs {
     PDRIVER_OBJECT driver = nullptr;
-    std::mutex lock; // guards the volume list; never held while a volume's own lock is taken
-    std::map<char16_t, std::unique_ptr<HostVolume>> volumes;
+    std::mutex lock; // guards the volume list; taken before a volume's own lock, never after it
+    std::map<char16_t, HostVolume *> volumes; // each owned by its device
 };
+
+constexpr common::FileSystem host_folder_system{};
+const BuiltInDriverRegistration registration{{u"\\FileSystem\\HostFs", DriverEntry, StartStage::file_system}};
 
 std::optional<HostFs> host_fs;
 
@@ -49,25 +53,13 @@ NTSTATUS status_of_errno(int error)
     }
 }
 
-struct CreateRequest {
-    ACCESS_MASK access;
-    ULONG share;
-    ULONG disposition;
-    ULONG options;
-    ULONG attributes;
-};
+using CreateRequest = common::CreateRequest;
 
 // The path of the open below the volume: relative to the related open's when there is one.
 std::u16string windows_path_of(HostVolume &volume, PFILE_OBJECT file)
 {
-    std::u16string name(rtl::view_of(file->FileName));
-    if (!file->RelatedFileObject)
-        return name;
     auto related = volume.files.find(file->RelatedFileObject);
-    std::u16string base = related == volume.files.end() ? u"" : related->second->windows_path;
-    if (name.empty())
-        return base;
-    return base + u"\\" + name;
+    return common::path_of_create(file, related == volume.files.end() ? nullptr : &related->second->windows_path);
 }
 
 Node &node_for(HostVolume &volume, const std::string &path)
@@ -108,37 +100,20 @@ Result<ULONG_PTR> make_or_open(HostVolume &volume, const Resolved &target, const
             (void)volume.store.write(target.path, {kept, std::nullopt});
         return ULONG_PTR{FILE_CREATED};
     }
-    if (request.disposition == FILE_CREATE)
-        return fail(STATUS_OBJECT_NAME_COLLISION);
     struct stat status {};
     if (::stat(target.path.c_str(), &status) != 0)
         return fail(status_of_errno(errno));
     directory = S_ISDIR(status.st_mode);
-    if (wants_directory && !directory)
-        return fail(STATUS_NOT_A_DIRECTORY);
-    if ((request.options & FILE_NON_DIRECTORY_FILE) && directory)
-        return fail(STATUS_FILE_IS_A_DIRECTORY);
-    bool replaces = request.disposition == FILE_OVERWRITE || request.disposition == FILE_OVERWRITE_IF ||
-                    request.disposition == FILE_SUPERSEDE;
-    if (replaces && directory)
-        return fail(STATUS_FILE_IS_A_DIRECTORY);
-    WindowsMetadata metadata = volume.store.read(target.path);
-    bool read_only = metadata.attributes & FILE_ATTRIBUTE_READONLY;
-    if (read_only && ((request.access & data_write_rights) || replaces || (request.options & FILE_DELETE_ON_CLOSE)))
-        return fail(STATUS_ACCESS_DENIED);
+    bool read_only = volume.store.read(target.path).attributes & FILE_ATTRIBUTE_READONLY;
+    PLATFORM_TRY(common::check_existing(request, directory, read_only));
     if (request.disposition == FILE_SUPERSEDE)
         return ULONG_PTR{FILE_SUPERSEDED};
-    return ULONG_PTR{replaces ? ULONG_PTR{FILE_OVERWRITTEN} : ULONG_PTR{FILE_OPENED}};
+    return ULONG_PTR{common::replaces(request) ? ULONG_PTR{FILE_OVERWRITTEN} : ULONG_PTR{FILE_OPENED}};
 }
 
-NTSTATUS create(HostVolume &volume, PIRP irp)
+NTSTATUS open_path(HostVolume &volume, PIRP irp, const CreateRequest &request)
 {
-    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    PFILE_OBJECT file = stack->FileObject;
-    CreateRequest request{stack->Parameters.Create.SecurityContext->DesiredAccess, stack->Parameters.Create.ShareAccess,
-                          stack->Parameters.Create.Options >> 24, stack->Parameters.Create.Options & FILE_VALID_OPTION_FLAGS,
-                          stack->Parameters.Create.FileAttributes};
-    std::lock_guard guard(volume.lock);
+    PFILE_OBJECT file = IoGetCurrentIrpStackLocation(irp)->FileObject;
     auto open = std::make_unique<OpenFile>();
     open->access = request.access;
     open->windows_path = windows_path_of(volume, file);
@@ -166,7 +141,7 @@ NTSTATUS create(HostVolume &volume, PIRP irp)
         forget_node_if_unused(volume, node);
         return complete(irp, shared);
     }
-    int flags = O_CLOEXEC | (directory ? O_RDONLY | O_DIRECTORY : (request.access & data_write_rights) ? O_RDWR : O_RDONLY);
+    int flags = O_CLOEXEC | (directory ? O_RDONLY | O_DIRECTORY : (request.access & common::data_write_rights) ? O_RDWR : O_RDONLY);
     if (*made == FILE_OVERWRITTEN || *made == FILE_SUPERSEDED)
         flags |= O_TRUNC | O_RDWR;
     open->fd = ::open(target->path.c_str(), flags);
@@ -189,85 +164,6 @@ NTSTATUS create(HostVolume &volume, PIRP irp)
     return complete(irp, STATUS_SUCCESS, *made);
 }
 
-NTSTATUS cleanup(HostVolume &volume, PIRP irp)
-{
-    PFILE_OBJECT file = IoGetCurrentIrpStackLocation(irp)->FileObject;
-    std::lock_guard guard(volume.lock);
-    auto found = volume.files.find(file);
-    if (found == volume.files.end() || !found->second->node)
-        return complete(irp, STATUS_SUCCESS);
-    OpenFile &open = *found->second;
-    Node &node = *open.node;
-    IoRemoveShareAccess(file, &node.share);
-    if (open.delete_on_close)
-        node.delete_pending = true;
-    open.node = nullptr;
-    if (--node.opens == 0) {
-        if (node.delete_pending) {
-            int removed = open.directory ? ::rmdir(node.path.c_str()) : ::unlink(node.path.c_str());
-            if (removed == 0)
-                volume.store.removed(node.path);
-        }
-        volume.nodes.erase(node.path);
-    }
-    return complete(irp, STATUS_SUCCESS);
-}
-
-NTSTATUS close(HostVolume &volume, PIRP irp)
-{
-    PFILE_OBJECT file = IoGetCurrentIrpStackLocation(irp)->FileObject;
-    std::lock_guard guard(volume.lock);
-    volume.files.erase(file);
-    return complete(irp, STATUS_SUCCESS);
-}
-
-// The system drive is never locked or dismounted; it only says it is mounted.
-NTSTATUS file_system_control(PIRP irp)
-{
-    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    if (stack->MinorFunction != IRP_MN_USER_FS_REQUEST)
-        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
-    switch (stack->Parameters.FileSystemControl.FsControlCode) {
-    case FSCTL_IS_VOLUME_MOUNTED:
-        return complete(irp, STATUS_SUCCESS);
-    case FSCTL_LOCK_VOLUME:
-    case FSCTL_DISMOUNT_VOLUME:
-        return complete(irp, STATUS_ACCESS_DENIED);
-    default:
-        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
-    }
-}
-
-NTSTATUS dispatch(PDEVICE_OBJECT device, PIRP irp)
-{
-    HostVolume &volume = volume_of(device);
-    switch (IoGetCurrentIrpStackLocation(irp)->MajorFunction) {
-    case IRP_MJ_CREATE:
-        return create(volume, irp);
-    case IRP_MJ_CLEANUP:
-        return cleanup(volume, irp);
-    case IRP_MJ_CLOSE:
-        return close(volume, irp);
-    case IRP_MJ_READ:
-    case IRP_MJ_WRITE:
-        return read_write(volume, irp);
-    case IRP_MJ_QUERY_INFORMATION:
-        return query_information(volume, irp);
-    case IRP_MJ_SET_INFORMATION:
-        return set_information(volume, irp);
-    case IRP_MJ_DIRECTORY_CONTROL:
-        return query_directory(volume, irp);
-    case IRP_MJ_QUERY_VOLUME_INFORMATION:
-        return query_volume(volume, irp);
-    case IRP_MJ_FLUSH_BUFFERS:
-        return complete(irp, STATUS_SUCCESS); // writes reach the host file as they complete
-    case IRP_MJ_FILE_SYSTEM_CONTROL:
-        return file_system_control(irp);
-    default:
-        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
-    }
-}
-
 std::u16string device_name_of(char16_t letter)
 {
     return std::u16string(u"\\Device\\HostFolder") + letter;
@@ -278,31 +174,13 @@ std::u16string link_of(char16_t letter)
     return std::u16string(u"\\DosDevices\\") + letter + u':';
 }
 
-void remove_volume(HostVolume &volume)
+void unload(PDRIVER_OBJECT driver)
 {
-    std::u16string link = link_of(volume.letter);
-    UNICODE_STRING name{static_cast<USHORT>(link.size() * sizeof(WCHAR)), static_cast<USHORT>(link.size() * sizeof(WCHAR)),
-                        link.data()};
-    (void)IoDeleteSymbolicLink(&name);
-    IoDeleteDevice(volume.device);
-}
-
-void unload(PDRIVER_OBJECT)
-{
-    for (auto &[letter, volume] : host_fs->volumes)
-        remove_volume(*volume);
+    common::unload_file_system(driver);
     host_fs.reset();
 }
 
 } // namespace
-
-NTSTATUS complete(PIRP irp, NTSTATUS status, ULONG_PTR information)
-{
-    irp->IoStatus.Status = status;
-    irp->IoStatus.Information = information;
-    IoCompleteRequest(irp, IO_NO_INCREMENT);
-    return status;
-}
 
 ULONG attributes_of(const HostVolume &volume, const std::string &path, const struct stat &status)
 {
@@ -317,12 +195,52 @@ LONGLONG creation_time_of(const HostVolume &volume, const std::string &path, con
     return volume.store.read(path).creation_time.value_or(filetime_of(status.st_mtim));
 }
 
+HostVolume::~HostVolume()
+{
+    if (!linked)
+        return;
+    std::u16string link = link_of(letter);
+    UNICODE_STRING name{static_cast<USHORT>(link.size() * sizeof(WCHAR)), static_cast<USHORT>(link.size() * sizeof(WCHAR)),
+                        link.data()};
+    (void)IoDeleteSymbolicLink(&name);
+}
+
+NTSTATUS HostVolume::open_file(PIRP irp, const CreateRequest &request)
+{
+    return open_path(*this, irp, request);
+}
+
+void HostVolume::clean_up_file(PFILE_OBJECT file)
+{
+    auto found = files.find(file);
+    if (found == files.end() || !found->second->node)
+        return;
+    OpenFile &open = *found->second;
+    Node &node = *open.node;
+    IoRemoveShareAccess(file, &node.share);
+    if (open.delete_on_close)
+        node.delete_pending = true;
+    open.node = nullptr;
+    if (--node.opens == 0) {
+        if (node.delete_pending) {
+            int removed = open.directory ? ::rmdir(node.path.c_str()) : ::unlink(node.path.c_str());
+            if (removed == 0)
+                store.removed(node.path);
+        }
+        nodes.erase(node.path);
+    }
+}
+
+NTSTATUS HostVolume::flush_buffers(PIRP irp, common::VolumeGuard &)
+{
+    return complete(irp, STATUS_SUCCESS); // writes reach the host file as they complete
+}
+
 NTSTATUS DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING)
 {
-    for (UCHAR major : {IRP_MJ_CREATE, IRP_MJ_CLEANUP, IRP_MJ_CLOSE, IRP_MJ_READ, IRP_MJ_WRITE, IRP_MJ_QUERY_INFORMATION,
-                        IRP_MJ_SET_INFORMATION, IRP_MJ_DIRECTORY_CONTROL, IRP_MJ_QUERY_VOLUME_INFORMATION,
-                        IRP_MJ_FLUSH_BUFFERS, IRP_MJ_FILE_SYSTEM_CONTROL})
-        driver->MajorFunction[major] = dispatch;
+    NTSTATUS status = common::start_file_system(driver, host_folder_system);
+    if (!NT_SUCCESS(status))
+        return status;
     driver->DriverUnload = unload;
     host_fs.emplace();
     host_fs->driver = driver;
@@ -351,20 +269,18 @@ Result<void> attach_folder(char16_t letter, const std::filesystem::path &folder,
     std::u16string device_name = device_name_of(letter);
     UNICODE_STRING name{static_cast<USHORT>(device_name.size() * sizeof(WCHAR)),
                         static_cast<USHORT>(device_name.size() * sizeof(WCHAR)), device_name.data()};
-    PDEVICE_OBJECT device = nullptr;
-    NTSTATUS created = IoCreateDevice(host_fs->driver, sizeof(VolumeExtension), &name, FILE_DEVICE_DISK_FILE_SYSTEM, 0,
-                                      FALSE, &device);
-    if (!NT_SUCCESS(created))
-        return fail(created);
-    static_cast<VolumeExtension *>(device->DeviceExtension)->volume = volume.get();
-    device->Flags &= ~DO_DEVICE_INITIALIZING;
-    volume->device = device;
+    HostVolume *attached = volume.get();
+    auto device = common::attach_volume(host_fs->driver, host_folder_system, std::move(volume), &name);
+    if (!device)
+        return fail(device.error());
+    attached->device = *device;
     auto linked = Kernel::current().names().create_link(link_of(letter), device_name);
     if (!linked) {
-        IoDeleteDevice(device);
+        common::delete_volume(*device);
         return linked;
     }
-    host_fs->volumes.emplace(letter, std::move(volume));
+    attached->linked = true;
+    host_fs->volumes.emplace(letter, attached);
     return {};
 }
 
@@ -381,7 +297,7 @@ Result<void> detach_folder(char16_t letter)
         if (!found->second->files.empty())
             return fail(STATUS_DEVICE_BUSY);
     }
-    remove_volume(*found->second);
+    common::delete_volume(found->second->device);
     host_fs->volumes.erase(found);
     return {};
 }
@@ -395,4 +311,4 @@ AttributeStore attribute_store(char16_t letter)
     return found == host_fs->volumes.end() ? AttributeStore::probe : found->second->store.kind();
 }
 
-} // namespace nt::drivers::hostfs
+} // namespace nt::fs::hostfs

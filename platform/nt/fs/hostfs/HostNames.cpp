@@ -1,6 +1,6 @@
-#include "nt/drivers/hostfs/HostNames.h"
+#include "nt/fs/hostfs/HostNames.h"
 
-#include "nt/drivers/hostfs/AttributeStore.h"
+#include "nt/fs/hostfs/AttributeStore.h"
 #include "nt/rtl/Upcase.h"
 #include "nt/rtl/Utf8.h"
 
@@ -9,7 +9,7 @@
 #include <memory>
 #include <sys/stat.h>
 
-namespace nt::drivers::hostfs {
+namespace nt::fs::hostfs {
 namespace {
 
 constexpr std::size_t max_component = 255;
@@ -150,4 +150,4 @@ Result<Resolved> resolve(const std::string &root, std::u16string_view path)
     return Resolved{current + "/" + rtl::utf8_of(last), current, last, false};
 }
 
-} // namespace nt::drivers::hostfs
+} // namespace nt::fs::hostfs

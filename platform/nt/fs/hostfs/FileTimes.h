@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-namespace nt::drivers::hostfs {
+namespace nt::fs::hostfs {
 
 // FILETIME counts 100 ns intervals from 1601; the host counts seconds and nanoseconds from 1970.
 constexpr LONGLONG seconds_from_1601_to_1970 = 11644473600LL;
@@ -24,4 +24,4 @@ constexpr timespec timespec_of(LONGLONG filetime)
     return timespec{static_cast<time_t>(seconds), nanoseconds};
 }
 
-} // namespace nt::drivers::hostfs
+} // namespace nt::fs::hostfs

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-namespace nt::drivers::hostfs {
+namespace nt::fs::hostfs {
 
 // The host-folder file system (\FileSystem\HostFs): a drive letter backed by a folder of the
 // host, as C: is. Names compare without case and keep the case they were created with; paths
@@ -32,4 +32,4 @@ Result<void> detach_folder(char16_t letter);
 // Where the attributes of the letter's folder are kept; probe when no folder is attached.
 AttributeStore attribute_store(char16_t letter);
 
-} // namespace nt::drivers::hostfs
+} // namespace nt::fs::hostfs
