@@ -167,6 +167,13 @@ host::NtResult<host::StandardInformation> MachineKernel::query_standard_informat
                                      standard.Directory != FALSE};
 }
 
+NTSTATUS MachineKernel::set_end_of_file(host::KernelHandle handle, LONGLONG end_of_file)
+{
+    FILE_END_OF_FILE_INFORMATION end{};
+    end.EndOfFile.QuadPart = end_of_file;
+    return set_information(handle, &end, sizeof end, FileEndOfFileInformation);
+}
+
 NTSTATUS MachineKernel::set_delete_on_close(host::KernelHandle handle, bool delete_file)
 {
     FILE_DISPOSITION_INFORMATION disposition{};

@@ -35,6 +35,7 @@ public:
     host::NtResult<host::BasicInformation> query_basic_information(host::KernelHandle handle) override;
     NTSTATUS set_basic_information(host::KernelHandle handle, const host::BasicInformation &information) override;
     host::NtResult<host::StandardInformation> query_standard_information(host::KernelHandle handle) override;
+    NTSTATUS set_end_of_file(host::KernelHandle handle, LONGLONG end_of_file) override;
     NTSTATUS set_delete_on_close(host::KernelHandle handle, bool delete_file) override;
     NTSTATUS rename(host::KernelHandle handle, std::u16string_view new_path, bool replace_existing) override;
     host::NtResult<std::vector<host::DirectoryEntry>> query_directory(host::KernelHandle handle,

@@ -71,6 +71,13 @@ struct StandardRecord {
 };
 static_assert(sizeof(StandardRecord) == 24);
 
+struct EndOfFileRecord {
+    std::uint32_t handle;
+    std::int64_t end_of_file;
+};
+static_assert(sizeof(EndOfFileRecord) == 12);
+static_assert(offsetof(EndOfFileRecord, end_of_file) == 4);
+
 struct FlagRecord {
     std::uint32_t handle;
     std::uint32_t flag;
@@ -187,6 +194,10 @@ struct SetBasicArguments {
     std::uint32_t handle = 0;
     BasicInformation information;
 };
+struct EndOfFileArguments {
+    std::uint32_t handle = 0;
+    std::int64_t end_of_file = 0;
+};
 struct FlagArguments {
     std::uint32_t handle = 0;
     bool flag = false;
@@ -255,6 +266,8 @@ void put(wire::Writer &out, const VolumeSetArguments &a);
 wire::Fault take(wire::Reader &in, VolumeSetArguments &a);
 void put(wire::Writer &out, const SetBasicArguments &a);
 wire::Fault take(wire::Reader &in, SetBasicArguments &a);
+void put(wire::Writer &out, const EndOfFileArguments &a);
+wire::Fault take(wire::Reader &in, EndOfFileArguments &a);
 void put(wire::Writer &out, const FlagArguments &a);
 wire::Fault take(wire::Reader &in, FlagArguments &a);
 template <bool empty_text_allowed>
@@ -319,6 +332,7 @@ using wire::Nothing;
     CALL(query_basic_information, HandleRecord, BasicInformation, socket)                                    \
     CALL(set_basic_information, SetBasicArguments, Nothing, socket)                                          \
     CALL(query_standard_information, HandleRecord, StandardInformation, socket)                              \
+    CALL(set_end_of_file, EndOfFileArguments, Nothing, socket)                                               \
     CALL(set_delete_on_close, FlagArguments, Nothing, socket)                                                \
     CALL(rename, RenameArguments, Nothing, socket)                                                           \
     CALL(query_directory, DirectoryQueryArguments, DirectoryListing, socket)                                 \

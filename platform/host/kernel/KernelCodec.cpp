@@ -216,6 +216,22 @@ Fault take(wire::Reader &in, SetBasicArguments &a)
     return {};
 }
 
+void put(wire::Writer &out, const EndOfFileArguments &a)
+{
+    out.put(EndOfFileRecord{a.handle, a.end_of_file});
+}
+
+Fault take(wire::Reader &in, EndOfFileArguments &a)
+{
+    EndOfFileRecord record{};
+    if (!in.take(record))
+        return DecodeError::truncated;
+    if (record.end_of_file < 0)
+        return DecodeError::bad_field;
+    a = {record.handle, record.end_of_file};
+    return {};
+}
+
 void put(wire::Writer &out, const FlagArguments &a)
 {
     out.put(FlagRecord{a.handle, a.flag ? 1u : 0u});

@@ -131,6 +131,8 @@ public:
     virtual NtResult<BasicInformation> query_basic_information(KernelHandle handle) = 0;
     virtual NTSTATUS set_basic_information(KernelHandle handle, const BasicInformation &information) = 0;
     virtual NtResult<StandardInformation> query_standard_information(KernelHandle handle) = 0;
+    // FileEndOfFileInformation: the file ends at `end_of_file`; what it gains reads as zeros.
+    virtual NTSTATUS set_end_of_file(KernelHandle handle, LONGLONG end_of_file) = 0;
     // FileDispositionInformation: the file goes when its last handle closes.
     virtual NTSTATUS set_delete_on_close(KernelHandle handle, bool delete_file) = 0;
     // FileRenameInformation with a full NT target path.

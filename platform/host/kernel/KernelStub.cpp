@@ -113,6 +113,12 @@ NTSTATUS Stub::query_standard_information(Caller &caller, const HandleRecord &ar
     return handle ? reply.give(kernel_.query_standard_information(*handle)) : STATUS_INVALID_HANDLE;
 }
 
+NTSTATUS Stub::set_end_of_file(Caller &caller, const EndOfFileArguments &arguments, Out<Nothing> &)
+{
+    auto handle = target(caller, arguments.handle);
+    return handle ? kernel_.set_end_of_file(*handle, arguments.end_of_file) : STATUS_INVALID_HANDLE;
+}
+
 NTSTATUS Stub::set_delete_on_close(Caller &caller, const FlagArguments &arguments, Out<Nothing> &)
 {
     auto handle = target(caller, arguments.handle);

@@ -88,14 +88,13 @@ NtResult<ULONG> RemoteKernelServices::read(KernelHandle handle, LONGLONG offset,
 NtResult<ULONG> RemoteKernelServices::write(KernelHandle handle, LONGLONG offset, std::span<const std::byte> from)
 {
     ULONG total = 0;
+    // One request moves at most max_transfer bytes. A refused piece fails the whole write, as one
+    // request would fail: the pieces before it are no success of the caller's.
     do {
         auto piece = from.subspan(total, std::min<std::size_t>(from.size() - total, wire::max_transfer));
         auto written = reply_of(proxy_.write({wire_handle(handle), offset + total, piece}));
-        if (!written) {
-            if (total > 0 && written.error() != connection_lost_status)
-                break;
+        if (!written)
             return platform::fail(written.error());
-        }
         total += std::min<ULONG>(written.value().number, static_cast<ULONG>(piece.size()));
         if (written.value().number < piece.size())
             break;
@@ -173,6 +172,11 @@ NTSTATUS RemoteKernelServices::set_basic_information(KernelHandle handle, const 
 NtResult<StandardInformation> RemoteKernelServices::query_standard_information(KernelHandle handle)
 {
     return reply_of(proxy_.query_standard_information({wire_handle(handle)}));
+}
+
+NTSTATUS RemoteKernelServices::set_end_of_file(KernelHandle handle, LONGLONG end_of_file)
+{
+    return status_of(proxy_.set_end_of_file({wire_handle(handle), end_of_file}));
 }
 
 NTSTATUS RemoteKernelServices::set_delete_on_close(KernelHandle handle, bool delete_file)

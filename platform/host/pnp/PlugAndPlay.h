@@ -53,6 +53,10 @@ public:
     {
         return kernel_.query_standard_information(handle);
     }
+    NTSTATUS set_end_of_file(KernelHandle handle, LONGLONG end_of_file) override
+    {
+        return kernel_.set_end_of_file(handle, end_of_file);
+    }
     NTSTATUS set_delete_on_close(KernelHandle handle, bool delete_file) override
     {
         return kernel_.set_delete_on_close(handle, delete_file);

@@ -36,6 +36,7 @@ std::vector<std::vector<std::byte>> seeds()
         encode_request<kernel::create_file>({u"\\??\\C:\\f", 0x80000000, 0, 1, 1, 0x40}, 1),
         encode_request<kernel::write>({4, 0, data}, 1),
         encode_request<kernel::device_control>({4, 0x222000, 8, data}, 1),
+        encode_request<kernel::set_end_of_file>({4, 1 << 20}, 1),
         encode_request<kernel::query_directory>({4, true, u"*"}, 1),
         encode_request<kernel::remove_dos_device>({u"X:", u"\\Device\\Harddisk1\\Partition0", true}, 1),
         encode_request<kernel::load_driver>({u"\\Driver\\Svc", u"\\??\\C:\\a.sys"}, 1),

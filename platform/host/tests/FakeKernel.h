@@ -47,6 +47,7 @@ public:
     NtResult<BasicInformation> query_basic_information(KernelHandle handle) override;
     NTSTATUS set_basic_information(KernelHandle handle, const BasicInformation &information) override;
     NtResult<StandardInformation> query_standard_information(KernelHandle handle) override;
+    NTSTATUS set_end_of_file(KernelHandle handle, LONGLONG end_of_file) override;
     NTSTATUS set_delete_on_close(KernelHandle handle, bool delete_file) override;
     NTSTATUS rename(KernelHandle handle, std::u16string_view new_path, bool replace_existing) override;
     NtResult<std::vector<DirectoryEntry>> query_directory(KernelHandle handle, std::u16string_view pattern,

@@ -63,6 +63,19 @@ NtResult<StandardInformation> FakeKernel::query_standard_information(KernelHandl
                                open.value()->delete_on_close, directory};
 }
 
+NTSTATUS FakeKernel::set_end_of_file(KernelHandle handle, LONGLONG end_of_file)
+{
+    std::lock_guard guard(lock_);
+    auto open = find(handle);
+    if (!open)
+        return open.error();
+    if (open.value()->fd < 0 || open.value()->target.kind != Target::Kind::file)
+        return STATUS_INVALID_DEVICE_REQUEST;
+    if (!(open.value()->access & FILE_WRITE_DATA))
+        return STATUS_ACCESS_DENIED;
+    return ::ftruncate(open.value()->fd, end_of_file) == 0 ? STATUS_SUCCESS : status_of_errno(errno);
+}
+
 NTSTATUS FakeKernel::set_delete_on_close(KernelHandle handle, bool delete_file)
 {
     std::lock_guard guard(lock_);

@@ -88,15 +88,18 @@ inline std::filesystem::path extract_partition(const std::filesystem::path &disk
     return volume;
 }
 
-// A partitioned image whose partition holds what mkfs.fat made with `options`.
-inline void write_fat_partition_image(const std::filesystem::path &disk, const std::string &options)
+// A partitioned image whose partition holds what mkfs.fat made with `options`; a file system of
+// `kib` KiB when given, else one filling the partition.
+inline void write_fat_partition_image(const std::filesystem::path &disk, const std::string &options,
+                                      std::uint32_t kib = 0)
 {
     write_partitioned_image(disk);
     std::filesystem::path volume = disk;
     volume += ".made";
     std::ofstream(volume, std::ios::binary | std::ios::trunc).close();
     std::filesystem::resize_file(volume, static_cast<std::uint64_t>(partition_sectors) * sector_bytes);
-    ASSERT_EQ(run(tool("mkfs.fat " + options + " " + volume.string())).exit_code, 0);
+    std::string size = kib ? " " + std::to_string(kib) : std::string();
+    ASSERT_EQ(run(tool("mkfs.fat " + options + " " + volume.string() + size)).exit_code, 0);
     std::ifstream in(volume, std::ios::binary);
     std::fstream out(disk, std::ios::binary | std::ios::in | std::ios::out);
     out.seekp(static_cast<std::streamoff>(partition_first_sector) * sector_bytes);

@@ -201,6 +201,32 @@ BOOL WINAPI SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove, PLARG
     return TRUE;
 }
 
+// The file ends at the handle's position, longer or shorter than it was.
+BOOL WINAPI SetEndOfFile(HANDLE hFile)
+{
+    auto file = find_kernel_file(hFile);
+    if (!file) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return report_status(file->kernel().set_end_of_file(file->handle(), file->position()));
+}
+
+BOOL WINAPI GetFileSizeEx(HANDLE hFile, PLARGE_INTEGER lpFileSize)
+{
+    auto file = find_kernel_file(hFile);
+    if (!file) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    auto standard = file->kernel().query_standard_information(file->handle());
+    if (!standard)
+        return report_status(standard.error());
+    if (lpFileSize)
+        lpFileSize->QuadPart = standard.value().end_of_file;
+    return TRUE;
+}
+
 BOOL WINAPI FlushFileBuffers(HANDLE hFile)
 {
     auto file = find_kernel_file(hFile);

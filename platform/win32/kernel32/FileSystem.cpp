@@ -224,3 +224,12 @@ BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES)
     auto folder = open_named(lpPathName, FILE_LIST_DIRECTORY, FILE_CREATE, FILE_DIRECTORY_FILE);
     return folder ? TRUE : FALSE;
 }
+
+// The file system refuses a folder that still holds entries.
+BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName)
+{
+    auto folder = open_named(lpPathName, DELETE, FILE_OPEN, FILE_DIRECTORY_FILE | FILE_OPEN_FOR_BACKUP_INTENT);
+    if (!folder)
+        return FALSE;
+    return report_status(folder->kernel().set_delete_on_close(folder->handle(), true));
+}
