@@ -98,8 +98,15 @@ inline void write_fat_partition_image(const std::filesystem::path &disk, const s
     volume += ".made";
     std::ofstream(volume, std::ios::binary | std::ios::trunc).close();
     std::filesystem::resize_file(volume, static_cast<std::uint64_t>(partition_sectors) * sector_bytes);
-    std::string size = kib ? " " + std::to_string(kib) : std::string();
-    ASSERT_EQ(run(tool("mkfs.fat " + options + " " + volume.string() + size)).exit_code, 0);
+    // Appended piece by piece: GCC 12's optimiser misreads " " + a temporary.
+    std::string command = "mkfs.fat " + options;
+    command += " ";
+    command += volume.string();
+    if (kib) {
+        command += " ";
+        command += std::to_string(kib);
+    }
+    ASSERT_EQ(run(tool(command)).exit_code, 0);
     std::ifstream in(volume, std::ios::binary);
     std::fstream out(disk, std::ios::binary | std::ios::in | std::ios::out);
     out.seekp(static_cast<std::streamoff>(partition_first_sector) * sector_bytes);
