@@ -1,0 +1,34 @@
+#include "win32/user32/StationLink.h"
+
+#include <atomic>
+
+namespace win32::ui {
+
+namespace {
+
+std::atomic<StationLink *> installed_link{nullptr};
+std::atomic<WindowDelivery *> installed_delivery{nullptr};
+
+} // namespace
+
+void set_station_link(StationLink *link)
+{
+    installed_link.store(link, std::memory_order_release);
+}
+
+StationLink *station_link()
+{
+    return installed_link.load(std::memory_order_acquire);
+}
+
+void set_window_delivery(WindowDelivery *delivery)
+{
+    installed_delivery.store(delivery, std::memory_order_release);
+}
+
+WindowDelivery *window_delivery()
+{
+    return installed_delivery.load(std::memory_order_acquire);
+}
+
+} // namespace win32::ui
