@@ -69,7 +69,8 @@ Server::~Server()
     {
         std::lock_guard guard(connections_lock_);
         for (Connection &c : connections_)
-            ::shutdown(c.socket.get(), SHUT_RDWR);
+            if (c.socket)
+                ::shutdown(c.socket.get(), SHUT_RDWR);
         connections.splice(connections.end(), connections_);
     }
     for (Connection &c : connections)

@@ -138,9 +138,11 @@ bool Server::open_lane(Connection &connection, Session &session, Lanes &lanes, i
         serve_stream(connection, session, lanes, lane.socket.get(), std::move(lane.channel));
         lane.finished = true;
     });
-    // Without a thread to answer it, the lane is closed on the client as it is reaped.
-    if (!lane.worker.started())
+    // Without a thread to answer it, the lane ends on the client at once and is reaped later.
+    if (!lane.worker.started()) {
+        ::shutdown(lane.socket.get(), SHUT_RDWR);
         lane.finished = true;
+    }
     return true;
 }
 
