@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 namespace {
 
 // A brush argument of a system colour index plus one stands for that colour's brush.
@@ -73,40 +75,45 @@ void shrink(RECT &r, UINT sides)
     r.bottom -= (sides & BF_BOTTOM) ? 1 : 0;
 }
 
+// FillRect's and FrameRect's arguments checked: the device context and the colour to use.
+std::optional<std::pair<gdi::Target, COLORREF>> rect_call(HDC hdc, const RECT *rect, HBRUSH brush)
+{
+    auto target = gdi::find_dc(hdc);
+    if (!target)
+        return std::nullopt;
+    auto colour = brush_or_system_colour(brush);
+    if (!rect || !colour) {
+        SetLastError(rect ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
+        return std::nullopt;
+    }
+    return std::pair{std::move(target), *colour};
+}
+
 } // namespace
 
 int WINAPI FillRect(HDC hDC, const RECT *lprc, HBRUSH hbr)
 {
-    auto target = gdi::find_dc(hDC);
-    if (!target)
+    auto call = rect_call(hDC, lprc, hbr);
+    if (!call)
         return 0;
-    auto colour = brush_or_system_colour(hbr);
-    if (!lprc || !colour) {
-        SetLastError(lprc ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    fill_device(*target.dc, *lprc, *colour);
+    fill_device(*call->first.dc, *lprc, call->second);
     return 1;
 }
 
 int WINAPI FrameRect(HDC hDC, const RECT *lprc, HBRUSH hbr)
 {
-    auto target = gdi::find_dc(hDC);
-    if (!target)
+    auto call = rect_call(hDC, lprc, hbr);
+    if (!call)
         return 0;
-    auto colour = brush_or_system_colour(hbr);
-    if (!lprc || !colour) {
-        SetLastError(lprc ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
-        return 0;
-    }
     if (gdi::empty(*lprc))
         return 1;
     const RECT &r = *lprc;
-    gdi::DeviceContext &dc = *target.dc;
-    fill_device(dc, RECT{r.left, r.top, r.right, r.top + 1}, *colour);
-    fill_device(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, *colour);
-    fill_device(dc, RECT{r.left, r.top, r.left + 1, r.bottom}, *colour);
-    fill_device(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, *colour);
+    gdi::DeviceContext &dc = *call->first.dc;
+    COLORREF colour = call->second;
+    fill_device(dc, RECT{r.left, r.top, r.right, r.top + 1}, colour);
+    fill_device(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, colour);
+    fill_device(dc, RECT{r.left, r.top, r.left + 1, r.bottom}, colour);
+    fill_device(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, colour);
     return 1;
 }
 
