@@ -1,4 +1,4 @@
-// The process's GDI objects: every HBITMAP, HBRUSH, HPEN, HFONT, HRGN, HDC and HICON names an
+// The process's GDI objects: every HBITMAP, HBRUSH, HPEN, HFONT, HRGN and HDC names an
 // entry of one table. Stock objects are entries too, which DeleteObject leaves alone.
 #pragma once
 
@@ -46,13 +46,6 @@ struct Region {
     RECT box{};
 };
 
-struct Icon {
-    HBITMAP mask = nullptr;
-    HBITMAP colour = nullptr; // none for a monochrome icon, whose mask holds both halves
-    bool is_icon = true;
-    POINT hotspot{};
-};
-
 // What a device context holds between calls; SaveDC keeps a copy of it.
 struct DcState {
     HGDIOBJ bitmap = nullptr;
@@ -76,7 +69,7 @@ struct DeviceContext {
     SIZE size{};
 };
 
-using Object = std::variant<Bitmap, Brush, Pen, Font, Region, Icon, DeviceContext>;
+using Object = std::variant<Bitmap, Brush, Pen, Font, Region, DeviceContext>;
 
 struct Entry {
     Object object;
