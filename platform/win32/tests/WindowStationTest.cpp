@@ -139,6 +139,31 @@ TEST_F(WindowStation, RegisteredMessagesAgreeAcrossProgramsWhateverTheCase)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
+// What `machine logoff` asks of the station.
+TEST_F(WindowStation, LoggingOffAsksEveryWindowAndNamesTheRefuser)
+{
+    auto agreeing = start_probe("Agrees", true);
+    auto refusing = start_probe("Refuses", false);
+    auto refused = win32::kernel_port()->windows()->log_off();
+    ASSERT_TRUE(refused.ok()) << refused.error();
+    ASSERT_EQ(refused.value().size(), 1u);
+    EXPECT_EQ(refused.value()[0].title, "Refuses");
+    EXPECT_EQ(refused.value()[0].process, static_cast<std::uint32_t>(refusing->pid()));
+    for (Subprocess *probe : {agreeing.get(), refusing.get()}) {
+        EXPECT_EQ(probe->read_line(), "sent 11 0 80000000");
+        // The session goes on, and every window is told so.
+        EXPECT_EQ(probe->read_line(), "sent 16 0 80000000");
+    }
+    refusing->kill_now();
+    refusing->wait();
+    ASSERT_TRUE(wait_until_gone(FindWindowA(nullptr, "Refuses")));
+    refused = win32::kernel_port()->windows()->log_off();
+    ASSERT_TRUE(refused.ok());
+    EXPECT_TRUE(refused.value().empty());
+    EXPECT_EQ(agreeing->read_line(), "sent 11 0 80000000");
+    EXPECT_EQ(agreeing->read_line(), "sent 16 1 80000000");
+}
+
 TEST_F(WindowStation, AProgramsWindowsLeaveWithIt)
 {
     auto probe = start_probe("Short-lived");
