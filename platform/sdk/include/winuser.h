@@ -16,6 +16,11 @@
 
 #define WM_USER 0x0400
 
+#define WM_QUERYENDSESSION 0x0011
+#define WM_ENDSESSION 0x0016
+// lParam of both: the session ends because its user logs off.
+#define ENDSESSION_LOGOFF 0x80000000
+
 // Sent to every top-level window when a device or the media in it arrives or goes (dbt.h).
 #define WM_DEVICECHANGE 0x0219
 
@@ -44,6 +49,27 @@ LRESULT WINAPI SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lP
 #define IDCANCEL 2
 #define IDYES 6
 #define IDNO 7
+
+#define SW_HIDE 0
+#define SW_SHOWNORMAL 1
+#define SW_SHOWMINIMIZED 2
+#define SW_SHOWMAXIMIZED 3
+#define SW_SHOWNOACTIVATE 4
+#define SW_SHOW 5
+#define SW_MINIMIZE 6
+#define SW_SHOWMINNOACTIVE 7
+#define SW_SHOWNA 8
+#define SW_RESTORE 9
+
+typedef BOOL(CALLBACK *WNDENUMPROC)(HWND hwnd, LPARAM lParam);
+
+// The session's top-level windows, whichever process owns them.
+HWND WINAPI FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName);
+BOOL WINAPI EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);
+BOOL WINAPI IsWindow(HWND hWnd);
+int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount);
+BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow);
+UINT WINAPI RegisterWindowMessageA(LPCSTR lpString);
 
 DWORD WINAPI GetQueueStatus(UINT flags);
 BOOL WINAPI GetCursorPos(LPPOINT lpPoint);
