@@ -39,6 +39,12 @@ typedef HANDLE *PHANDLE;
 typedef struct HWND__ *HWND;
 typedef struct HINSTANCE__ *HINSTANCE, *HMODULE;
 typedef int HFILE;
+typedef struct HDC__ *HDC;
+typedef struct HMENU__ *HMENU;
+typedef struct HICON__ *HICON;
+typedef HICON HCURSOR;
+typedef struct HBRUSH__ *HBRUSH;
+typedef WORD ATOM;
 
 #ifndef TRUE
 #define TRUE 1
@@ -101,9 +107,18 @@ typedef struct tagPOINT {
     LONG x;
     LONG y;
 } POINT, *PPOINT, *LPPOINT;
+
+typedef struct tagRECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+} RECT, *PRECT, *LPRECT;
+typedef const RECT *LPCRECT;
 #pragma pack(pop)
 
 static_assert(sizeof(LARGE_INTEGER) == 8);
 static_assert(sizeof(FILETIME) == 8);
 static_assert(sizeof(SYSTEMTIME) == 16);
 static_assert(sizeof(POINT) == 8);
+static_assert(sizeof(RECT) == 16);

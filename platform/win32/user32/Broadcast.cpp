@@ -1,7 +1,7 @@
-// SendMessageTimeoutA as far as the machine has windows: a broadcast of WM_DEVICECHANGE with a
-// volume record reaches every program registered for device changes (DeviceChangeReceiver). The
-// machine has no top-level windows yet, so any other message broadcast is heard by none, and a
-// message to one window finds no such window.
+// A broadcast as far as the machine hears one: WM_DEVICECHANGE with a volume record reaches
+// every program registered for device changes (DeviceChangeReceiver); any other message
+// broadcast is heard by none.
+#include "win32/user32/Broadcast.h"
 #include "win32/KernelPort.h"
 
 #include <dbt.h>
@@ -26,13 +26,8 @@ bool volume_of(LPARAM lParam, DEV_BROADCAST_VOLUME &volume)
 
 } // namespace
 
-LRESULT WINAPI SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT, UINT,
-                                   DWORD_PTR *lpdwResult)
+LRESULT broadcast_message(UINT Msg, WPARAM wParam, LPARAM lParam, DWORD_PTR *lpdwResult)
 {
-    if (hWnd != HWND_BROADCAST) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
     if (lpdwResult)
         *lpdwResult = 0;
     DEV_BROADCAST_VOLUME volume{};
