@@ -39,6 +39,8 @@ typedef HANDLE *PHANDLE;
 typedef struct HWND__ *HWND;
 typedef struct HINSTANCE__ *HINSTANCE, *HMODULE;
 typedef int HFILE;
+typedef struct HMENU__ *HMENU;
+typedef WORD ATOM;
 
 // GDI objects and device contexts; each kind its own type, so one is never passed for another.
 typedef struct HDC__ *HDC;
