@@ -2,7 +2,7 @@
 //
 // The kernel host of one machine. It owns run/kernel.lock for its lifetime, listens on
 // run/kernel.sock, keeps its pid in run/kernel.pid, and writes one byte to the ready descriptor
-// once clients can connect. It exits after a shutdown request, SIGTERM or SIGINT, removing the
+// once clients can connect; the machine's owner connects on run/owner.sock. It exits after a shutdown request, SIGTERM or SIGINT, removing the
 // socket and the pid file before it closes its clients' connections.
 #include "host/broadcasts/BroadcastHub.h"
 #include "host/common/MachineConfig.h"
@@ -103,9 +103,9 @@ int main(int argc, char **argv)
     host::ServiceManager services(*kernel, config.value().administrator);
     host::PlugAndPlay devices(*kernel, registry.as_system());
     host::BroadcastHub broadcasts(devices);
-    host::Server server(devices, services, registry, broadcasts);
-    if (!server.listen(layout.socket())) {
-        std::fprintf(stderr, "korvana-kernel-host: cannot listen on %s: %s\n", layout.socket().c_str(),
+    host::Server server(devices, services, registry, broadcasts, config.value().administrator);
+    if (!server.listen(layout.socket()) || !server.listen_for_owner(layout.owner_socket())) {
+        std::fprintf(stderr, "korvana-kernel-host: cannot listen in %s: %s\n", layout.run().c_str(),
                      std::strerror(errno));
         return exit_failure;
     }

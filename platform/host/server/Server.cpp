@@ -19,9 +19,9 @@ constexpr int listen_backlog = 64;
 } // namespace
 
 Server::Server(KernelServices &kernel, ServiceControl &services, RegistryControl &registry,
-               BroadcastControl &broadcasts)
+               BroadcastControl &broadcasts, bool user_is_administrator)
     : broadcasts_(broadcasts), kernel_stub_(kernel), services_stub_(services), registry_stub_(registry),
-      broadcasts_stub_(broadcasts)
+      broadcasts_stub_(broadcasts), user_is_administrator_(user_is_administrator)
 {
     for (server::Endpoint *endpoint : std::initializer_list<server::Endpoint *>{&kernel_stub_, &services_stub_,
                                                                                  &registry_stub_, &broadcasts_stub_})
@@ -53,16 +53,36 @@ void Server::add_endpoint(server::Endpoint &endpoint)
     router_.add(endpoint);
 }
 
-bool Server::listen(const std::filesystem::path &socket_path)
+namespace {
+
+UniqueFd listening_socket(const std::filesystem::path &socket_path)
 {
     UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!socket)
-        return false;
+        return {};
     ::unlink(socket_path.c_str());
     if (!bind_socket(socket.get(), socket_path) || ::listen(socket.get(), listen_backlog) != 0)
+        return {};
+    return socket;
+}
+
+} // namespace
+
+bool Server::listen(const std::filesystem::path &socket_path)
+{
+    listener_ = listening_socket(socket_path);
+    if (!listener_)
         return false;
     socket_path_ = socket_path;
-    listener_ = std::move(socket);
+    return true;
+}
+
+bool Server::listen_for_owner(const std::filesystem::path &socket_path)
+{
+    owner_listener_ = listening_socket(socket_path);
+    if (!owner_listener_)
+        return false;
+    owner_socket_path_ = socket_path;
     return true;
 }
 
@@ -77,33 +97,42 @@ void Server::stop()
 void Server::run()
 {
     while (!stopping_) {
-        pollfd fds[2] = {{listener_.get(), POLLIN, 0}, {wake_read_.get(), POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        pollfd fds[3] = {{listener_.get(), POLLIN, 0}, {owner_listener_.get(), POLLIN, 0}, {wake_read_.get(), POLLIN, 0}};
+        if (::poll(fds, 3, -1) < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
-        if (fds[1].revents || stopping_)
+        if (fds[2].revents || stopping_)
             break;
-        if (!(fds[0].revents & POLLIN))
-            continue;
-        UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (!client)
-            continue;
-        ucred credentials{};
-        socklen_t length = sizeof(credentials);
-        ::getsockopt(client.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length);
-        reap_finished();
-        std::lock_guard guard(connections_lock_);
-        Connection &connection = connections_.emplace_back();
-        connection.socket = std::move(client);
-        connection.pid = credentials.pid;
-        connection.worker = std::thread([this, &connection] { serve(connection); });
+        if (fds[0].revents & POLLIN)
+            accept_client(listener_.get(), user_is_administrator_);
+        if (fds[1].revents & POLLIN)
+            accept_client(owner_listener_.get(), true);
     }
-    // No new client may find the socket once shutdown has begun.
-    if (!socket_path_.empty())
-        ::unlink(socket_path_.c_str());
+    // No new client may find the sockets once shutdown has begun.
+    for (const std::filesystem::path *path : {&socket_path_, &owner_socket_path_})
+        if (!path->empty())
+            ::unlink(path->c_str());
     listener_.reset();
+    owner_listener_.reset();
+}
+
+void Server::accept_client(int listener, bool administrator)
+{
+    UniqueFd client(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+    if (!client)
+        return;
+    ucred credentials{};
+    socklen_t length = sizeof(credentials);
+    ::getsockopt(client.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length);
+    reap_finished();
+    std::lock_guard guard(connections_lock_);
+    Connection &connection = connections_.emplace_back();
+    connection.socket = std::move(client);
+    connection.pid = credentials.pid;
+    connection.administrator = administrator;
+    connection.worker = std::thread([this, &connection] { serve(connection); });
 }
 
 void Server::reap_finished()

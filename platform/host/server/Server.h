@@ -1,6 +1,10 @@
 // The kernel host's listener: a Unix socket in the machine's run/ folder, one thread per
 // connected client, each with its own Session, and one more for each lane of the client. run() returns once a client asks for shutdown or
 // stop() is called; by then the socket is gone and every session has released its handles.
+//
+// Programs connect on the machine's socket and act with the rights of the machine's user. The
+// machine's owner, who plugs its disks from the terminal, comes through a socket of its own and
+// acts as an administrator whatever the user is.
 #pragma once
 
 #include "host/broadcasts/BroadcastStub.h"
@@ -30,7 +34,9 @@ class Session;
 
 class Server {
 public:
-    Server(KernelServices &kernel, ServiceControl &services, RegistryControl &registry, BroadcastControl &broadcasts);
+    // `user_is_administrator`: the machine's setting for its user, the rights of every program.
+    Server(KernelServices &kernel, ServiceControl &services, RegistryControl &registry, BroadcastControl &broadcasts,
+           bool user_is_administrator);
     ~Server();
     Server(const Server &) = delete;
     Server &operator=(const Server &) = delete;
@@ -39,6 +45,8 @@ public:
     void add_endpoint(server::Endpoint &endpoint);
     // Binds and listens; false with errno set when the socket cannot be made.
     bool listen(const std::filesystem::path &socket_path);
+    // Binds and listens on the owner's socket, as listen() does.
+    bool listen_for_owner(const std::filesystem::path &socket_path);
     void run();
     // Safe from any thread, and from a signal handler's thread through its own pipe.
     void stop();
@@ -54,6 +62,7 @@ private:
     struct Connection {
         UniqueFd socket;
         pid_t pid = 0;
+        bool administrator = false;
         std::atomic<bool> finished{false};
         std::atomic<std::size_t> open_handles{0};
         std::thread worker;
@@ -75,6 +84,7 @@ private:
         void close_all();
     };
 
+    void accept_client(int listener, bool administrator);
     void serve(Connection &connection);
     // Answers one stream of a session, the connection's own or a lane's, until it ends.
     void serve_stream(Connection &connection, Session &session, Lanes &lanes, int fd, Channel channel);
@@ -89,8 +99,9 @@ private:
     registry::Stub registry_stub_;
     broadcasts::Stub broadcasts_stub_;
     server::Router router_;
-    std::filesystem::path socket_path_;
-    UniqueFd listener_;
+    const bool user_is_administrator_;
+    std::filesystem::path socket_path_, owner_socket_path_;
+    UniqueFd listener_, owner_listener_;
     UniqueFd wake_read_, wake_write_;
     std::atomic<bool> stopping_{false};
     // Lock order: connections_lock_ before a session's own work; sessions never take it.

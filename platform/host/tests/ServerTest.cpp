@@ -40,7 +40,7 @@ class RunningHost : public ::testing::Test {
 protected:
     RunningHost()
         : kernel(machine.layout(), machine.config()), services(kernel, true), registry(machine.layout().registry(), true),
-          broadcasts(kernel), test_calls(registry), server(kernel, services, registry, broadcasts)
+          broadcasts(kernel), test_calls(registry), server(kernel, services, registry, broadcasts, true)
     {
         server.add_endpoint(test_calls);
         EXPECT_TRUE(server.listen(machine.layout().socket()));
