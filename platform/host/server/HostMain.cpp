@@ -1,9 +1,10 @@
-// korvana-kernel-host --machine DIR [--ready-fd N]
+// korvana-kernel-host --machine DIR [--ready-fd N] [--max-connections N] [--idle-request-timeout-ms N]
 //
 // The kernel host of one machine. It owns run/kernel.lock for its lifetime, listens on
 // run/kernel.sock, keeps its pid in run/kernel.pid, and writes one byte to the ready descriptor
-// once clients can connect; the machine's owner connects on run/owner.sock. It exits after a shutdown request, SIGTERM or SIGINT, removing the
-// socket and the pid file before it closes its clients' connections.
+// once clients can connect; the machine's owner connects on run/owner.sock. It exits after a
+// shutdown request, SIGTERM or SIGINT, removing the sockets and the pid file before it closes its
+// clients' connections. The limits it grants its clients default to ServerLimits'; tests shorten them.
 #include "host/broadcasts/BroadcastHub.h"
 #include "host/common/MachineConfig.h"
 #include "host/server/MachineKernel.h"
@@ -20,7 +21,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -36,16 +39,31 @@ constexpr int exit_failure = 1;
 struct Options {
     std::optional<std::string> machine;
     int ready_fd = -1;
+    host::ServerLimits limits;
 };
+
+// A count the command line gives; false unless it is a whole positive number.
+bool parse_count(const char *text, unsigned long long &count)
+{
+    char *end = nullptr;
+    errno = 0;
+    count = std::strtoull(text, &end, 10);
+    return errno == 0 && end != text && *end == '\0' && count > 0;
+}
 
 bool parse(int argc, char **argv, Options &options)
 {
+    unsigned long long count = 0;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (argument == "--machine" && i + 1 < argc)
             options.machine = argv[++i];
         else if (argument == "--ready-fd" && i + 1 < argc)
             options.ready_fd = std::atoi(argv[++i]);
+        else if (argument == "--max-connections" && i + 1 < argc && parse_count(argv[++i], count))
+            options.limits.max_connections = count;
+        else if (argument == "--idle-request-timeout-ms" && i + 1 < argc && parse_count(argv[++i], count))
+            options.limits.idle_request_timeout = std::chrono::milliseconds(count);
         else
             return false;
     }
@@ -68,7 +86,8 @@ int main(int argc, char **argv)
 {
     Options options;
     if (!parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: korvana-kernel-host --machine DIR [--ready-fd N]\n");
+        std::fprintf(stderr, "usage: korvana-kernel-host --machine DIR [--ready-fd N] [--max-connections N] "
+                             "[--idle-request-timeout-ms N]\n");
         return exit_usage;
     }
     host::MachineLayout layout{host::locate_machine(options.machine)};
@@ -103,7 +122,7 @@ int main(int argc, char **argv)
     host::ServiceManager services(*kernel, config.value().administrator);
     host::PlugAndPlay devices(*kernel, registry.as_system());
     host::BroadcastHub broadcasts(devices);
-    host::Server server(devices, services, registry, broadcasts, config.value().administrator);
+    host::Server server(devices, services, registry, broadcasts, config.value().administrator, options.limits);
     if (!server.listen(layout.socket()) || !server.listen_for_owner(layout.owner_socket())) {
         std::fprintf(stderr, "korvana-kernel-host: cannot listen in %s: %s\n", layout.run().c_str(),
                      std::strerror(errno));
