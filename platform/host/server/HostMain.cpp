@@ -13,6 +13,7 @@
 #include "host/server/Server.h"
 #include "host/services/ServiceManager.h"
 #include "host/common/UniqueFd.h"
+#include "host/windows/WindowStub.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -122,7 +123,11 @@ int main(int argc, char **argv)
     host::ServiceManager services(*kernel, config.value().administrator);
     host::PlugAndPlay devices(*kernel, registry.as_system());
     host::BroadcastHub broadcasts(devices);
+    // The station outlives the server, whose sessions leave it as they end.
+    host::WindowStation station(broadcasts);
+    host::windows::Stub station_stub(station);
     host::Server server(devices, services, registry, broadcasts, config.value().administrator, options.limits);
+    server.add_endpoint(station_stub);
     if (!server.listen(layout.socket()) || !server.listen_for_owner(layout.owner_socket())) {
         std::fprintf(stderr, "korvana-kernel-host: cannot listen in %s: %s\n", layout.run().c_str(),
                      std::strerror(errno));

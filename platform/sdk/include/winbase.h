@@ -33,6 +33,8 @@ void WINAPI Sleep(DWORD dwMilliseconds);
 
 HANDLE WINAPI GetCurrentProcess();
 HANDLE WINAPI GetCurrentThread();
+DWORD WINAPI GetCurrentProcessId();
+DWORD WINAPI GetCurrentThreadId();
 BOOL WINAPI GetProcessTimes(HANDLE hProcess, LPFILETIME lpCreationTime, LPFILETIME lpExitTime,
                             LPFILETIME lpKernelTime, LPFILETIME lpUserTime);
 BOOL WINAPI GetThreadTimes(HANDLE hThread, LPFILETIME lpCreationTime, LPFILETIME lpExitTime,
