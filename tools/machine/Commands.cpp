@@ -111,6 +111,21 @@ std::optional<host::RemoteKernel> reach(const host::MachineLayout &layout, bool 
     return std::optional<host::RemoteKernel>(std::in_place, std::move(connection.value().socket));
 }
 
+// The owner's own connection to the running host, booting it when `start` is set: what the owner
+// does at the machine, as plugging its disks, is done with an administrator's rights whatever
+// the machine's user has.
+std::optional<host::RemoteKernel> reach_as_owner(const host::MachineLayout &layout, bool start, int &status)
+{
+    if (!reach(layout, start, status))
+        return std::nullopt;
+    host::UniqueFd socket = host::connect_as_owner(layout.root);
+    if (!socket) {
+        status = fail("cannot reach the machine at " + layout.root.string() + " as its owner");
+        return std::nullopt;
+    }
+    return std::optional<host::RemoteKernel>(std::in_place, std::move(socket));
+}
+
 int boot(const host::MachineLayout &layout)
 {
     int status = exit_ok;
@@ -181,7 +196,7 @@ int plug(const host::MachineLayout &layout, const std::vector<std::string> &oper
     if (!image)
         return std::cerr << usage, exit_usage;
     int status = exit_ok;
-    auto kernel = reach(layout, true, status);
+    auto kernel = reach_as_owner(layout, true, status);
     if (!kernel)
         return status;
     std::error_code error;
@@ -201,7 +216,7 @@ int unplug(const host::MachineLayout &layout, const std::vector<std::string> &op
     if (operands.size() != 1)
         return std::cerr << usage, exit_usage;
     int status = exit_ok;
-    auto kernel = reach(layout, false, status);
+    auto kernel = reach_as_owner(layout, false, status);
     if (!kernel)
         return status;
     const std::string &which = operands[0];

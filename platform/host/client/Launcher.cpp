@@ -123,6 +123,14 @@ bool start_host(const std::filesystem::path &machine, std::string &error)
     return true;
 }
 
+UniqueFd connect_to(const std::filesystem::path &socket_path)
+{
+    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!socket || !connect_socket(socket.get(), socket_path))
+        return {};
+    return socket;
+}
+
 } // namespace
 
 std::string kernel_host_executable()
@@ -134,10 +142,12 @@ std::string kernel_host_executable()
 
 UniqueFd connect_to_host(const std::filesystem::path &machine)
 {
-    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!socket || !connect_socket(socket.get(), MachineLayout{machine}.socket()))
-        return {};
-    return socket;
+    return connect_to(MachineLayout{machine}.socket());
+}
+
+UniqueFd connect_as_owner(const std::filesystem::path &machine)
+{
+    return connect_to(MachineLayout{machine}.owner_socket());
 }
 
 Connected connect_or_start_host(const std::filesystem::path &machine)

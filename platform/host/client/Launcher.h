@@ -16,6 +16,8 @@ std::string kernel_host_executable();
 
 // Connects without starting anything; an empty descriptor when no host listens.
 UniqueFd connect_to_host(const std::filesystem::path &machine);
+// The same on the owner's socket: the connection of the one who runs the machine, not of a program in it.
+UniqueFd connect_as_owner(const std::filesystem::path &machine);
 
 struct HostConnection {
     UniqueFd socket;

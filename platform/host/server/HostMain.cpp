@@ -2,9 +2,9 @@
 //
 // The kernel host of one machine. It owns run/kernel.lock for its lifetime, listens on
 // run/kernel.sock, keeps its pid in run/kernel.pid, and writes one byte to the ready descriptor
-// once clients can connect. It exits after a shutdown request, SIGTERM or SIGINT, removing the
-// socket and the pid file before it closes its clients' connections. The limits it grants its
-// clients default to ServerLimits'; tests shorten them.
+// once clients can connect; the machine's owner connects on run/owner.sock. It exits after a
+// shutdown request, SIGTERM or SIGINT, removing the sockets and the pid file before it closes its
+// clients' connections. The limits it grants its clients default to ServerLimits'; tests shorten them.
 #include "host/broadcasts/BroadcastHub.h"
 #include "host/common/MachineConfig.h"
 #include "host/server/MachineKernel.h"
@@ -126,10 +126,10 @@ int main(int argc, char **argv)
     // The station outlives the server, whose sessions leave it as they end.
     host::WindowStation station(broadcasts);
     host::windows::Stub station_stub(station);
-    host::Server server(devices, services, registry, broadcasts, options.limits);
+    host::Server server(devices, services, registry, broadcasts, config.value().administrator, options.limits);
     server.add_endpoint(station_stub);
-    if (!server.listen(layout.socket())) {
-        std::fprintf(stderr, "korvana-kernel-host: cannot listen on %s: %s\n", layout.socket().c_str(),
+    if (!server.listen(layout.socket()) || !server.listen_for_owner(layout.owner_socket())) {
+        std::fprintf(stderr, "korvana-kernel-host: cannot listen in %s: %s\n", layout.run().c_str(),
                      std::strerror(errno));
         return exit_failure;
     }

@@ -38,12 +38,14 @@ using host::testing::TemporaryMachine;
 // A machine whose host runs in this process on a thread, so the test can look at its kernel.
 class RunningHost : public ::testing::Test {
 protected:
-    RunningHost()
-        : kernel(machine.layout(), machine.config()), services(kernel, true), registry(machine.layout().registry(), true),
-          broadcasts(kernel), test_calls(registry), server(kernel, services, registry, broadcasts)
+    explicit RunningHost(bool user_is_administrator = true)
+        : kernel(machine.layout(), machine.config()), services(kernel, user_is_administrator),
+          registry(machine.layout().registry(), user_is_administrator), broadcasts(kernel), test_calls(registry),
+          server(kernel, services, registry, broadcasts, user_is_administrator)
     {
         server.add_endpoint(test_calls);
         EXPECT_TRUE(server.listen(machine.layout().socket()));
+        EXPECT_TRUE(server.listen_for_owner(machine.layout().owner_socket()));
         thread = std::thread([this] { server.run(); });
     }
     ~RunningHost() override
@@ -75,6 +77,36 @@ protected:
     Server server;
     std::thread thread;
 };
+
+// The machine's user is no administrator; its owner, at the owner's socket, is one all the same.
+class RunningHostOfAStandardUser : public RunningHost {
+protected:
+    RunningHostOfAStandardUser() : RunningHost(false) {}
+
+    RemoteKernel owner()
+    {
+        UniqueFd socket = connect_as_owner(machine.layout().root);
+        EXPECT_TRUE(socket);
+        return RemoteKernel(std::move(socket));
+    }
+};
+
+TEST_F(RunningHostOfAStandardUser, AnswersTheAdministratorsCallsOfAProgramWithoutTheKernel)
+{
+    std::filesystem::copy_file(KORVANA_TEST_DRIVER, machine.c_drive("korvdrv.sys"));
+    RemoteKernel program = client();
+    EXPECT_EQ(program.load_driver(u"\\Driver\\Korvdrv", u"\\??\\C:\\korvdrv.sys"), STATUS_ACCESS_DENIED);
+    EXPECT_EQ(program.define_dos_device(u"xyz7", u"\\Device\\Harddisk1\\Partition0"), STATUS_ACCESS_DENIED);
+    EXPECT_TRUE(kernel.loaded_drivers().empty());
+    EXPECT_FALSE(program.query_dos_device(u"xyz7").ok());
+    EXPECT_EQ(program.list_drives().size(), kernel.list_drives().size()) << "the rest is answered as ever";
+
+    RemoteKernel at_the_machine = owner();
+    EXPECT_EQ(at_the_machine.load_driver(u"\\Driver\\Korvdrv", u"\\??\\C:\\korvdrv.sys"), STATUS_SUCCESS);
+    EXPECT_EQ(kernel.loaded_drivers().size(), 1u);
+    EXPECT_EQ(program.unload_driver(u"\\Driver\\Korvdrv"), STATUS_ACCESS_DENIED);
+    EXPECT_EQ(kernel.loaded_drivers().size(), 1u);
+}
 
 TEST_F(RunningHost, SecondProcessSeesTheSameNamespace)
 {

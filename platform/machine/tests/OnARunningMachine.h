@@ -5,6 +5,7 @@
 #include "Subprocess.h"
 #include "TemporaryMachine.h"
 
+#include "host/client/Launcher.h"
 #include "host/client/RemoteKernel.h"
 #include "win32/KernelPort.h"
 
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,14 @@ protected:
     }
 
     host::KernelServices &kernel() { return port->kernel(); }
+    // The machine's owner at the machine, who plugs its disks: a connection of its own, with an
+    // administrator's rights whatever the machine's user has.
+    host::KernelServices &owner()
+    {
+        if (!owner_connection)
+            owner_connection.emplace(host::connect_as_owner(machine.layout().root));
+        return *owner_connection;
+    }
 
     // What the probe, run as another program on this machine, printed.
     std::string probe(std::vector<std::string> arguments) const
@@ -50,6 +60,7 @@ protected:
 
     host::testing::TemporaryMachine machine;
     std::shared_ptr<win32::KernelPort> port;
+    std::optional<host::RemoteKernel> owner_connection;
 };
 
 } // namespace machine::testing

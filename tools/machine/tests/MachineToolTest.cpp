@@ -179,6 +179,20 @@ TEST_F(MachineFolder, PlugListAndUnplugDisks)
     EXPECT_EQ(letters_and_disks(tool({"drives"}).output), "C: fixed\n");
 }
 
+// Plugging a disk is done at the machine by its owner, who needs no administrator's rights in it.
+TEST_F(MachineFolder, TheOwnerPlugsDisksOfAMachineWhoseUserIsNoAdministrator)
+{
+    Subprocess create_for_user({KORVANA_MACHINE_TOOL, "create", root.string(), "--not-administrator"});
+    ASSERT_EQ(create_for_user.wait(), 0);
+    fs::path image = root / "disks" / "stick.img";
+    std::ofstream(image) << std::string(65536, '\0');
+    auto plugged = tool({"plug", image.string(), "--removable"});
+    ASSERT_EQ(plugged.status, 0) << plugged.output;
+    EXPECT_EQ(plugged.output, "disk 1: \\Device\\Harddisk1\n");
+    EXPECT_EQ(tool({"unplug", image.string()}).output, "unplugged disk 1\n");
+    EXPECT_EQ(letters_and_disks(tool({"drives"}).output), "C: fixed\n");
+}
+
 // The names given to a plugged disk are what its device key says; a machine stopped with the disk
 // in does not keep its keys once it is up again without it.
 TEST_F(MachineFolder, APluggedDiskHasItsDeviceKeyUntilTheMachineIsUpWithoutIt)
