@@ -1,5 +1,6 @@
 #include "machine/Commands.h"
 
+#include "base/PrivateFiles.h"
 #include "host/common/CommandLine.h"
 #include "host/client/Launcher.h"
 #include "host/common/MachineConfig.h"
@@ -77,12 +78,12 @@ int create(const Invocation &call)
     host::MachineLayout layout{host::locate_machine(folder)};
     if (fs::exists(layout.config()))
         return fail("a machine already exists at " + layout.root.string());
-    std::error_code error;
     for (const fs::path &path : {layout.system_drive() / "WINDOWS" / "system32", layout.registry(), layout.disks(),
                                  layout.run()})
-        if (fs::create_directories(path, error); error)
-            return fail("cannot create " + path.string() + ": " + error.message());
-    std::ofstream(layout.config()) << host::format_machine_config(config);
+        if (!platform::make_private_folders(path))
+            return fail("cannot create " + path.string() + ": " + std::strerror(errno));
+    if (!platform::write_private_file(layout.config(), host::format_machine_config(config)))
+        return fail("cannot write " + layout.config().string() + ": " + std::strerror(errno));
     std::cout << "created " << layout.root.string() << "\n";
     return exit_ok;
 }

@@ -1,5 +1,6 @@
 #include "host/client/Launcher.h"
 
+#include "base/PrivateFiles.h"
 #include "host/common/MachineConfig.h"
 #include "host/common/SocketAddress.h"
 
@@ -147,9 +148,8 @@ Connected connect_or_start_host(const std::filesystem::path &machine)
     MachineLayout layout{machine};
     if (!std::filesystem::exists(layout.config()))
         return platform::fail("no machine at " + machine.string() + " (machine create makes one)");
-    std::error_code ignored;
-    std::filesystem::create_directories(layout.run(), ignored);
-    UniqueFd lock(::open(layout.start_lock().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    platform::make_private_folders(layout.run());
+    UniqueFd lock(platform::open_private_file(layout.start_lock(), O_RDWR));
     if (!lock)
         return failure("cannot open " + layout.start_lock().string());
     while (flock(lock.get(), LOCK_EX) != 0)

@@ -4,6 +4,7 @@
 // run/kernel.sock, keeps its pid in run/kernel.pid, and writes one byte to the ready descriptor
 // once clients can connect. It exits after a shutdown request, SIGTERM or SIGINT, removing the
 // socket and the pid file before it closes its clients' connections.
+#include "base/PrivateFiles.h"
 #include "host/broadcasts/BroadcastHub.h"
 #include "host/common/MachineConfig.h"
 #include "host/server/MachineKernel.h"
@@ -17,12 +18,12 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -54,7 +55,7 @@ bool parse(int argc, char **argv, Options &options)
 
 void log_to(const std::filesystem::path &log_file)
 {
-    int log = ::open(log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int log = platform::open_private_file(log_file, O_WRONLY | O_APPEND);
     if (log < 0)
         return;
     dup2(log, STDOUT_FILENO);
@@ -71,9 +72,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: korvana-kernel-host --machine DIR [--ready-fd N]\n");
         return exit_usage;
     }
+    // Whatever the host or a driver in it makes in the machine is its owner's alone.
+    ::umask(S_IRWXG | S_IRWXO);
     host::MachineLayout layout{host::locate_machine(options.machine)};
-    std::error_code ignored;
-    std::filesystem::create_directories(layout.run(), ignored);
+    platform::make_private_folders(layout.run());
     // Started in the background, the host has no terminal: from its first word on, what it has to
     // say goes to the machine's log, where the program that started it finds why it did not.
     if (options.ready_fd >= 0)
@@ -83,7 +85,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "korvana-kernel-host: %s\n", config.error().c_str());
         return exit_failure;
     }
-    host::UniqueFd lock(::open(layout.host_lock().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    host::UniqueFd lock(platform::open_private_file(layout.host_lock(), O_RDWR));
     if (!lock || flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
         std::fprintf(stderr, "korvana-kernel-host: a host already runs for %s\n", layout.root.c_str());
         return exit_already_running;
@@ -109,7 +111,7 @@ int main(int argc, char **argv)
                      std::strerror(errno));
         return exit_failure;
     }
-    std::ofstream(layout.pid_file()) << getpid() << "\n";
+    platform::write_private_file(layout.pid_file(), std::to_string(getpid()) + "\n");
 
     std::atomic<bool> done{false};
     std::atomic<bool> signalled{false};
@@ -130,6 +132,7 @@ int main(int argc, char **argv)
     // A shutdown request has shut the kernel down already; a signal has not.
     if (signalled)
         kernel->shutdown();
+    std::error_code ignored;
     std::filesystem::remove(layout.pid_file(), ignored);
     done = true;
     pthread_kill(signal_waiter.native_handle(), SIGTERM);

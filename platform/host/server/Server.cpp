@@ -1,11 +1,13 @@
 #include "host/server/Server.h"
 
+#include "base/PrivateFiles.h"
 #include "host/common/SocketAddress.h"
 #include "host/server/Session.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,7 +61,9 @@ bool Server::listen(const std::filesystem::path &socket_path)
     if (!socket)
         return false;
     ::unlink(socket_path.c_str());
-    if (!bind_socket(socket.get(), socket_path) || ::listen(socket.get(), listen_backlog) != 0)
+    // Bound inside the machine's 0700 run/, the socket is closed to others before its own mode is set.
+    if (!bind_socket(socket.get(), socket_path) || ::chmod(socket_path.c_str(), platform::private_file_mode) != 0 ||
+        ::listen(socket.get(), listen_backlog) != 0)
         return false;
     socket_path_ = socket_path;
     listener_ = std::move(socket);

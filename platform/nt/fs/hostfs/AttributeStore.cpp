@@ -1,5 +1,7 @@
 #include "nt/fs/hostfs/AttributeStore.h"
 
+#include "base/PrivateFiles.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -57,7 +59,7 @@ bool is_sidecar_name(std::string_view name)
 AttributeStore MetadataStore::probe(const std::string &folder)
 {
     std::string probe = folder + "/" + probe_name;
-    int fd = ::open(probe.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    int fd = platform::open_private_file(probe, O_WRONLY);
     if (fd < 0)
         return AttributeStore::sidecar_files;
     unsigned char nothing[bits_size] = {};
@@ -90,7 +92,7 @@ Result<void> MetadataStore::write(const std::string &path, const WindowsMetadata
             return fail(STATUS_ACCESS_DENIED);
         return {};
     }
-    int fd = ::open(sidecar_of(path).c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+    int fd = platform::open_private_file(sidecar_of(path), O_TRUNC | O_WRONLY);
     if (fd < 0)
         return fail(STATUS_ACCESS_DENIED);
     bool written = ::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());

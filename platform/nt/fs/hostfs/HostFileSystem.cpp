@@ -1,5 +1,6 @@
 #include "nt/fs/hostfs/HostFolder.h"
 
+#include "base/PrivateFiles.h"
 #include "nt/BuiltInDrivers.h"
 #include "nt/Kernel.h"
 #include "nt/fs/common/OpenNodes.h"
@@ -17,8 +18,6 @@
 namespace nt::fs::hostfs {
 namespace {
 
-constexpr mode_t new_file_mode = 0644;
-constexpr mode_t new_directory_mode = 0755;
 constexpr std::uint32_t fnv_offset_basis = 2166136261u;
 constexpr std::uint32_t fnv_prime = 16777619u;
 
@@ -86,10 +85,11 @@ Result<ULONG_PTR> make_or_open(HostVolume &volume, const Resolved &target, const
         if (request.disposition == FILE_OPEN || request.disposition == FILE_OVERWRITE)
             return fail(STATUS_OBJECT_NAME_NOT_FOUND);
         if (wants_directory) {
-            if (::mkdir(target.path.c_str(), new_directory_mode) != 0)
+            // What a program files on a machine drive is its owner's, as the rest of the machine is.
+            if (platform::make_private_folder(target.path) != 0)
                 return fail(status_of_errno(errno));
         } else {
-            int fd = ::open(target.path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, new_file_mode);
+            int fd = platform::open_private_file(target.path, O_EXCL | O_WRONLY);
             if (fd < 0)
                 return fail(status_of_errno(errno));
             ::close(fd);
