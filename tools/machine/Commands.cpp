@@ -92,12 +92,12 @@ int create(const Invocation &call)
 std::optional<host::RemoteKernel> reach(const host::MachineLayout &layout, bool start, int &status)
 {
     if (!start) {
-        host::UniqueFd socket = host::connect_to_host(layout.root);
-        if (!socket) {
-            status = fail("the machine at " + layout.root.string() + " is not running");
+        auto socket = host::connect_to_own_host(layout.root);
+        if (!socket || !socket.value()) {
+            status = fail(socket ? "the machine at " + layout.root.string() + " is not running" : socket.error());
             return std::nullopt;
         }
-        return std::optional<host::RemoteKernel>(std::in_place, std::move(socket));
+        return std::optional<host::RemoteKernel>(std::in_place, std::move(socket.value()));
     }
     auto connection = host::connect_or_start_host(layout.root);
     if (!connection) {
@@ -123,12 +123,14 @@ int boot(const host::MachineLayout &layout)
 
 int shutdown(const host::MachineLayout &layout)
 {
-    host::UniqueFd socket = host::connect_to_host(layout.root);
-    if (!socket) {
+    auto socket = host::connect_to_own_host(layout.root);
+    if (!socket)
+        return fail(socket.error());
+    if (!socket.value()) {
         std::cout << "not running\n";
         return exit_ok;
     }
-    host::RemoteKernel kernel(std::move(socket));
+    host::RemoteKernel kernel(std::move(socket.value()));
     kernel.shutdown();
     // The host closes its connections only after its socket and pid file are gone.
     kernel.wait_for_disconnect();

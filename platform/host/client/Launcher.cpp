@@ -2,6 +2,7 @@
 
 #include "base/PrivateFiles.h"
 #include "host/common/MachineConfig.h"
+#include "host/common/OwnerBoundary.h"
 #include "host/common/SocketAddress.h"
 
 #include <fcntl.h>
@@ -133,19 +134,36 @@ std::string kernel_host_executable()
     return KORVANA_KERNEL_HOST_PATH;
 }
 
+platform::Result<UniqueFd, std::string> connect_to_own_host(const std::filesystem::path &machine)
+{
+    std::filesystem::path path = MachineLayout{machine}.socket();
+    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!socket || !connect_socket(socket.get(), path))
+        return UniqueFd{};
+    std::optional<ucred> peer = peer_of(socket.get());
+    if (!peer || peer->uid != ::geteuid())
+        return platform::fail("refusing " + path.string() + ": it is served by " +
+                              (peer ? "uid " + std::to_string(peer->uid) : std::string("an unknown process")) +
+                              ", not by this user (uid " + std::to_string(::geteuid()) + ")");
+    return socket;
+}
+
 UniqueFd connect_to_host(const std::filesystem::path &machine)
 {
-    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!socket || !connect_socket(socket.get(), MachineLayout{machine}.socket()))
-        return {};
-    return socket;
+    auto connected = connect_to_own_host(machine);
+    return connected ? std::move(connected.value()) : UniqueFd{};
 }
 
 Connected connect_or_start_host(const std::filesystem::path &machine)
 {
-    if (UniqueFd socket = connect_to_host(machine))
-        return HostConnection{std::move(socket), {}};
     MachineLayout layout{machine};
+    if (std::optional<std::string> unsound = unsound_machine_folder(layout))
+        return platform::fail(*unsound);
+    auto running = connect_to_own_host(machine);
+    if (!running)
+        return platform::fail(running.error());
+    if (running.value())
+        return HostConnection{std::move(running.value()), {}};
     if (!std::filesystem::exists(layout.config()))
         return platform::fail("no machine at " + machine.string() + " (machine create makes one)");
     platform::make_private_folders(layout.run());

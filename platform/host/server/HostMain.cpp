@@ -7,6 +7,7 @@
 #include "base/PrivateFiles.h"
 #include "host/broadcasts/BroadcastHub.h"
 #include "host/common/MachineConfig.h"
+#include "host/common/OwnerBoundary.h"
 #include "host/server/MachineKernel.h"
 #include "host/pnp/PlugAndPlay.h"
 #include "host/registry/Registry.h"
@@ -75,6 +76,12 @@ int main(int argc, char **argv)
     // Whatever the host or a driver in it makes in the machine is its owner's alone.
     ::umask(S_IRWXG | S_IRWXO);
     host::MachineLayout layout{host::locate_machine(options.machine)};
+    // Nothing is made or logged in a machine others could tamper with; the refusal goes to whoever
+    // started the host.
+    if (std::optional<std::string> unsound = host::unsound_machine_folder(layout)) {
+        std::fprintf(stderr, "korvana-kernel-host: %s\n", unsound->c_str());
+        return exit_failure;
+    }
     platform::make_private_folders(layout.run());
     // Started in the background, the host has no terminal: from its first word on, what it has to
     // say goes to the machine's log, where the program that started it finds why it did not.

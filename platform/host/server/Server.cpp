@@ -1,6 +1,7 @@
 #include "host/server/Server.h"
 
 #include "base/PrivateFiles.h"
+#include "host/common/OwnerBoundary.h"
 #include "host/common/SocketAddress.h"
 #include "host/server/Session.h"
 
@@ -11,12 +12,30 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace host {
 namespace {
 
 constexpr int listen_backlog = 64;
+
+// The pid of a client the host may serve: a process of the machine's owner, the user the host runs
+// as. The socket's mode is no boundary, as anyone able to open up run/ can widen it; the peer's
+// credentials are.
+std::optional<pid_t> owner_client(int client)
+{
+    std::optional<ucred> peer = peer_of(client);
+    if (peer && peer->uid == ::geteuid())
+        return peer->pid;
+    if (peer)
+        std::fprintf(stderr, "korvana-kernel-host: refused a connection of uid %u (pid %d): the machine is uid %u's\n",
+                     static_cast<unsigned>(peer->uid), static_cast<int>(peer->pid), static_cast<unsigned>(::geteuid()));
+    else
+        std::fprintf(stderr, "korvana-kernel-host: refused a connection whose peer is unknown: %s\n", std::strerror(errno));
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -94,14 +113,14 @@ void Server::run()
         UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (!client)
             continue;
-        ucred credentials{};
-        socklen_t length = sizeof(credentials);
-        ::getsockopt(client.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length);
+        std::optional<pid_t> pid = owner_client(client.get());
+        if (!pid)
+            continue;
         reap_finished();
         std::lock_guard guard(connections_lock_);
         Connection &connection = connections_.emplace_back();
         connection.socket = std::move(client);
-        connection.pid = credentials.pid;
+        connection.pid = *pid;
         connection.worker = std::thread([this, &connection] { serve(connection); });
     }
     // No new client may find the socket once shutdown has begun.

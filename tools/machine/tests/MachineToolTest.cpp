@@ -594,4 +594,29 @@ TEST_F(MachineFolder, EverythingTheMachineMakesIsItsOwnersAloneWhateverTheUmask)
     }
 }
 
+// A machine folder another user may write in could hold a planted socket or hive: boot says so and
+// starts nothing, and the host started by hand refuses it the same way.
+TEST_F(MachineFolder, BootRefusesAMachineOthersMayWriteIn)
+{
+    struct Case {
+        const char *folder;
+        mode_t mode;
+    } cases[] = {{"", 0770}, {"run", 0757}};
+    ASSERT_EQ(create().status, 0);
+    for (const Case &c : cases) {
+        fs::path folder = *c.folder ? root / c.folder : root;
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+        std::string reason = "refusing the machine: " + folder.string() + " can be written by other users (mode " +
+                             octal(c.mode) + "); chmod go-w it\n";
+        auto booted = told({"boot"});
+        EXPECT_EQ(booted.status, 1);
+        EXPECT_EQ(booted.output, "machine: " + reason);
+        Subprocess host({host::kernel_host_executable(), "--machine", root.string()}, Subprocess::Errors::with_output);
+        EXPECT_EQ(host.read_all(), "korvana-kernel-host: " + reason);
+        EXPECT_EQ(host.wait(), 1);
+        EXPECT_FALSE(fs::exists(layout().socket()));
+        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    }
+}
+
 } // namespace
