@@ -8,6 +8,7 @@
 #include "host/broadcasts/BroadcastHub.h"
 #include "host/common/MachineConfig.h"
 #include "host/common/OwnerBoundary.h"
+#include "host/common/ScratchImages.h"
 #include "host/server/MachineKernel.h"
 #include "host/pnp/PlugAndPlay.h"
 #include "host/registry/Registry.h"
@@ -97,6 +98,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "korvana-kernel-host: a host already runs for %s\n", layout.root.c_str());
         return exit_already_running;
     }
+    host::remove_stale_scratch_files(layout);
 
     // Signals are taken by one thread, so no other thread is interrupted by them.
     sigset_t signals;

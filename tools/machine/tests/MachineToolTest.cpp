@@ -2,6 +2,7 @@
 
 #include "host/client/Launcher.h"
 #include "host/common/MachineConfig.h"
+#include "host/common/ScratchImages.h"
 #include "host/client/RemoteKernel.h"
 
 #include <winerror.h>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -617,6 +619,34 @@ TEST_F(MachineFolder, BootRefusesAMachineOthersMayWriteIn)
         EXPECT_FALSE(fs::exists(layout().socket()));
         ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
     }
+}
+
+// A format killed mid-way leaves its scratch image, the volume's whole new content, behind: the
+// next start removes it, and leaves alone one a living format still works in.
+TEST_F(MachineFolder, AScratchImageAKilledFormatLeftIsGoneAfterTheNextStart)
+{
+    ASSERT_EQ(create().status, 0);
+    pid_t killed_format = ::fork();
+    if (killed_format == 0) {
+        host::ScratchFile left = host::make_scratch_file(layout());
+        ::_exit(left.file ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed_format, &status, 0), killed_format);
+    ASSERT_EQ(status, 0);
+    host::ScratchFile working = host::make_scratch_file(layout());
+    ASSERT_TRUE(working.file);
+    std::vector<fs::path> before;
+    for (const auto &entry : fs::directory_iterator(layout().scratch()))
+        before.push_back(entry.path());
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(not_private(layout().scratch()), std::vector<std::string>{});
+
+    ASSERT_EQ(tool({"boot"}).status, 0);
+    std::vector<fs::path> after;
+    for (const auto &entry : fs::directory_iterator(layout().scratch()))
+        after.push_back(entry.path());
+    EXPECT_EQ(after, std::vector<fs::path>{working.path});
 }
 
 } // namespace
