@@ -1,5 +1,6 @@
 #include "machine/Commands.h"
 
+#include "base/PrivateFiles.h"
 #include "host/common/CommandLine.h"
 #include "host/client/Launcher.h"
 #include "host/common/MachineConfig.h"
@@ -80,12 +81,12 @@ int create(const Invocation &call)
     host::MachineLayout layout{host::locate_machine(folder)};
     if (fs::exists(layout.config()))
         return fail("a machine already exists at " + layout.root.string());
-    std::error_code error;
     for (const fs::path &path : {layout.system_drive() / "WINDOWS" / "system32", layout.registry(), layout.disks(),
                                  layout.run()})
-        if (fs::create_directories(path, error); error)
-            return fail("cannot create " + path.string() + ": " + error.message());
-    std::ofstream(layout.config()) << host::format_machine_config(config);
+        if (!platform::make_private_folders(path))
+            return fail("cannot create " + path.string() + ": " + std::strerror(errno));
+    if (!platform::write_private_file(layout.config(), host::format_machine_config(config)))
+        return fail("cannot write " + layout.config().string() + ": " + std::strerror(errno));
     std::cout << "created " << layout.root.string() << "\n";
     return exit_ok;
 }
@@ -94,12 +95,12 @@ int create(const Invocation &call)
 std::optional<host::RemoteKernel> reach(const host::MachineLayout &layout, bool start, int &status)
 {
     if (!start) {
-        host::UniqueFd socket = host::connect_to_host(layout.root);
-        if (!socket) {
-            status = fail("the machine at " + layout.root.string() + " is not running");
+        auto socket = host::connect_to_own_host(layout.root);
+        if (!socket || !socket.value()) {
+            status = fail(socket ? "the machine at " + layout.root.string() + " is not running" : socket.error());
             return std::nullopt;
         }
-        return std::optional<host::RemoteKernel>(std::in_place, std::move(socket));
+        return std::optional<host::RemoteKernel>(std::in_place, std::move(socket.value()));
     }
     auto connection = host::connect_or_start_host(layout.root);
     if (!connection) {
@@ -140,12 +141,14 @@ int boot(const host::MachineLayout &layout)
 
 int shutdown(const host::MachineLayout &layout)
 {
-    host::UniqueFd socket = host::connect_to_host(layout.root);
-    if (!socket) {
+    auto socket = host::connect_to_own_host(layout.root);
+    if (!socket)
+        return fail(socket.error());
+    if (!socket.value()) {
         std::cout << "not running\n";
         return exit_ok;
     }
-    host::RemoteKernel kernel(std::move(socket));
+    host::RemoteKernel kernel(std::move(socket.value()));
     kernel.shutdown();
     // The host closes its connections only after its socket and pid file are gone.
     kernel.wait_for_disconnect();

@@ -59,6 +59,7 @@ struct MachineLayout {
     std::filesystem::path host_lock() const { return run() / "kernel.lock"; }
     std::filesystem::path start_lock() const { return run() / "start.lock"; }
     std::filesystem::path log() const { return run() / "kernel.log"; }
+    std::filesystem::path scratch() const { return root / "tmp"; }
     std::filesystem::path disks() const { return root / "disks"; }
     std::filesystem::path registry() const { return root / "registry"; }
     std::filesystem::path system_drive() const { return root / "C"; }

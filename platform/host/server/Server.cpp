@@ -1,16 +1,20 @@
 #include "host/server/Server.h"
 
+#include "base/PrivateFiles.h"
+#include "host/common/OwnerBoundary.h"
 #include "host/common/SocketAddress.h"
 #include "host/server/Session.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace host {
 namespace {
@@ -37,12 +41,20 @@ bool out_of_descriptors(int error)
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
-ucred peer_credentials(int socket)
+// The pid of a client the host may serve: a process of the machine's owner, the user the host runs
+// as. The socket's mode is no boundary, as anyone able to open up run/ can widen it; the peer's
+// credentials are.
+std::optional<pid_t> owner_client(int client)
 {
-    ucred credentials{};
-    socklen_t length = sizeof(credentials);
-    ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length);
-    return credentials;
+    std::optional<ucred> peer = peer_of(client);
+    if (peer && peer->uid == ::geteuid())
+        return peer->pid;
+    if (peer)
+        std::fprintf(stderr, "korvana-kernel-host: refused a connection of uid %u (pid %d): the machine is uid %u's\n",
+                     static_cast<unsigned>(peer->uid), static_cast<int>(peer->pid), static_cast<unsigned>(::geteuid()));
+    else
+        std::fprintf(stderr, "korvana-kernel-host: refused a connection whose peer is unknown: %s\n", std::strerror(errno));
+    return std::nullopt;
 }
 
 } // namespace
@@ -91,7 +103,9 @@ UniqueFd listening_socket(const std::filesystem::path &socket_path)
     if (!socket)
         return {};
     ::unlink(socket_path.c_str());
-    if (!bind_socket(socket.get(), socket_path) || ::listen(socket.get(), listen_backlog) != 0)
+    // Bound inside the machine's 0700 run/, the socket is closed to others before its own mode is set.
+    if (!bind_socket(socket.get(), socket_path) || ::chmod(socket_path.c_str(), platform::private_file_mode) != 0 ||
+        ::listen(socket.get(), listen_backlog) != 0)
         return {};
     return socket;
 }
@@ -192,10 +206,10 @@ bool Server::accept_client(int listener, bool administrator)
 // is closed unanswered.
 void Server::take_client(UniqueFd client, bool administrator)
 {
-    ucred credentials = peer_credentials(client.get());
-    if (!admit_within_bound())
+    std::optional<pid_t> pid = owner_client(client.get());
+    if (!pid || !admit_within_bound())
         return;
-    start_connection(std::move(client), credentials.pid, administrator);
+    start_connection(std::move(client), *pid, administrator);
 }
 
 bool Server::admit_within_bound()

@@ -1,4 +1,5 @@
 #include "FakeKernel.h"
+#include "OtherUser.h"
 #include "Subprocess.h"
 #include "TemporaryMachine.h"
 
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <condition_variable>
 #include <cstring>
@@ -106,6 +108,36 @@ TEST_F(RunningHostOfAStandardUser, AnswersTheAdministratorsCallsOfAProgramWithou
     EXPECT_EQ(kernel.loaded_drivers().size(), 1u);
     EXPECT_EQ(program.unload_driver(u"\\Driver\\Korvdrv"), STATUS_ACCESS_DENIED);
     EXPECT_EQ(kernel.loaded_drivers().size(), 1u);
+}
+
+// The host serves only its own user. A socket's mode keeps others out only until someone opens up
+// run/ by mistake; past that, the host must still close the connection before reading from it.
+TEST_F(RunningHost, AnotherUserIsRefusedWhateverTheSocketMode)
+{
+    if (!host::testing::can_act_as_other_user())
+        GTEST_SKIP() << "needs root to act as a second user";
+    struct Case {
+        const char *name;
+        bool opened_by_hand;
+        int outcome;
+    } cases[] = {
+        {"as the host made them", false, host::testing::not_connected},
+        {"socket and run/ chmod 0777", true, host::testing::closed_at_once},
+    };
+    sockaddr_un address = host::testing::socket_address(machine.layout().socket());
+    for (const Case &c : cases) {
+        if (c.opened_by_hand) {
+            std::filesystem::permissions(machine.layout().root, std::filesystem::perms(0755));
+            std::filesystem::permissions(machine.layout().run(), std::filesystem::perms(0777));
+            std::filesystem::permissions(machine.layout().socket(), std::filesystem::perms(0777));
+        }
+        EXPECT_EQ(host::testing::as_other_user([&] { return host::testing::connect_and_watch(address); }), c.outcome)
+            << c.name;
+    }
+    EXPECT_TRUE(server.client_pids().empty());
+    RemoteKernel own = client();
+    EXPECT_EQ(own.define_dos_device(u"own1", u"\\Device\\Harddisk1\\Partition0"), STATUS_SUCCESS)
+        << "the owner is still served";
 }
 
 TEST_F(RunningHost, SecondProcessSeesTheSameNamespace)

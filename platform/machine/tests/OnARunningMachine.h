@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ class OnARunningMachine : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // This process is a program of the machine: what it keeps in its machine (a format's
+        // scratch image) goes into this one, not into the user's own.
+        setenv("KORVANA_MACHINE", machine.layout().root.c_str(), 1);
         auto connected = win32::connect_remote_port(machine.layout().root);
         ASSERT_TRUE(connected.ok()) << connected.error();
         port = connected.value();
@@ -31,6 +35,7 @@ protected:
     void TearDown() override
     {
         win32::install_kernel_port(nullptr);
+        unsetenv("KORVANA_MACHINE");
         if (!port)
             return;
         auto &remote = dynamic_cast<host::RemoteKernel &>(port->kernel());
