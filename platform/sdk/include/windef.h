@@ -107,7 +107,9 @@ typedef struct tagPOINT {
     LONG x;
     LONG y;
 } POINT, *PPOINT, *LPPOINT;
+#pragma pack(pop)
 
+// Naturally aligned, as the records of user32 that hold one (PAINTSTRUCT) need it.
 typedef struct tagRECT {
     LONG left;
     LONG top;
@@ -115,7 +117,6 @@ typedef struct tagRECT {
     LONG bottom;
 } RECT, *PRECT, *LPRECT;
 typedef const RECT *LPCRECT;
-#pragma pack(pop)
 
 static_assert(sizeof(LARGE_INTEGER) == 8);
 static_assert(sizeof(FILETIME) == 8);
