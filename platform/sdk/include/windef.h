@@ -121,7 +121,9 @@ typedef struct tagSIZE {
     LONG cx;
     LONG cy;
 } SIZE, *PSIZE, *LPSIZE;
+#pragma pack(pop)
 
+// Naturally aligned, as the records of user32 that hold one (PAINTSTRUCT) need it.
 typedef struct tagRECT {
     LONG left;
     LONG top;
@@ -129,7 +131,6 @@ typedef struct tagRECT {
     LONG bottom;
 } RECT, *PRECT, *LPRECT;
 typedef const RECT *LPCRECT;
-#pragma pack(pop)
 
 static_assert(sizeof(LARGE_INTEGER) == 8);
 static_assert(sizeof(FILETIME) == 8);

@@ -1,8 +1,8 @@
 // What the window model tells the layer that paints windows and hears input, and what that
 // layer gives back. The model owns every window's state; the backing only mirrors it. Every
 // call below is made outside every lock of the model, so a backing may call back into user32
-// from any of them, and on the thread that owns the window named, but for repaint_requested,
-// which any thread may make.
+// from any of them, and on the thread that owns the window named, but for repaint_requested
+// and what SetParent and SetWindowLongPtrA change, which come from whichever thread called.
 #pragma once
 
 #include <windows.h>

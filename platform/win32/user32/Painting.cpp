@@ -116,29 +116,32 @@ using namespace win32::ui;
 BOOL WINAPI InvalidateRect(HWND hWnd, const RECT *lpRect, BOOL bErase)
 {
     std::vector<std::pair<HWND, RECT>> requests;
-    DWORD thread = 0;
+    std::vector<DWORD> threads;
     {
         auto guard = lock_model();
+        auto &model = WindowModel::instance();
         std::vector<std::shared_ptr<Window>> windows;
         if (hWnd == nullptr) {
-            for (HWND top : WindowModel::instance().desktop_window().children)
-                windows.push_back(WindowModel::instance().find(top));
+            for (HWND top : model.desktop_window().children)
+                windows.push_back(model.find(top));
         } else if (auto window = window_or_fail(hWnd)) {
             windows.push_back(window);
         } else {
             return FALSE;
         }
         for (auto &window : windows) {
-            if (auto added = invalidate(*window, hWnd ? lpRect : nullptr, bErase))
+            if (auto added = invalidate(*window, hWnd ? lpRect : nullptr, bErase)) {
                 requests.emplace_back(window->handle, *added);
-            thread = window->thread_id;
+                threads.push_back(window->thread_id);
+            }
         }
     }
     for (auto &[window, rect] : requests)
         backing().repaint_requested(window, rect);
     // A thread waiting in GetMessageA looks again: it has a WM_PAINT to make.
-    if (auto queue = ThreadQueue::of_thread(thread); queue && !requests.empty())
-        queue->wake();
+    for (DWORD thread : threads)
+        if (auto queue = ThreadQueue::of_thread(thread))
+            queue->wake();
     return TRUE;
 }
 

@@ -237,7 +237,8 @@ std::optional<MSG> ThreadQueue::take_timer(const MessageFilter &filter, bool rem
 
 std::optional<MSG> ThreadQueue::take(const MessageFilter &filter, bool remove)
 {
-    DWORD now = win32::clock().now();
+    // Real time: the backing's input and painting do not wait for a test clock to move.
+    DWORD now = win32::real_clock().now();
     if (now - last_backing_run_ >= backing_run_interval) {
         last_backing_run_ = now;
         event_wait_->run_pending();
@@ -271,7 +272,9 @@ void ThreadQueue::wait(DWORD milliseconds)
     DWORD limit = milliseconds;
     {
         std::lock_guard guard(lock_);
-        if (!posted_.empty() || !sent_.empty() || quit_)
+        // Only what came since the last look ends the wait: a filter that left older messages
+        // in the queue waits for new ones rather than spinning over them.
+        if (new_kinds_ != 0 || !sent_.empty())
             return;
         if (auto timer = until_next_timer())
             limit = std::min(limit, *timer);

@@ -74,8 +74,8 @@ public:
     bool serve_sent();
     // The next posted or generated message the filter takes, removed when `remove`.
     std::optional<MSG> take(const MessageFilter &filter, bool remove);
-    // Waits for anything new, at most `milliseconds` of the clock; never longer than the next
-    // timer is due.
+    // Waits for anything new since the last take, at most `milliseconds` of the clock; never
+    // longer than the next timer is due.
     void wait(DWORD milliseconds);
     void wake();
     // A sender's wait: only a message sent to this thread or the answer it waits for (which

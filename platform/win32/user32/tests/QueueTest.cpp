@@ -3,6 +3,9 @@
 
 #include "win32/user32/Backing.h"
 
+#include <chrono>
+#include <thread>
+
 namespace user32_test {
 namespace {
 
@@ -43,6 +46,25 @@ TEST_F(Queue, FiltersTakeOnlyTheirMessagesAndLeaveTheRestInOrder)
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
             ;
     }
+}
+
+TEST_F(Queue, FilteredGetMessageWaitsForAMatchingMessageAndLeavesTheOthers)
+{
+    HWND window = top();
+    PostMessageA(window, WM_USER + 1, 0, 0);
+    std::thread poster([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        PostMessageA(window, WM_USER + 5, 0, 0);
+        PostMessageA(window, WM_USER + 2, 0, 0);
+    });
+    MSG message;
+    ASSERT_TRUE(GetMessageA(&message, window, WM_USER + 2, WM_USER + 2));
+    poster.join();
+    EXPECT_EQ(message.message, static_cast<UINT>(WM_USER + 2));
+    std::vector<UINT> left;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        left.push_back(message.message);
+    EXPECT_EQ(left, (std::vector<UINT>{WM_USER + 1, WM_USER + 5}));
 }
 
 TEST_F(Queue, QuitComesAfterWhatWasPostedBeforeItAndEndsGetMessage)
