@@ -1,14 +1,14 @@
 # korvana_resources(target script.rc [MODULE name] [INCLUDE_DIRS dir...])
 #
-# Compiles the string table of a resource script with korv-rc and builds it into the target.
-# Without MODULE the strings are the program's own (an executable, or an object library that
+# Compiles a resource script with korv-rc and builds its resources into the target.
+# Without MODULE the resources are the program's own (an executable, or an object library that
 # executables link); with it they belong to the library of that file name. INCLUDE_DIRS are
-# searched for the script's #include files after the script's own folder.
+# searched for the script's #include files and resource files after the script's own folder.
 function(korvana_resources target script)
   cmake_parse_arguments(R "" "MODULE" "INCLUDE_DIRS" ${ARGN})
   get_filename_component(script_path ${script} ABSOLUTE)
   get_filename_component(script_stem ${script} NAME_WE)
-  set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_${script_stem}_strings.cpp)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_${script_stem}_resources.cpp)
   set(options)
   if(R_MODULE)
     list(APPEND options --module ${R_MODULE})

@@ -1,9 +1,9 @@
 // korv-rc: compiles a module's resource script into a C++ source that gives the module its
-// string resources.
+// resources.
 //
 //   korv-rc [-I DIR]... [--module NAME] [--depfile FILE] -o OUT.cpp SCRIPT.rc
 //
-// Without --module the strings belong to the program that links the source; with it, to the
+// Without --module the resources belong to the program that links the source; with it, to the
 // library of that file name. The depfile names every file the script read, for the build.
 #include "rc/CppEmitter.h"
 #include "rc/Preprocessor.h"
@@ -90,21 +90,6 @@ bool write_depfile(const Options &options, const std::vector<fs::path> &files)
     return write_if_changed(options.depfile, text);
 }
 
-// One line for everything passed over, so a script full of dialogs does not flood the build.
-void note_skipped(const rc::ResourceScript &script, const fs::path &path)
-{
-    if (script.skipped.empty())
-        return;
-    std::map<std::string, int> by_type;
-    for (const rc::SkippedResource &resource : script.skipped)
-        ++by_type[resource.type];
-    std::string summary;
-    for (const auto &[type, count] : by_type)
-        summary += (summary.empty() ? "" : ", ") + type + " x" + std::to_string(count);
-    std::cerr << path.string() << ": note: only string tables are compiled; passed over " << script.skipped.size()
-              << " other resources (" << summary << ")\n";
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -119,18 +104,20 @@ int main(int argc, char **argv)
         std::cerr << rc::describe(preprocessed.error()) << "\n";
         return 1;
     }
-    auto script = rc::parse_script(preprocessed.value().tokens);
+    rc::FileFinder files{fs::absolute(options.script).parent_path(), options.include_dirs};
+    auto script = rc::parse_script(preprocessed.value().tokens, files);
     if (!script) {
         std::cerr << rc::describe(script.error()) << "\n";
         return 1;
     }
-    note_skipped(script.value(), options.script);
-    std::string source = rc::emit_string_table(script.value(), options.script.filename().string(), options.module);
+    std::string source = rc::emit_resources(script.value(), options.script.filename().string(), options.module);
+    std::vector<fs::path> files_read = preprocessed.value().files_read;
+    files_read.insert(files_read.end(), files.files_read().begin(), files.files_read().end());
     if (!write_if_changed(options.output, source)) {
         std::cerr << options.output.string() << ": error: cannot write\n";
         return 1;
     }
-    if (!options.depfile.empty() && !write_depfile(options, preprocessed.value().files_read)) {
+    if (!options.depfile.empty() && !write_depfile(options, files_read)) {
         std::cerr << options.depfile.string() << ": error: cannot write\n";
         return 1;
     }

@@ -34,7 +34,8 @@ protected:
         auto tokens = rc::preprocess(folder_ / "Test.rc", {folder_ / "include"});
         if (!tokens)
             return platform::fail(tokens.error());
-        return rc::parse_script(tokens.value().tokens);
+        rc::FileFinder files{folder_, {folder_ / "include"}};
+        return rc::parse_script(tokens.value().tokens, files);
     }
 
     std::map<unsigned, std::string> strings_of(const std::string &script)
@@ -125,8 +126,10 @@ TEST_F(CompileScript, TakesIdsFromAnIncludedHeaderAndItsConditionals)
     EXPECT_EQ(strings, expected);
 }
 
-TEST_F(CompileScript, PassesOverOtherResourcesAndKeepsTheirNames)
+TEST_F(CompileScript, CompilesEveryResourceBesideItsStrings)
 {
+    // An icon directory of one 1-byte image.
+    write("res/Korvana.ico", std::string("\0\0\1\0\1\0" "\x10\x10\0\0\1\0\x20\0" "\1\0\0\0" "\x16\0\0\0" "X", 23));
     auto compiled = compile("#define IDD_ABOUT 100\n"
                             "LANGUAGE 9, 1\n"
                             "IDR_MAINFRAME ICON DISCARDABLE \"res\\\\Korvana.ico\"\n"
@@ -150,14 +153,27 @@ TEST_F(CompileScript, PassesOverOtherResourcesAndKeepsTheirNames)
     ASSERT_TRUE(compiled.ok()) << rc::describe(compiled.error());
     ASSERT_EQ(compiled.value().strings.size(), 1u);
     EXPECT_EQ(compiled.value().strings.at(1).text, "still here");
-    const auto &skipped = compiled.value().skipped;
-    ASSERT_EQ(skipped.size(), 4u);
-    EXPECT_EQ(skipped[0].type, "ICON");
-    EXPECT_EQ(skipped[1].name, "100");
-    EXPECT_EQ(skipped[1].type, "DIALOGEX");
-    EXPECT_EQ(skipped[1].place.line, 4);
-    EXPECT_EQ(skipped[2].type, "MENU");
-    EXPECT_EQ(skipped[3].type, "VERSIONINFO");
+    const auto &resources = compiled.value().resources;
+    struct Expected {
+        rc::ResourceName type;
+        rc::ResourceName name;
+        int line;
+    };
+    const Expected expected[] = {
+        {rc::ResourceName::of(3), rc::ResourceName::of(1), 3},
+        {rc::ResourceName::of(14), rc::ResourceName::named("IDR_MAINFRAME"), 3},
+        {rc::ResourceName::of(5), rc::ResourceName::of(100), 4},
+        {rc::ResourceName::of(4), rc::ResourceName::named("IDR_MAINFRAME"), 11},
+        {rc::ResourceName::of(16), rc::ResourceName::of(1), 18},
+    };
+    ASSERT_EQ(resources.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(resources[i].type, expected[i].type) << i;
+        EXPECT_EQ(resources[i].name, expected[i].name) << i;
+        EXPECT_EQ(resources[i].place.line, expected[i].line) << i;
+        EXPECT_EQ(resources[i].language, 0x409u) << i;
+    }
+    EXPECT_EQ(resources[0].bytes, "X");
 }
 
 TEST_F(CompileScript, RejectsAMalformedScriptAtTheLineOfTheFault)
