@@ -98,8 +98,8 @@ struct Dialog {
     std::uint32_t ex_style = 0;
     std::uint32_t help_id = 0;
     Rect rect;
-    ResourceName menu = ResourceName::of(0);
-    ResourceName window_class = ResourceName::of(0);
+    std::optional<ResourceName> menu; // none: a single zero word in the template
+    std::optional<ResourceName> window_class;
     std::optional<std::string> caption;
     bool has_font = false;
     std::uint16_t point_size = 0, weight = 0;
@@ -356,6 +356,14 @@ void write_rect(ByteWriter &out, const Rect &rect)
     out.u16(static_cast<std::uint16_t>(rect.cy));
 }
 
+void write_optional_name(ByteWriter &out, const std::optional<ResourceName> &name)
+{
+    if (name)
+        out.name(*name);
+    else
+        out.u16(0);
+}
+
 void write_item_tail(ByteWriter &out, const Item &item)
 {
     out.name(item.window_class);
@@ -371,8 +379,8 @@ std::string write_classic(const Dialog &dialog, std::uint32_t style)
     out.u32(dialog.ex_style);
     out.u16(static_cast<std::uint16_t>(dialog.items.size()));
     write_rect(out, dialog.rect);
-    out.name(dialog.menu);
-    out.name(dialog.window_class);
+    write_optional_name(out, dialog.menu);
+    write_optional_name(out, dialog.window_class);
     out.text(dialog.caption.value_or(""));
     if (style & ds_setfont) {
         out.u16(dialog.point_size);
@@ -399,8 +407,8 @@ std::string write_extended(const Dialog &dialog, std::uint32_t style)
     out.u32(style);
     out.u16(static_cast<std::uint16_t>(dialog.items.size()));
     write_rect(out, dialog.rect);
-    out.name(dialog.menu);
-    out.name(dialog.window_class);
+    write_optional_name(out, dialog.menu);
+    write_optional_name(out, dialog.window_class);
     out.text(dialog.caption.value_or(""));
     if (style & ds_setfont) {
         out.u16(dialog.point_size);

@@ -45,7 +45,9 @@ public:
     // A number, a name defined as one, a string, or a bare name.
     Parsed<ResourceName> name(std::string_view what);
 
-    Diagnostic error(std::string message) const { return {place(), std::move(message)}; }
+    // A fault is reported at what it follows, so a value missing at the end of a line is
+    // reported there and not at the next statement.
+    Diagnostic error(std::string message) const { return {at_ > 0 ? last().place : place(), std::move(message)}; }
 
 private:
     std::size_t value_end() const;

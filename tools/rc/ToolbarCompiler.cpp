@@ -14,7 +14,7 @@ Parsed<std::uint16_t> read_button(StatementReader &reader)
     if (reader.take_keyword("SEPARATOR"))
         return separator_id;
     if (!reader.take_keyword("BUTTON"))
-        return platform::fail(reader.error("unexpected '" + reader.peek().text + "' in a toolbar"));
+        return platform::fail(Diagnostic{reader.place(), "unexpected '" + reader.peek().text + "' in a toolbar"});
     return static_cast<std::uint16_t>(PLATFORM_TRY(reader.number("button id")));
 }
 

@@ -1,0 +1,53 @@
+// A script in a folder of its own, with an include folder beside it, compiled as korv-rc does.
+#pragma once
+
+#include "rc/Preprocessor.h"
+#include "rc/ScriptParser.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+class CompileScript : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "korv-rc-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    void write(const std::string &name, const std::string &text)
+    {
+        std::filesystem::create_directories((folder_ / name).parent_path());
+        std::ofstream(folder_ / name, std::ios::binary) << text;
+    }
+
+    platform::Result<rc::ResourceScript, rc::Diagnostic> compile(const std::string &script)
+    {
+        write("Test.rc", script);
+        auto tokens = rc::preprocess(folder_ / "Test.rc", {folder_ / "include"});
+        if (!tokens)
+            return platform::fail(tokens.error());
+        rc::FileFinder files{folder_, {folder_ / "include"}};
+        return rc::parse_script(tokens.value().tokens, files);
+    }
+
+    std::map<unsigned, std::string> strings_of(const std::string &script)
+    {
+        auto compiled = compile(script);
+        EXPECT_TRUE(compiled.ok()) << (compiled.ok() ? "" : rc::describe(compiled.error()));
+        std::map<unsigned, std::string> strings;
+        if (compiled)
+            for (const auto &[id, entry] : compiled.value().strings)
+                strings[id] = entry.text;
+        return strings;
+    }
+
+    std::filesystem::path folder_;
+};
+
