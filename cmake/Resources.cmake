@@ -27,3 +27,26 @@ function(korvana_resources target script)
   target_sources(${target} PRIVATE ${source})
   target_link_libraries(${target} PRIVATE korv_win32)
 endfunction()
+
+# korvana_resource_library(target script.rc OUTPUT file [INCLUDE_DIRS dir...])
+#
+# Compiles a resource script with korv-rc into a resource-only library (a .res file) named
+# OUTPUT in the current binary folder, which a program loads with LoadLibraryA; `target` builds it.
+function(korvana_resource_library target script)
+  cmake_parse_arguments(R "" "OUTPUT" "INCLUDE_DIRS" ${ARGN})
+  get_filename_component(script_path ${script} ABSOLUTE)
+  set(library ${CMAKE_CURRENT_BINARY_DIR}/${R_OUTPUT})
+  set(options)
+  foreach(dir IN LISTS R_INCLUDE_DIRS)
+    get_filename_component(dir_path ${dir} ABSOLUTE)
+    list(APPEND options -I ${dir_path})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${library}
+    COMMAND korv-rc ${options} --res --depfile ${library}.d -o ${library} ${script_path}
+    DEPENDS korv-rc ${script_path}
+    DEPFILE ${library}.d
+    COMMENT "Compiling the resource library ${R_OUTPUT}"
+    VERBATIM)
+  add_custom_target(${target} DEPENDS ${library})
+endfunction()

@@ -2,11 +2,15 @@
 // resources.
 //
 //   korv-rc [-I DIR]... [--module NAME] [--depfile FILE] -o OUT.cpp SCRIPT.rc
+//   korv-rc [-I DIR]... [--depfile FILE] --res -o OUT.dll SCRIPT.rc
 //
 // Without --module the resources belong to the program that links the source; with it, to the
-// library of that file name. The depfile names every file the script read, for the build.
+// library of that file name. With --res the output is a resource-only library in the .res file
+// format, which a program loads with LoadLibraryA. The depfile names every file the script read,
+// for the build.
 #include "rc/CppEmitter.h"
 #include "rc/Preprocessor.h"
+#include "rc/ResFileWriter.h"
 #include "rc/ScriptParser.h"
 
 #include <filesystem>
@@ -22,6 +26,7 @@ namespace fs = std::filesystem;
 struct Options {
     std::vector<fs::path> include_dirs;
     std::string module;
+    bool resource_file = false;
     fs::path output;
     fs::path depfile;
     fs::path script;
@@ -38,6 +43,8 @@ bool parse_options(int argc, char **argv, Options &options)
             options.include_dirs.push_back(arg.substr(2));
         else if (arg == "--module" && has_value)
             options.module = argv[++i];
+        else if (arg == "--res")
+            options.resource_file = true;
         else if (arg == "--depfile" && has_value)
             options.depfile = argv[++i];
         else if (arg == "-o" && has_value)
@@ -96,7 +103,7 @@ int main(int argc, char **argv)
 {
     Options options;
     if (!parse_options(argc, argv, options)) {
-        std::cerr << "usage: korv-rc [-I DIR]... [--module NAME] [--depfile FILE] -o OUT.cpp SCRIPT.rc\n";
+        std::cerr << "usage: korv-rc [-I DIR]... [--module NAME | --res] [--depfile FILE] -o OUT SCRIPT.rc\n";
         return 2;
     }
     auto preprocessed = rc::preprocess(options.script, options.include_dirs);
@@ -110,10 +117,12 @@ int main(int argc, char **argv)
         std::cerr << rc::describe(script.error()) << "\n";
         return 1;
     }
-    std::string source = rc::emit_resources(script.value(), options.script.filename().string(), options.module);
+    std::string output = options.resource_file
+                             ? rc::write_res_file(script.value())
+                             : rc::emit_resources(script.value(), options.script.filename().string(), options.module);
     std::vector<fs::path> files_read = preprocessed.value().files_read;
     files_read.insert(files_read.end(), files.files_read().begin(), files.files_read().end());
-    if (!write_if_changed(options.output, source)) {
+    if (!write_if_changed(options.output, output)) {
         std::cerr << options.output.string() << ": error: cannot write\n";
         return 1;
     }

@@ -129,7 +129,7 @@ private:
         if (id < 0 || id > max_string_id)
             return failed(place, "string id " + std::to_string(id) + " outside 0..65535");
         auto [entry, added] = script_.strings.try_emplace(static_cast<unsigned>(id),
-                                                          StringEntry{static_cast<unsigned>(id), std::move(text), place});
+                                                          StringEntry{static_cast<unsigned>(id), std::move(text), place, language_});
         if (!added)
             return failed(place, "string id " + std::to_string(id) + " given twice (first at line " +
                                      std::to_string(entry->second.place.line) + ")");

@@ -18,6 +18,7 @@ struct StringEntry {
     unsigned id;
     std::string text; // bytes of the ANSI code page
     SourcePlace place;
+    unsigned language = 0;
 };
 
 struct ResourceScript {
