@@ -1,3 +1,13 @@
+# korv-rc's -I options for the include folders given, made absolute.
+function(korvana_rc_include_options out)
+  set(options)
+  foreach(dir IN LISTS ARGN)
+    get_filename_component(dir_path ${dir} ABSOLUTE)
+    list(APPEND options -I ${dir_path})
+  endforeach()
+  set(${out} ${options} PARENT_SCOPE)
+endfunction()
+
 # korvana_resources(target script.rc [MODULE name] [INCLUDE_DIRS dir...])
 #
 # Compiles a resource script with korv-rc and builds its resources into the target.
@@ -9,14 +19,10 @@ function(korvana_resources target script)
   get_filename_component(script_path ${script} ABSOLUTE)
   get_filename_component(script_stem ${script} NAME_WE)
   set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_${script_stem}_resources.cpp)
-  set(options)
+  korvana_rc_include_options(options ${R_INCLUDE_DIRS})
   if(R_MODULE)
     list(APPEND options --module ${R_MODULE})
   endif()
-  foreach(dir IN LISTS R_INCLUDE_DIRS)
-    get_filename_component(dir_path ${dir} ABSOLUTE)
-    list(APPEND options -I ${dir_path})
-  endforeach()
   add_custom_command(
     OUTPUT ${source}
     COMMAND korv-rc ${options} --depfile ${source}.d -o ${source} ${script_path}
@@ -36,11 +42,7 @@ function(korvana_resource_library target script)
   cmake_parse_arguments(R "" "OUTPUT" "INCLUDE_DIRS" ${ARGN})
   get_filename_component(script_path ${script} ABSOLUTE)
   set(library ${CMAKE_CURRENT_BINARY_DIR}/${R_OUTPUT})
-  set(options)
-  foreach(dir IN LISTS R_INCLUDE_DIRS)
-    get_filename_component(dir_path ${dir} ABSOLUTE)
-    list(APPEND options -I ${dir_path})
-  endforeach()
+  korvana_rc_include_options(options ${R_INCLUDE_DIRS})
   add_custom_command(
     OUTPUT ${library}
     COMMAND korv-rc ${options} --res --depfile ${library}.d -o ${library} ${script_path}

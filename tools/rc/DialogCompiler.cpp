@@ -372,16 +372,22 @@ void write_item_tail(ByteWriter &out, const Item &item)
     out.raw(item.creation_data);
 }
 
-std::string write_classic(const Dialog &dialog, std::uint32_t style)
+// From the item count to the title, laid out alike in both kinds of template.
+void write_counted_header(ByteWriter &out, const Dialog &dialog)
 {
-    ByteWriter out;
-    out.u32(style);
-    out.u32(dialog.ex_style);
     out.u16(static_cast<std::uint16_t>(dialog.items.size()));
     write_rect(out, dialog.rect);
     write_optional_name(out, dialog.menu);
     write_optional_name(out, dialog.window_class);
     out.text(dialog.caption.value_or(""));
+}
+
+std::string write_classic(const Dialog &dialog, std::uint32_t style)
+{
+    ByteWriter out;
+    out.u32(style);
+    out.u32(dialog.ex_style);
+    write_counted_header(out, dialog);
     if (style & ds_setfont) {
         out.u16(dialog.point_size);
         out.text(dialog.typeface);
@@ -405,11 +411,7 @@ std::string write_extended(const Dialog &dialog, std::uint32_t style)
     out.u32(dialog.help_id);
     out.u32(dialog.ex_style);
     out.u32(style);
-    out.u16(static_cast<std::uint16_t>(dialog.items.size()));
-    write_rect(out, dialog.rect);
-    write_optional_name(out, dialog.menu);
-    write_optional_name(out, dialog.window_class);
-    out.text(dialog.caption.value_or(""));
+    write_counted_header(out, dialog);
     if (style & ds_setfont) {
         out.u16(dialog.point_size);
         out.u16(dialog.weight);

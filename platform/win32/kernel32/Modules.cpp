@@ -15,6 +15,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -38,21 +39,6 @@ struct LoadedLibrary {
 };
 std::vector<std::unique_ptr<LoadedLibrary>> resource_libraries; // guarded by modules_lock
 
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool same_name(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
-}
-
 // A name with or without its folder and with or without ".dll", as Windows takes it.
 const BuiltinModule *module_named(LPCSTR name)
 {
@@ -64,7 +50,7 @@ const BuiltinModule *module_named(LPCSTR name)
     for (const BuiltinModule *module : builtin_modules) {
         std::string_view file = module->file_name;
         std::string_view base = file.substr(0, file.size() - library_extension.size());
-        if (same_name(text, file) || same_name(text, base))
+        if (same_name_without_case(text, file) || same_name_without_case(text, base))
             return module;
     }
     return nullptr;
@@ -103,7 +89,7 @@ LoadedLibrary *resource_library_named(std::string_view name)
     bool bare = file_part(name) == name;
     for (const auto &library : resource_libraries) {
         std::string_view path = library->resources->module();
-        if (same_name(path, name) || (bare && same_name(file_part(path), name)))
+        if (same_name_without_case(path, name) || (bare && same_name_without_case(file_part(path), name)))
             return library.get();
     }
     return nullptr;
@@ -135,6 +121,12 @@ HMODULE load_resource_library(LPCSTR name)
 const char program_image = 0;
 
 } // namespace
+
+bool win32::same_name_without_case(std::string_view a, std::string_view b)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
+}
 
 HMODULE win32::program_module()
 {

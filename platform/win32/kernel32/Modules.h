@@ -18,4 +18,7 @@ HMODULE program_module();
 // handle names nothing.
 std::optional<std::string_view> module_name(HMODULE module);
 
+// Names of modules and of resources compare without regard to case, as Windows compares them.
+bool same_name_without_case(std::string_view a, std::string_view b);
+
 } // namespace win32

@@ -1,6 +1,7 @@
 #include "win32/kernel32/ResourceTable.h"
 #include "win32/kernel32/Modules.h"
 #include "host/common/Utf16.h"
+#include "win32/user32/TemplateBytes.h"
 
 #include <algorithm>
 #include <mutex>
@@ -15,41 +16,26 @@ constexpr UINT max_string_id = 0xFFFF;
 constexpr WORD lang_neutral = 0;
 constexpr WORD primary_language_mask = 0x3FF;
 
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool same_text(std::string_view a, std::string_view b)
-{
-    return std::ranges::equal(a, b, [](char x, char y) { return lower(x) == lower(y); });
-}
-
-WORD word_at(std::string_view bytes, std::size_t at)
-{
-    return static_cast<WORD>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
-}
-
 // The string at `index` of an RT_STRING block; nothing for a block cut short.
 std::optional<std::string> string_in_block(std::string_view block, UINT index)
 {
-    std::size_t at = 0;
-    for (UINT i = 0; i <= index; ++i) {
-        if (at + 2 > block.size())
+    TemplateBytes in{block};
+    for (UINT i = 0; i < index; ++i) {
+        auto units = in.u16();
+        if (!units || !in.raw(units.value() * std::size_t{2}))
             return std::nullopt;
-        std::size_t units = word_at(block, at);
-        at += 2;
-        if (units * 2 > block.size() - at)
-            return std::nullopt;
-        if (i == index) {
-            std::u16string text;
-            for (std::size_t u = 0; u < units; ++u)
-                text += static_cast<char16_t>(word_at(block, at + u * 2));
-            return host::utf8_of(text);
-        }
-        at += units * 2;
     }
-    return std::nullopt;
+    auto units = in.u16();
+    if (!units)
+        return std::nullopt;
+    std::u16string text;
+    for (std::uint16_t i = 0; i < units.value(); ++i) {
+        auto unit = in.u16();
+        if (!unit)
+            return std::nullopt;
+        text += static_cast<char16_t>(unit.value());
+    }
+    return host::utf8_of(text);
 }
 
 struct RegisteredTable {
@@ -122,7 +108,7 @@ private:
     {
         std::vector<RegisteredTable> tables;
         std::ranges::copy_if(tables_, std::back_inserter(tables),
-                             [&](const RegisteredTable &table) { return same_text(table.module, module); });
+                             [&](const RegisteredTable &table) { return same_name_without_case(table.module, module); });
         return tables;
     }
 
@@ -157,7 +143,7 @@ private:
 
 bool same_resource_id(const ResourceId &a, const ResourceId &b)
 {
-    return a.number == b.number && (a.number != 0 || same_text(a.text, b.text));
+    return a.number == b.number && (a.number != 0 || same_name_without_case(a.text, b.text));
 }
 
 ResourceTableRegistration::ResourceTableRegistration(std::string_view module, std::span<const StringResource> strings,

@@ -133,12 +133,7 @@ TEST_F(CompileScript, CompilesEveryResourceBesideItsStrings)
 
 TEST_F(CompileScript, RejectsAMalformedScriptAtTheLineOfTheFault)
 {
-    struct Case {
-        const char *script;
-        int line;
-        const char *message;
-    };
-    const Case cases[] = {
+    const RejectedScript cases[] = {
         {"STRINGTABLE\nBEGIN\n 1 \"open\nEND\n", 3, "closing quote"},
         {"// start\nSTRINGTABLE\nBEGIN\n 1 \"a\"\n", 2, "STRINGTABLE without END"},
         {"STRINGTABLE\n 1 \"a\"\nEND\n", 2, "needs BEGIN"},
@@ -162,14 +157,7 @@ TEST_F(CompileScript, RejectsAMalformedScriptAtTheLineOfTheFault)
         {"IDD_X\n", 1, "without a type"},
         {"#if 1 / 0\n#endif\n", 1, "division by zero"},
     };
-    for (const Case &c : cases) {
-        auto compiled = compile(c.script);
-        ASSERT_FALSE(compiled.ok()) << c.script;
-        EXPECT_EQ(compiled.error().place.line, c.line) << c.script;
-        EXPECT_NE(compiled.error().message.find(c.message), std::string::npos)
-            << c.script << " gave: " << compiled.error().message;
-        EXPECT_EQ(fs::path(compiled.error().place.file).filename(), "Test.rc") << c.script;
-    }
+    expect_rejected(cases);
 }
 
 TEST_F(CompileScript, ReportsAFaultInAnIncludedFileAtItsOwnLine)

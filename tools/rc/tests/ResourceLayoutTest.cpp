@@ -200,12 +200,7 @@ TEST_F(ResourceLayout, LanguageStatementsApplyToWhatFollowsAndToOneResource)
 
 TEST_F(ResourceLayout, RejectsMalformedResourcesAtTheirLine)
 {
-    struct Case {
-        const char *script;
-        int line;
-        const char *message;
-    };
-    const Case cases[] = {
+    const RejectedScript cases[] = {
         {"1 DIALOG 0, 0, 10\nBEGIN\nEND\n", 1, "missing ',' before the dialog's height"},
         {"1 DIALOG 0, 0, 10, 10\nBEGIN\n BOGUS 1, 2\nEND\n", 3, "unknown control 'BOGUS'"},
         {"1 DIALOG 0, 0, 10, 10\nBEGIN\n LTEXT \"a\", 1, 0, 0, 5, 5, WS_NOWHERE\nEND\n", 3, "undefined symbol 'WS_NOWHERE'"},
@@ -223,13 +218,7 @@ TEST_F(ResourceLayout, RejectsMalformedResourcesAtTheirLine)
         {"70000 TOOLBAR 1, 1 BEGIN END\n", 1, "outside 0..65535"},
         {"LANGUAGE 9\n", 1, "missing ',' before the sub-language"},
     };
-    for (const Case &c : cases) {
-        auto compiled = compile(c.script);
-        ASSERT_FALSE(compiled.ok()) << c.script;
-        EXPECT_EQ(compiled.error().place.line, c.line) << c.script;
-        EXPECT_NE(compiled.error().message.find(c.message), std::string::npos)
-            << c.script << " gave: " << compiled.error().message;
-    }
+    expect_rejected(cases);
 }
 
 TEST_F(ResourceLayout, RejectsFilesThatAreNotWhatTheirTypeSays)

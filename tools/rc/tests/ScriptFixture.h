@@ -10,6 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <span>
+
+// A script that must fail, at this line of Test.rc, with a message holding this text.
+struct RejectedScript {
+    const char *script;
+    int line;
+    const char *message;
+};
 
 class CompileScript : public ::testing::Test {
 protected:
@@ -46,6 +54,18 @@ protected:
             for (const auto &[id, entry] : compiled.value().strings)
                 strings[id] = entry.text;
         return strings;
+    }
+
+    void expect_rejected(std::span<const RejectedScript> cases)
+    {
+        for (const RejectedScript &c : cases) {
+            auto compiled = compile(c.script);
+            ASSERT_FALSE(compiled.ok()) << c.script;
+            EXPECT_EQ(compiled.error().place.line, c.line) << c.script;
+            EXPECT_NE(compiled.error().message.find(c.message), std::string::npos)
+                << c.script << " gave: " << compiled.error().message;
+            EXPECT_EQ(std::filesystem::path(compiled.error().place.file).filename(), "Test.rc") << c.script;
+        }
     }
 
     std::filesystem::path folder_;
