@@ -5,39 +5,6 @@
 
 namespace {
 
-// "01 00 FF" as bytes; a run of UTF-16 text as 'text' for readability.
-std::string hex(std::string_view text)
-{
-    std::string bytes;
-    for (std::size_t at = 0; at < text.size();) {
-        if (text[at] == ' ') {
-            ++at;
-        } else if (text[at] == '\'') {
-            std::size_t end = text.find('\'', at + 1);
-            for (char c : text.substr(at + 1, end - at - 1)) {
-                bytes += c;
-                bytes += '\0';
-            }
-            at = end + 1;
-        } else {
-            bytes += static_cast<char>(std::stoi(std::string{text.substr(at, 2)}, nullptr, 16));
-            at += 2;
-        }
-    }
-    return bytes;
-}
-
-std::string dump(std::string_view bytes)
-{
-    std::string out;
-    char digits[4];
-    for (char c : bytes) {
-        std::snprintf(digits, sizeof(digits), "%02X ", static_cast<unsigned char>(c));
-        out += digits;
-    }
-    return out;
-}
-
 class ResourceLayout : public CompileScript {
 protected:
     std::string only_resource(const std::string &script, unsigned type)
@@ -83,6 +50,11 @@ TEST_F(ResourceLayout, EachStatementGivesItsDocumentedBytes)
          "1 DIALOG 1, 2, 30, 40\nCAPTION \"T\"\nFONT 8, \"F\"\nBEGIN\n PUSHBUTTON \"B\", 5, 3, 4, 20, 10\nEND\n",
          "40 00 C8 80 00 00 00 00 01 00 01 00 02 00 1E 00 28 00 00 00 00 00 'T' 00 00 08 00 'F' 00 00"
          "00 00 01 50 00 00 00 00 03 00 04 00 14 00 0A 00 05 00 FF FF 80 00 'B' 00 00 00 00"},
+        {"extended dialog item with creation data: its size, then its words and bytes", 5,
+         "3 DIALOGEX 0, 0, 9, 9\nBEGIN\n CONTROL \"\", 4, \"X\", 0, 0, 0, 1, 1\n BEGIN\n  0x1234, \"ab\"\n END\nEND\n",
+         "01 00 FF FF 00 00 00 00 00 00 00 00 00 00 88 80 01 00 00 00 00 00 09 00 09 00 00 00 00 00 00 00"
+         "00 00 00 00 00 00 00 00 00 00 00 50 00 00 00 00 01 00 01 00 04 00 00 00 'X' 00 00 00 00"
+         "04 00 34 12 61 62"},
         {"extended dialog: help ids, font weight, menu and class, NOT in a style, a named class", 5,
          "2 DIALOGEX 0, 0, 50, 60, 9\nSTYLE WS_CHILD\nEXSTYLE WS_EX_TOOLWINDOW\nFONT 9, \"G\", 700, 1, 0\n"
          "MENU 3\nCLASS \"K\"\nBEGIN\n CONTROL \"c\", -1, \"SysLink\", WS_TABSTOP | NOT WS_VISIBLE, 1, 2, 3, 4,\n"

@@ -6,11 +6,45 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <span>
+
+// "01 00 FF" as bytes; a run of UTF-16 text as 'text' for readability.
+inline std::string hex(std::string_view text)
+{
+    std::string bytes;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] == ' ') {
+            ++at;
+        } else if (text[at] == '\'') {
+            std::size_t end = text.find('\'', at + 1);
+            for (char c : text.substr(at + 1, end - at - 1)) {
+                bytes += c;
+                bytes += '\0';
+            }
+            at = end + 1;
+        } else {
+            bytes += static_cast<char>(std::stoi(std::string{text.substr(at, 2)}, nullptr, 16));
+            at += 2;
+        }
+    }
+    return bytes;
+}
+
+inline std::string dump(std::string_view bytes)
+{
+    std::string out;
+    char digits[4];
+    for (char c : bytes) {
+        std::snprintf(digits, sizeof(digits), "%02X ", static_cast<unsigned char>(c));
+        out += digits;
+    }
+    return out;
+}
 
 // A script that must fail, at this line of Test.rc, with a message holding this text.
 struct RejectedScript {
