@@ -11,8 +11,9 @@ namespace nt {
 // own file, so the kernel starts them without knowing them.
 
 // Where a built-in driver starts among the others: the mount manager comes before the disks that
-// announce their volumes to it, and the file systems before both.
-enum class StartStage { file_system, mount_manager, disk };
+// announce their volumes to it, and the file systems before both; devices that stand alone (the
+// null device) come last.
+enum class StartStage { file_system, mount_manager, disk, device };
 
 struct BuiltInDriver {
     std::u16string_view object_name; // such as "\Driver\Disk"

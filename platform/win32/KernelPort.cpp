@@ -3,6 +3,7 @@
 #include "host/client/Launcher.h"
 #include "host/client/RemoteKernel.h"
 #include "win32/ProcessEnvironment.h"
+#include "win32/user32/RemoteStationLink.h"
 
 #include <cstdio>
 #include <mutex>
@@ -12,14 +13,31 @@ namespace {
 
 class RemotePort final : public KernelPort {
 public:
-    explicit RemotePort(host::UniqueFd connection) : remote_(std::move(connection)) {}
+    // The process's window model reaches the station from the moment it is connected; a machine
+    // whose station cannot be joined still serves everything else.
+    explicit RemotePort(host::UniqueFd connection) : remote_(std::move(connection))
+    {
+        auto link = ui::RemoteStationLink::join(remote_);
+        if (link) {
+            link_ = std::move(link.value());
+            ui::set_station_link(link_.get());
+        }
+    }
+    ~RemotePort() override
+    {
+        if (link_ && ui::station_link() == link_.get())
+            ui::set_station_link(nullptr);
+    }
     host::KernelServices &kernel() override { return remote_; }
     host::ServiceControl &services() override { return remote_; }
     host::RegistryControl &registry() override { return remote_; }
     host::BroadcastControl &broadcasts() override { return remote_; }
+    host::RemoteWindowStation *windows() override { return &remote_; }
 
 private:
     host::RemoteKernel remote_;
+    // Goes before the connection it talks through.
+    std::unique_ptr<ui::RemoteStationLink> link_;
 };
 
 struct PortSlot {

@@ -7,6 +7,7 @@
 #include "host/kernel/KernelServices.h"
 #include "host/registry/RegistryControl.h"
 #include "host/services/ServiceControl.h"
+#include "host/windows/RemoteWindowStation.h"
 
 #include <filesystem>
 #include <memory>
@@ -21,6 +22,8 @@ public:
     virtual host::ServiceControl &services() = 0;
     virtual host::RegistryControl &registry() = 0;
     virtual host::BroadcastControl &broadcasts() = 0;
+    // The session's window station; a kernel of the process's own has none.
+    virtual host::RemoteWindowStation *windows() { return nullptr; }
 };
 
 // The kernel host of `machine`, started when it is not running.

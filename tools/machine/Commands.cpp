@@ -9,6 +9,7 @@
 #include "host/common/Utf16.h"
 #include "machine/DriveListing.h"
 #include "machine/StatusWords.h"
+#include "machine/WindowListing.h"
 #include "machine/WindowsPath.h"
 
 #include <winerror.h>
@@ -42,6 +43,8 @@ constexpr const char *usage =
     "  drives                                              list drive letters and disks\n"
     "  run 'C:\\...\\Prog.exe' [ARGS...]                    run a program on the machine\n"
     "  reg export [HIVE|KEY]                               list registry keys (HKLM and HKCU when none is named)\n"
+    "  logoff                                              ask every window to end the session; list those that refuse\n"
+    "  ui windows                                          list the session's top-level windows\n"
     "The disk names --vendor, --product and --serial are at most 8, 16 and 32 characters of\n"
     "printable ASCII without \\ # & or comma; the serial has no spaces either. A floppy image is\n"
     "360 KiB, 720 KiB, 1200 KiB, 1440 KiB, 1680 KiB or 2880 KiB; a disk image whole 512-byte sectors.\n"
@@ -236,6 +239,37 @@ int drives(const host::MachineLayout &layout)
     return exit_ok;
 }
 
+int list_windows(const host::MachineLayout &layout)
+{
+    int status = exit_ok;
+    auto kernel = reach(layout, false, status);
+    if (!kernel)
+        return status;
+    auto windows = kernel->windows();
+    if (!windows)
+        return fail("cannot list the windows: error " + std::to_string(windows.error()));
+    std::cout << describe_windows(windows.value());
+    return exit_ok;
+}
+
+// A refusal keeps the session: the command fails and names the windows that refused.
+int log_off(const host::MachineLayout &layout)
+{
+    int status = exit_ok;
+    auto kernel = reach(layout, false, status);
+    if (!kernel)
+        return status;
+    auto refused = kernel->log_off();
+    if (!refused)
+        return fail("cannot log off: error " + std::to_string(refused.error()));
+    if (refused.value().empty()) {
+        std::cout << "logged off\n";
+        return exit_ok;
+    }
+    std::cout << "refused by\n" << describe_windows(refused.value());
+    return exit_failed;
+}
+
 // Why a Windows path names no file of the machine's folders.
 std::string unreachable(const host::MachineConfig &config, const std::string &module)
 {
@@ -382,6 +416,10 @@ int run_machine_command(const std::vector<std::string> &arguments)
         return run(layout, call.operands);
     if (call.command == "reg")
         return reg_export(layout, call.operands);
+    if (call.command == "logoff" && call.operands.empty())
+        return log_off(layout);
+    if (call.command == "ui" && call.operands == std::vector<std::string>{"windows"})
+        return list_windows(layout);
     std::cerr << usage;
     return exit_usage;
 }

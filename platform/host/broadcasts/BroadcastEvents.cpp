@@ -11,6 +11,8 @@ std::uint16_t op_of(const Broadcast &broadcast)
         return static_cast<std::uint16_t>(Event::drive_change);
     if (std::holds_alternative<DeviceBroadcast>(broadcast))
         return static_cast<std::uint16_t>(Event::device_broadcast);
+    if (std::holds_alternative<WindowPush>(broadcast))
+        return static_cast<std::uint16_t>(Event::window_push);
     return static_cast<std::uint16_t>(Event::shell_change);
 }
 
@@ -26,6 +28,27 @@ platform::Result<Broadcast, DecodeError> read_whole(std::span<const std::byte> b
     if (fault)
         return platform::fail(*fault);
     return Broadcast{std::move(shape)};
+}
+
+constexpr auto last_push_kind = static_cast<std::uint32_t>(WindowPushKind::show);
+
+void put_push(wire::Writer &out, const WindowPush &push)
+{
+    out.put(WindowPushRecord{static_cast<std::uint32_t>(push.kind), push.message, push.token, push.window, push.wparam,
+                             push.lparam, push.timeout, 0});
+}
+
+// The receiving process is the one the push was written to; the frame does not name it.
+platform::Result<Broadcast, DecodeError> read_push(std::span<const std::byte> body)
+{
+    wire::Reader reader(body);
+    WindowPushRecord record{};
+    if (!reader.take(record) || !reader.at_end())
+        return platform::fail(DecodeError::truncated);
+    if (record.kind == 0 || record.kind > last_push_kind || record.reserved != 0 || record.window == 0)
+        return platform::fail(DecodeError::bad_field);
+    return Broadcast{WindowPush{0, static_cast<WindowPushKind>(record.kind), record.token, record.window,
+                                record.message, record.timeout, record.wparam, record.lparam}};
 }
 
 } // namespace
@@ -44,6 +67,8 @@ std::vector<std::byte> encode_event(const Broadcast &broadcast, std::uint32_t se
                                   change->arrived ? std::uint16_t{1} : std::uint16_t{0}});
     else if (const auto *device = std::get_if<DeviceBroadcast>(&broadcast))
         put(out, *device);
+    else if (const auto *push = std::get_if<WindowPush>(&broadcast))
+        put_push(out, *push);
     else
         put(out, std::get<ShellChange>(broadcast));
     wire::finish_frame(out, op_of(broadcast), sequence);
@@ -65,6 +90,9 @@ platform::Result<Event, DecodeError> check_event_header(const wire::FrameHeader 
     case Event::shell_change:
         least = sizeof(ShellChangeRecord);
         most = max_shell_body;
+        break;
+    case Event::window_push:
+        least = most = sizeof(WindowPushRecord);
         break;
     default:
         return platform::fail(DecodeError::unknown_operation);
@@ -101,6 +129,8 @@ platform::Result<Broadcast, DecodeError> decode_event(Event event, std::span<con
         return read_whole<DeviceBroadcast>(body);
     case Event::shell_change:
         return read_whole<ShellChange>(body);
+    case Event::window_push:
+        return read_push(body);
     }
     return platform::fail(DecodeError::unknown_operation);
 }

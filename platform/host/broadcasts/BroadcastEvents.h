@@ -6,6 +6,7 @@
 
 #include "host/broadcasts/BroadcastCalls.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace host::broadcasts {
@@ -14,6 +15,7 @@ enum class Event : std::uint16_t {
     drive_change = 0x8001,
     device_broadcast,
     shell_change,
+    window_push,
 };
 
 #pragma pack(push, 1)
@@ -22,6 +24,19 @@ struct DriveChangeRecord {
     std::uint16_t arrived;
 };
 static_assert(sizeof(DriveChangeRecord) == 4);
+
+struct WindowPushRecord {
+    std::uint32_t kind;
+    std::uint32_t message;
+    std::uint64_t token;
+    std::uint64_t window;
+    std::uint64_t wparam;
+    std::int64_t lparam;
+    std::uint32_t timeout;
+    std::uint32_t reserved;
+};
+static_assert(sizeof(WindowPushRecord) == 48);
+static_assert(offsetof(WindowPushRecord, window) == 16);
 #pragma pack(pop)
 
 // The whole frame of a drive change event.

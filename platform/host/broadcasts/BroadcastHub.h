@@ -17,6 +17,8 @@ public:
     DWORD send_device_broadcast(const DeviceBroadcast &broadcast) override;
     DWORD notify_shell_change(const ShellChange &change) override;
     NtResult<std::unique_ptr<DriveWatch>> watch_broadcasts(BroadcastListener listener) override;
+    // What the window station carries to a window's process.
+    void push(const WindowPush &push) { deliver(push); }
 
 private:
     class Watch;

@@ -7,6 +7,7 @@
 #include "host/broadcasts/DriveChanges.h"
 #include "host/kernel/KernelServices.h"
 #include "host/services/ServiceControl.h"
+#include "host/windows/WindowPush.h"
 
 #include <windef.h>
 
@@ -35,7 +36,8 @@ struct ShellChange {
     std::string item2;
 };
 
-using Broadcast = std::variant<DriveChange, DeviceBroadcast, ShellChange>;
+// A window push goes only to the watches of the process it names (DriveBroadcast.h).
+using Broadcast = std::variant<DriveChange, DeviceBroadcast, ShellChange, WindowPush>;
 // Called in whichever thread sent the broadcast, or on a receiving thread; it must not destroy
 // its own watch.
 using BroadcastListener = std::function<void(const Broadcast &broadcast)>;

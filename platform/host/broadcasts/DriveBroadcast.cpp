@@ -37,14 +37,18 @@ private:
 
 } // namespace
 
-NtResult<DriveBroadcast> open_drive_broadcast(BroadcastControl &broadcasts)
+NtResult<DriveBroadcast> open_drive_broadcast(BroadcastControl &broadcasts, pid_t process)
 {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         return platform::fail(STATUS_INSUFFICIENT_RESOURCES);
     UniqueFd receiver(ends[1]);
     auto socket = std::make_shared<WatchSocket>(UniqueFd(ends[0]));
-    auto watch = broadcasts.watch_broadcasts([socket](const Broadcast &broadcast) { socket->send(broadcast); });
+    auto watch = broadcasts.watch_broadcasts([socket, process](const Broadcast &broadcast) {
+        if (const auto *push = std::get_if<WindowPush>(&broadcast); push && push->process != process)
+            return;
+        socket->send(broadcast);
+    });
     if (!watch)
         return platform::fail(watch.error());
     return DriveBroadcast{std::move(watch.value()), std::move(receiver)};

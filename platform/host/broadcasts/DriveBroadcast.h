@@ -7,6 +7,8 @@
 #include "host/broadcasts/Broadcasts.h"
 #include "host/common/UniqueFd.h"
 
+#include <sys/types.h>
+
 #include <memory>
 
 namespace host {
@@ -16,6 +18,7 @@ struct DriveBroadcast {
     UniqueFd receiver;                 // the client's end, for passing with the reply
 };
 
-NtResult<DriveBroadcast> open_drive_broadcast(BroadcastControl &broadcasts);
+// The watch of a session of `process`: it hears every broadcast and the window pushes meant for that process.
+NtResult<DriveBroadcast> open_drive_broadcast(BroadcastControl &broadcasts, pid_t process);
 
 } // namespace host

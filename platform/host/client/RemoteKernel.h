@@ -1,6 +1,6 @@
-// The client end of the kernel host: the kernel, the service manager, the registry and the
-// broadcasts of a machine as a program sees them, all over one connection (Connection.h), each
-// through its endpoint's proxy.
+// The client end of the kernel host: the kernel, the service manager, the registry, the
+// broadcasts and the window station of a machine as a program sees them, all over one
+// connection (Connection.h), each through its endpoint's proxy.
 #pragma once
 
 #include "host/broadcasts/RemoteBroadcasts.h"
@@ -8,6 +8,7 @@
 #include "host/kernel/RemoteKernelServices.h"
 #include "host/registry/RemoteRegistry.h"
 #include "host/services/RemoteServiceControl.h"
+#include "host/windows/RemoteWindowStation.h"
 
 namespace host {
 
@@ -15,7 +16,8 @@ class RemoteKernel final : public client::Connection,
                            public RemoteKernelServices,
                            public RemoteServiceControl,
                            public RemoteRegistry,
-                           public RemoteBroadcasts {
+                           public RemoteBroadcasts,
+                           public RemoteWindowStation {
 public:
     // The connection is the first base, whole before the proxies that use it are made; no member
     // function of this class may be called for it yet.
@@ -23,7 +25,8 @@ public:
         : client::Connection(std::move(connection)), RemoteKernelServices(*static_cast<client::Connection *>(this)),
           RemoteServiceControl(*static_cast<client::Connection *>(this)),
           RemoteRegistry(*static_cast<client::Connection *>(this)),
-          RemoteBroadcasts(*static_cast<client::Connection *>(this))
+          RemoteBroadcasts(*static_cast<client::Connection *>(this)),
+          RemoteWindowStation(*static_cast<client::Connection *>(this))
     {
     }
 };

@@ -1,9 +1,10 @@
-// korvana-kernel-host --machine DIR [--ready-fd N]
+// korvana-kernel-host --machine DIR [--ready-fd N] [--max-connections N] [--idle-request-timeout-ms N]
 //
 // The kernel host of one machine. It owns run/kernel.lock for its lifetime, listens on
 // run/kernel.sock, keeps its pid in run/kernel.pid, and writes one byte to the ready descriptor
 // once clients can connect. It exits after a shutdown request, SIGTERM or SIGINT, removing the
-// socket and the pid file before it closes its clients' connections.
+// socket and the pid file before it closes its clients' connections. The limits it grants its
+// clients default to ServerLimits'; tests shorten them.
 #include "host/broadcasts/BroadcastHub.h"
 #include "host/common/MachineConfig.h"
 #include "host/server/MachineKernel.h"
@@ -12,6 +13,7 @@
 #include "host/server/Server.h"
 #include "host/services/ServiceManager.h"
 #include "host/common/UniqueFd.h"
+#include "host/windows/WindowStub.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -20,7 +22,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -36,16 +40,31 @@ constexpr int exit_failure = 1;
 struct Options {
     std::optional<std::string> machine;
     int ready_fd = -1;
+    host::ServerLimits limits;
 };
+
+// A count the command line gives; false unless it is a whole positive number.
+bool parse_count(const char *text, unsigned long long &count)
+{
+    char *end = nullptr;
+    errno = 0;
+    count = std::strtoull(text, &end, 10);
+    return errno == 0 && end != text && *end == '\0' && count > 0;
+}
 
 bool parse(int argc, char **argv, Options &options)
 {
+    unsigned long long count = 0;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (argument == "--machine" && i + 1 < argc)
             options.machine = argv[++i];
         else if (argument == "--ready-fd" && i + 1 < argc)
             options.ready_fd = std::atoi(argv[++i]);
+        else if (argument == "--max-connections" && i + 1 < argc && parse_count(argv[++i], count))
+            options.limits.max_connections = count;
+        else if (argument == "--idle-request-timeout-ms" && i + 1 < argc && parse_count(argv[++i], count))
+            options.limits.idle_request_timeout = std::chrono::milliseconds(count);
         else
             return false;
     }
@@ -68,7 +87,8 @@ int main(int argc, char **argv)
 {
     Options options;
     if (!parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: korvana-kernel-host --machine DIR [--ready-fd N]\n");
+        std::fprintf(stderr, "usage: korvana-kernel-host --machine DIR [--ready-fd N] [--max-connections N] "
+                             "[--idle-request-timeout-ms N]\n");
         return exit_usage;
     }
     host::MachineLayout layout{host::locate_machine(options.machine)};
@@ -103,7 +123,11 @@ int main(int argc, char **argv)
     host::ServiceManager services(*kernel, config.value().administrator);
     host::PlugAndPlay devices(*kernel, registry.as_system());
     host::BroadcastHub broadcasts(devices);
-    host::Server server(devices, services, registry, broadcasts);
+    // The station outlives the server, whose sessions leave it as they end.
+    host::WindowStation station(broadcasts);
+    host::windows::Stub station_stub(station);
+    host::Server server(devices, services, registry, broadcasts, options.limits);
+    server.add_endpoint(station_stub);
     if (!server.listen(layout.socket())) {
         std::fprintf(stderr, "korvana-kernel-host: cannot listen on %s: %s\n", layout.socket().c_str(),
                      std::strerror(errno));

@@ -4,6 +4,7 @@
 #include "host/kernel/KernelCalls.h"
 #include "host/registry/RegistryCalls.h"
 #include "host/services/ServiceCalls.h"
+#include "host/windows/WindowCalls.h"
 #include "host/wire/ConnectionCalls.h"
 
 namespace host::server {
@@ -20,7 +21,7 @@ void Router::add(Endpoint &endpoint)
 const wire::Protocol &builtin_protocol()
 {
     static const wire::Protocol protocol{&connection::codec(), &kernel::codec(), &services::codec(),
-                                         &registry::codec(), &broadcasts::codec()};
+                                         &registry::codec(), &broadcasts::codec(), &windows::codec()};
     return protocol;
 }
 

@@ -9,19 +9,48 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace host {
 namespace {
 
 constexpr int listen_backlog = 64;
+// How long the accept loop rests when the host is out of descriptors, unless a client goes
+// meanwhile and gives some back.
+constexpr int descriptor_wait_ms = 50;
+
+// A trouble of the accept loop goes to the log at most this often.
+constexpr auto log_quiet_time = std::chrono::minutes(1);
+
+bool time_to_tell(std::chrono::steady_clock::time_point &last_told)
+{
+    auto now = std::chrono::steady_clock::now();
+    if (last_told != std::chrono::steady_clock::time_point{} && now - last_told < log_quiet_time)
+        return false;
+    last_told = now;
+    return true;
+}
+
+bool out_of_descriptors(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
+ucred peer_credentials(int socket)
+{
+    ucred credentials{};
+    socklen_t length = sizeof(credentials);
+    ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length);
+    return credentials;
+}
 
 } // namespace
 
 Server::Server(KernelServices &kernel, ServiceControl &services, RegistryControl &registry,
-               BroadcastControl &broadcasts)
+               BroadcastControl &broadcasts, ServerLimits limits)
     : broadcasts_(broadcasts), kernel_stub_(kernel), services_stub_(services), registry_stub_(registry),
-      broadcasts_stub_(broadcasts)
+      broadcasts_stub_(broadcasts), limits_(limits)
 {
     for (server::Endpoint *endpoint : std::initializer_list<server::Endpoint *>{&kernel_stub_, &services_stub_,
                                                                                  &registry_stub_, &broadcasts_stub_})
@@ -40,12 +69,12 @@ Server::~Server()
     {
         std::lock_guard guard(connections_lock_);
         for (Connection &c : connections_)
-            ::shutdown(c.socket.get(), SHUT_RDWR);
+            if (c.socket)
+                ::shutdown(c.socket.get(), SHUT_RDWR);
         connections.splice(connections.end(), connections_);
     }
     for (Connection &c : connections)
-        if (c.worker.joinable())
-            c.worker.join();
+        c.worker.join();
 }
 
 void Server::add_endpoint(server::Endpoint &endpoint)
@@ -55,7 +84,8 @@ void Server::add_endpoint(server::Endpoint &endpoint)
 
 bool Server::listen(const std::filesystem::path &socket_path)
 {
-    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    // Non-blocking, so the loop may try to accept after a rest without waiting on the listener.
+    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!socket)
         return false;
     ::unlink(socket_path.c_str());
@@ -69,41 +99,93 @@ bool Server::listen(const std::filesystem::path &socket_path)
 void Server::stop()
 {
     stopping_ = true;
+    wake();
+}
+
+void Server::wake()
+{
     char byte = 1;
     if (wake_write_)
         [[maybe_unused]] auto ignored = ::write(wake_write_.get(), &byte, 1);
 }
 
+void Server::drain_wakes()
+{
+    char bytes[64];
+    while (::read(wake_read_.get(), bytes, sizeof(bytes)) > 0) {
+    }
+}
+
 void Server::run()
 {
+    bool waiting_for_descriptors = false;
     while (!stopping_) {
-        pollfd fds[2] = {{listener_.get(), POLLIN, 0}, {wake_read_.get(), POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
+        // While out of descriptors the listener stays ready with the clients it cannot take, so
+        // it is left out of the wait until the rest is over or a client has gone.
+        pollfd fds[2] = {{wake_read_.get(), POLLIN, 0}, {waiting_for_descriptors ? -1 : listener_.get(), POLLIN, 0}};
+        if (::poll(fds, 2, waiting_for_descriptors ? descriptor_wait_ms : -1) < 0 && errno != EINTR)
             break;
-        }
-        if (fds[1].revents || stopping_)
-            break;
-        if (!(fds[0].revents & POLLIN))
-            continue;
-        UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (!client)
-            continue;
-        ucred credentials{};
-        socklen_t length = sizeof(credentials);
-        ::getsockopt(client.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length);
+        if (fds[0].revents)
+            drain_wakes();
+        // What finished clients held comes back before anyone new is let in.
         reap_finished();
-        std::lock_guard guard(connections_lock_);
-        Connection &connection = connections_.emplace_back();
-        connection.socket = std::move(client);
-        connection.pid = credentials.pid;
-        connection.worker = std::thread([this, &connection] { serve(connection); });
+        if (stopping_)
+            break;
+        if (waiting_for_descriptors || (fds[1].revents & POLLIN))
+            waiting_for_descriptors = !accept_client();
     }
     // No new client may find the socket once shutdown has begun.
     if (!socket_path_.empty())
         ::unlink(socket_path_.c_str());
     listener_.reset();
+}
+
+bool Server::accept_client()
+{
+    UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (!client) {
+        int error = errno;
+        if (!out_of_descriptors(error))
+            return true;
+        if (time_to_tell(told_out_of_descriptors_))
+            std::fprintf(stderr, "korvana-kernel-host: out of descriptors (%s); new clients wait until others go\n",
+                         std::strerror(error));
+        return false;
+    }
+    take_client(std::move(client));
+    return true;
+}
+
+// Every check an accepted client must pass, in turn, before a thread serves it; one that fails
+// is closed unanswered.
+void Server::take_client(UniqueFd client)
+{
+    ucred credentials = peer_credentials(client.get());
+    if (!admit_within_bound())
+        return;
+    start_connection(std::move(client), credentials.pid);
+}
+
+bool Server::admit_within_bound()
+{
+    std::lock_guard guard(connections_lock_);
+    if (connections_.size() < limits_.max_connections)
+        return true;
+    if (time_to_tell(told_over_bound_))
+        std::fprintf(stderr, "korvana-kernel-host: %zu clients connected already; refusing more\n",
+                     connections_.size());
+    return false;
+}
+
+void Server::start_connection(UniqueFd client, pid_t pid)
+{
+    std::lock_guard guard(connections_lock_);
+    Connection &connection = connections_.emplace_back();
+    connection.socket = std::move(client);
+    connection.pid = pid;
+    connection.worker = server::ServingThread([this, &connection] { serve(connection); });
+    if (!connection.worker.started())
+        connections_.pop_back();
 }
 
 void Server::reap_finished()

@@ -1,6 +1,8 @@
 // The kernel host's listener: a Unix socket in the machine's run/ folder, one thread per
 // connected client, each with its own Session, and one more for each lane of the client. run() returns once a client asks for shutdown or
 // stop() is called; by then the socket is gone and every session has released its handles.
+// Out of descriptors, it stops accepting until finished clients have given some back, and goes
+// on serving the clients it has meanwhile.
 #pragma once
 
 #include "host/broadcasts/BroadcastStub.h"
@@ -12,25 +14,36 @@
 #include "host/registry/RegistryControl.h"
 #include "host/services/ServiceControl.h"
 #include "host/common/UniqueFd.h"
+#include "host/server/ServingThread.h"
 #include "host/wire/Channel.h"
 
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <list>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace host {
 
 class Session;
 
+// What one machine's host grants its clients, so that no client, and no crowd of them, takes the
+// host down for the others.
+struct ServerLimits {
+    // Clients connected at once; one more is closed as soon as it is accepted.
+    std::size_t max_connections = 1024;
+    // How long a client may pause in the middle of sending a request before its connection is closed.
+    std::chrono::milliseconds idle_request_timeout{10000};
+};
+
 class Server {
 public:
-    Server(KernelServices &kernel, ServiceControl &services, RegistryControl &registry, BroadcastControl &broadcasts);
+    Server(KernelServices &kernel, ServiceControl &services, RegistryControl &registry, BroadcastControl &broadcasts,
+           ServerLimits limits = {});
     ~Server();
     Server(const Server &) = delete;
     Server &operator=(const Server &) = delete;
@@ -56,15 +69,16 @@ private:
         pid_t pid = 0;
         std::atomic<bool> finished{false};
         std::atomic<std::size_t> open_handles{0};
-        std::thread worker;
+        server::ServingThread worker;
     };
     // The lanes of one session: a socket and a shared file each, with a host thread answering it.
     // A lane ends when its client thread closes it or the session ends.
     struct Lanes {
         struct Lane {
             UniqueFd socket;
-            std::thread worker;
+            Channel channel;
             std::atomic<bool> finished{false};
+            server::ServingThread worker;
         };
         std::mutex lock;
         std::list<Lane> lanes;
@@ -81,7 +95,16 @@ private:
     bool open_lane(Connection &connection, Session &session, Lanes &lanes, int fd, const wire::FrameHeader &header);
     bool answer_connection_call(Connection &connection, Session &session, Lanes &lanes, int fd,
                                 const wire::FrameHeader &header, std::span<const std::byte> body);
+    // Takes the next client off the listener; false when the host is out of descriptors and
+    // must wait for some to come back before it accepts again.
+    bool accept_client();
+    void take_client(UniqueFd client);
+    bool admit_within_bound();
+    void start_connection(UniqueFd client, pid_t pid);
     void reap_finished();
+    // Wakes the accept loop to reap or to stop.
+    void wake();
+    void drain_wakes();
 
     BroadcastControl &broadcasts_;
     kernel::Stub kernel_stub_;
@@ -89,10 +112,14 @@ private:
     registry::Stub registry_stub_;
     broadcasts::Stub broadcasts_stub_;
     server::Router router_;
+    ServerLimits limits_;
     std::filesystem::path socket_path_;
     UniqueFd listener_;
     UniqueFd wake_read_, wake_write_;
     std::atomic<bool> stopping_{false};
+    // When the log last heard of each trouble, which may come and go many times a second.
+    std::chrono::steady_clock::time_point told_out_of_descriptors_{};
+    std::chrono::steady_clock::time_point told_over_bound_{};
     // Lock order: connections_lock_ before a session's own work; sessions never take it.
     mutable std::mutex connections_lock_;
     mutable std::condition_variable clients_changed_;

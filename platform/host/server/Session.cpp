@@ -23,7 +23,7 @@ NtResult<UniqueFd> Session::watch_drives()
     std::lock_guard guard(watches_lock_);
     if (drive_watches_.size() >= connection::max_watches)
         return platform::fail(STATUS_INSUFFICIENT_RESOURCES);
-    auto broadcast = open_drive_broadcast(broadcasts_);
+    auto broadcast = open_drive_broadcast(broadcasts_, pid_);
     if (!broadcast)
         return platform::fail(broadcast.error());
     drive_watches_.push_back(std::move(broadcast.value().watch));

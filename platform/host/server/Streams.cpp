@@ -2,6 +2,7 @@
 // thread of its own until it ends.
 #include "host/server/Server.h"
 
+#include "host/server/RequestReading.h"
 #include "host/server/Session.h"
 #include "host/wire/ConnectionCalls.h"
 
@@ -101,13 +102,15 @@ void Server::serve(Connection &connection)
         connection.open_handles = 0;
     }
     // The session has released its handles before anyone may see this connection as finished.
+    // Its descriptor goes back at once, for a host out of them to accept the next client.
     {
         std::lock_guard guard(connections_lock_);
         connection.finished = true;
+        connection.socket.reset();
         --live_clients_;
     }
     clients_changed_.notify_all();
-    ::shutdown(connection.socket.get(), SHUT_RDWR);
+    wake();
 }
 
 // A new lane for a thread of the client: the client's end of its socket and its shared file go
@@ -130,10 +133,16 @@ bool Server::open_lane(Connection &connection, Session &session, Lanes &lanes, i
     std::lock_guard guard(lanes.lock);
     Lanes::Lane &lane = lanes.lanes.emplace_back();
     lane.socket = std::move(host_end);
-    lane.worker = std::thread([this, &connection, &session, &lanes, &lane, channel = std::move(channel)]() mutable {
-        serve_stream(connection, session, lanes, lane.socket.get(), std::move(channel));
+    lane.channel = std::move(channel);
+    lane.worker = server::ServingThread([this, &connection, &session, &lanes, &lane] {
+        serve_stream(connection, session, lanes, lane.socket.get(), std::move(lane.channel));
         lane.finished = true;
     });
+    // Without a thread to answer it, the lane ends on the client at once and is reaped later.
+    if (!lane.worker.started()) {
+        ::shutdown(lane.socket.get(), SHUT_RDWR);
+        lane.finished = true;
+    }
     return true;
 }
 
@@ -160,7 +169,10 @@ void Server::serve_stream(Connection &connection, Session &session, Lanes &lanes
     const Protocol &protocol = router_.protocol();
     std::uint32_t lane_served = 0;
     base::WipedBytes body;
+    server::limit_request_pauses(fd, limits_.idle_request_timeout);
     while (true) {
+        // A stream waiting for its next request holds no more than a small buffer.
+        server::release_request_body(body);
         if (channel) {
             ChannelControl &control = channel.control();
             auto lane_waiting = [&] { return control.request_sequence.load(std::memory_order_acquire) != lane_served; };
@@ -183,7 +195,7 @@ void Server::serve_stream(Connection &connection, Session &session, Lanes &lanes
             }
         }
         FrameHeader header{};
-        bool received = read_fully(fd, std::as_writable_bytes(std::span(&header, 1)));
+        bool received = server::read_request_header(fd, header);
         if (channel) {
             channel.control().host_sleeping.store(0, std::memory_order_seq_cst);
             channel.control().socket_frame_pending.store(0, std::memory_order_seq_cst);
@@ -196,16 +208,15 @@ void Server::serve_stream(Connection &connection, Session &session, Lanes &lanes
             NTSTATUS status = op.error() == DecodeError::unknown_operation ? STATUS_NOT_IMPLEMENTED
                                                                            : STATUS_INVALID_PARAMETER;
             if (op.error() == DecodeError::unknown_operation && header.body_length <= max_request_body) {
-                body.resize(header.body_length);
-                if (!read_fully(fd, body) || !write_fully(fd, Session::status_reply(header.op, header.sequence, status)))
+                if (!server::read_request_body(fd, header.body_length, body) ||
+                    !write_fully(fd, Session::status_reply(header.op, header.sequence, status)))
                     break;
                 continue;
             }
             write_fully(fd, Session::status_reply(header.op, header.sequence, status));
             break;
         }
-        body.resize(header.body_length);
-        if (!read_fully(fd, body))
+        if (!server::read_request_body(fd, header.body_length, body))
             break;
         if (endpoint_of(header.op) == connection::endpoint) {
             if (!answer_connection_call(connection, session, lanes, fd, header, body))

@@ -117,5 +117,46 @@ TEST_F(Files, KernelInformationRecordsAreThoseOfTheFile)
     EXPECT_FALSE(std::filesystem::exists(machine.c_drive("info.bin")));
 }
 
+// More entries than one request carries, so the search asks again after the deletions; the links
+// lead nowhere and out of the machine's folder, and are not entries of the drive.
+TEST_F(Files, AListingGoesToTheEndWhenEntriesGoMeanwhile)
+{
+    const std::string padding(60, 'x');
+    std::set<std::string> kept;
+    std::vector<std::string> deleted;
+    for (int i = 0; i < 800; ++i) {
+        std::string name = std::to_string(1000 + i) + padding + ".txt";
+        machine.write_file("many/" + name, "");
+        if (i % 3)
+            kept.insert(name);
+        else
+            deleted.push_back(name);
+    }
+    std::filesystem::path outside = machine.layout().root / "outside.txt";
+    std::ofstream(outside) << "not the drive's";
+    std::filesystem::create_symlink(machine.c_drive("many/gone.txt"), machine.c_drive("many/Dangling.txt"));
+    std::filesystem::create_symlink(outside, machine.c_drive("many/Out.txt"));
+    std::filesystem::create_directory_symlink(machine.layout().root, machine.c_drive("many/OutDir"));
+
+    WIN32_FIND_DATAA entry{};
+    HANDLE search = FindFirstFileA("C:\\many\\*", &entry);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    for (const std::string &name : deleted)
+        std::filesystem::remove(machine.c_drive("many/" + name));
+    std::set<std::string> listed;
+    do
+        listed.insert(entry.cFileName);
+    while (FindNextFileA(search, &entry));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    FindClose(search);
+    EXPECT_EQ(listed.count("Dangling.txt") + listed.count("Out.txt") + listed.count("OutDir"), 0u);
+    for (const std::string &name : kept)
+        EXPECT_EQ(listed.count(name), 1u) << name;
+    std::size_t deleted_but_listed = 0;
+    for (const std::string &name : deleted)
+        deleted_but_listed += listed.count(name);
+    EXPECT_LT(deleted_but_listed, deleted.size()) << "the deletions came before some of the listing";
+}
+
 } // namespace
 } // namespace machine::testing

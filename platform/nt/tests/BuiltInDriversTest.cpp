@@ -14,6 +14,7 @@ constexpr std::u16string_view file_systems[] = {u"\\FileSystem\\Fastfat", u"\\Fi
                                                 u"\\FileSystem\\HostFs"};
 constexpr std::u16string_view mount_manager = u"\\Driver\\MountMgr";
 constexpr std::u16string_view disk_class = u"\\Driver\\Disk";
+constexpr std::u16string_view null_device = u"\\Driver\\Null";
 
 // The built-in drivers add themselves from files nothing else refers to: one the link leaves out
 // is missing here, before any volume fails to appear.
@@ -34,6 +35,7 @@ TEST_F(BuiltInDrivers, EachIsADriverObjectOfTheKernel)
     std::vector<std::u16string_view> expected(std::begin(file_systems), std::end(file_systems));
     expected.push_back(mount_manager);
     expected.push_back(disk_class);
+    expected.push_back(null_device);
     EXPECT_EQ(started.size(), expected.size());
     for (std::u16string_view name : expected)
         EXPECT_TRUE(kernel->names().lookup(name).ok()) << rtl::utf8_of(name);

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 namespace nt::test {
 namespace {
@@ -420,6 +422,116 @@ TEST_F(HostFolder, WritesLandAtTheirOffsetsAndAtTheEnd)
     EXPECT_EQ(ZwWriteFile(reader.handle.get(), nullptr, nullptr, nullptr, &status_block, tail, 1, &at, nullptr),
               STATUS_ACCESS_DENIED)
         << "opened for reading only";
+}
+
+// The names a listing gives, one query at a time; `between` runs after the first.
+std::vector<std::u16string> list_one_by_one(HANDLE directory, const std::function<void()> &between)
+{
+    std::vector<std::u16string> names;
+    alignas(8) unsigned char buffer[1024];
+    IO_STATUS_BLOCK status_block{};
+    NTSTATUS status = STATUS_SUCCESS;
+    while ((status = ZwQueryDirectoryFile(directory, nullptr, nullptr, nullptr, &status_block, buffer, sizeof buffer,
+                                          FileDirectoryInformation, TRUE, nullptr, names.empty())) == STATUS_SUCCESS) {
+        auto *entry = reinterpret_cast<PFILE_DIRECTORY_INFORMATION>(buffer);
+        names.emplace_back(entry->FileName, entry->FileNameLength / 2);
+        if (names.size() == 1)
+            between();
+    }
+    EXPECT_EQ(status, STATUS_NO_MORE_FILES);
+    return names;
+}
+
+TEST_F(HostFolder, ListingsPassOverEntriesThatWentAndLinksThatLeadNowhereOrOut)
+{
+    fs::path outside = root.string() + "-outside";
+    fs::create_directories(outside);
+    write(outside / "secret.txt", "secret");
+    for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+        write(root / "Dir" / name, name);
+    fs::create_symlink(root / "Dir" / "missing.txt", root / "Dir" / "Dangling.lnk");
+    fs::create_symlink(outside / "secret.txt", root / "Dir" / "Out.lnk");
+    fs::create_directory_symlink(outside, root / "Dir" / "OutDir");
+    fs::create_symlink(root / "Dir" / "a.txt", root / "Dir" / "Inside.lnk");
+    Created directory =
+        create(u"\\??\\C:\\Dir", FILE_LIST_DIRECTORY | SYNCHRONIZE, share_all, FILE_OPEN, FILE_DIRECTORY_FILE);
+    ASSERT_EQ(directory.status, STATUS_SUCCESS);
+    std::vector<std::u16string> names = list_one_by_one(directory.handle.get(), [&] {
+        fs::remove(root / "Dir" / "b.txt");
+        fs::remove(root / "Dir" / "d.txt");
+    });
+    EXPECT_EQ(names, (std::vector<std::u16string>{u".", u"..", u"a.txt", u"c.txt", u"File.qvd", u"Inside.lnk"}));
+
+    // Every entry still to come went: the listing ends as one that ran out.
+    Created again = create(u"\\??\\C:\\Dir", FILE_LIST_DIRECTORY | SYNCHRONIZE, share_all, FILE_OPEN, FILE_DIRECTORY_FILE);
+    std::vector<std::u16string> rest = list_one_by_one(again.handle.get(), [&] {
+        for (const char *name : {"a.txt", "c.txt", "File.qvd", "Inside.lnk"})
+            fs::remove(root / "Dir" / name);
+    });
+    EXPECT_EQ(rest, (std::vector<std::u16string>{u".", u".."}));
+    fs::remove_all(outside);
+}
+
+// Links planted under the names of the host's own files, pointing out of the folder at a file
+// that must stay as it is and at one that must not come to be.
+class HostFolderPlantedLinks : public HostFolder {
+protected:
+    void SetUp() override
+    {
+        attach(hostfs::AttributeStore::sidecar_files);
+        outside = root.string() + "-outside";
+        fs::create_directories(outside);
+        write(outside / "kept", "kept bytes");
+    }
+    void TearDown() override
+    {
+        fs::remove_all(outside);
+        HostFolder::TearDown();
+    }
+    void expect_outside_untouched()
+    {
+        EXPECT_EQ(read(outside / "kept"), "kept bytes");
+        EXPECT_FALSE(fs::exists(outside / "absent"));
+        char value[16];
+        EXPECT_LT(::getxattr((outside / "kept").c_str(), "user.korvana.attributes", value, sizeof value), 0);
+    }
+    fs::path outside;
+};
+
+TEST_F(HostFolderPlantedLinks, SidecarsAreNeitherWrittenNorReadThroughALink)
+{
+    fs::create_symlink(outside / "kept", root / "Dir" / ".korvana-attributes.File.qvd");
+    fs::create_symlink(outside / "absent", root / "Dir" / ".korvana-attributes.New.txt");
+    Created existing = create(u"\\??\\C:\\Dir\\File.qvd", FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, share_all, FILE_OPEN);
+    ASSERT_EQ(existing.status, STATUS_SUCCESS);
+    FILE_BASIC_INFORMATION basic{};
+    ASSERT_EQ(query_file(existing.handle.get(), basic, FileBasicInformation), STATUS_SUCCESS);
+    EXPECT_EQ(basic.FileAttributes, ULONG{FILE_ATTRIBUTE_NORMAL}) << "what the link points at is not read";
+    ASSERT_EQ(set_attributes(existing.handle.get(), FILE_ATTRIBUTE_HIDDEN), STATUS_SUCCESS);
+    ASSERT_EQ(query_file(existing.handle.get(), basic, FileBasicInformation), STATUS_SUCCESS);
+    EXPECT_EQ(basic.FileAttributes, ULONG{FILE_ATTRIBUTE_HIDDEN});
+    EXPECT_FALSE(fs::is_symlink(root / "Dir" / ".korvana-attributes.File.qvd")) << "the link gave way to a sidecar";
+
+    Created made = create(u"\\??\\C:\\Dir\\New.txt", read_write, share_all, FILE_CREATE, 0, FILE_ATTRIBUTE_READONLY);
+    ASSERT_EQ(made.status, STATUS_SUCCESS);
+    ASSERT_EQ(query_file(made.handle.get(), basic, FileBasicInformation), STATUS_SUCCESS);
+    EXPECT_EQ(basic.FileAttributes, ULONG{FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE});
+    expect_outside_untouched();
+}
+
+TEST_F(HostFolderPlantedLinks, TheProbeNeitherCreatesNorTruncatesThroughALink)
+{
+    for (const char *target : {"kept", "absent"}) {
+        fs::path other = root / "Other";
+        fs::create_directories(other);
+        fs::create_symlink(outside / target, other / ".korvana-probe");
+        ASSERT_TRUE(hostfs::attach_folder(u'D', other, hostfs::AttributeStore::probe).ok()) << target;
+        EXPECT_NE(hostfs::attribute_store(u'D'), hostfs::AttributeStore::probe);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(other / ".korvana-probe"))) << "the probe went, and the link with it";
+        ASSERT_TRUE(hostfs::detach_folder(u'D').ok());
+        fs::remove_all(other);
+        expect_outside_untouched();
+    }
 }
 
 } // namespace

@@ -42,6 +42,19 @@ typedef struct HRSRC__ *HRSRC;
 typedef HANDLE HGLOBAL;
 typedef int HFILE;
 
+// GDI objects and device contexts; each kind its own type, so one is never passed for another.
+typedef struct HDC__ *HDC;
+typedef void *HGDIOBJ;
+typedef struct HBITMAP__ *HBITMAP;
+typedef struct HBRUSH__ *HBRUSH;
+typedef struct HPEN__ *HPEN;
+typedef struct HFONT__ *HFONT;
+typedef struct HRGN__ *HRGN;
+typedef struct HPALETTE__ *HPALETTE;
+typedef struct HICON__ *HICON;
+typedef HICON HCURSOR;
+typedef DWORD COLORREF;
+
 #ifndef TRUE
 #define TRUE 1
 #endif
@@ -103,9 +116,24 @@ typedef struct tagPOINT {
     LONG x;
     LONG y;
 } POINT, *PPOINT, *LPPOINT;
+
+typedef struct tagSIZE {
+    LONG cx;
+    LONG cy;
+} SIZE, *PSIZE, *LPSIZE;
+
+typedef struct tagRECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+} RECT, *PRECT, *LPRECT;
+typedef const RECT *LPCRECT;
 #pragma pack(pop)
 
 static_assert(sizeof(LARGE_INTEGER) == 8);
 static_assert(sizeof(FILETIME) == 8);
 static_assert(sizeof(SYSTEMTIME) == 16);
 static_assert(sizeof(POINT) == 8);
+static_assert(sizeof(SIZE) == 8);
+static_assert(sizeof(RECT) == 16);

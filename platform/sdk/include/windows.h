@@ -9,5 +9,6 @@
 #include "winreg.h"
 #include "winioctl.h"
 #include "winsvc.h"
+#include "wingdi.h"
 #include "winuser.h"
 #include "wincrypt.h"

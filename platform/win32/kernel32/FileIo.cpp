@@ -136,6 +136,12 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
+    // The programs of this machine run without a console, and the console's names open nothing,
+    // as they do for a process that has none.
+    if (names_console(lpFileName)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return INVALID_HANDLE_VALUE;
+    }
     auto path = nt_path_of(lpFileName, current_directory());
     auto disposition = nt_disposition(dwCreationDisposition, dwDesiredAccess);
     if (!path || !disposition) {

@@ -142,7 +142,8 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
     }
     std::string folder, pattern;
     split_search_path(lpFileName, folder, pattern);
-    if (pattern.empty()) {
+    // A device is no entry of a folder.
+    if (pattern.empty() || names_dos_device(lpFileName)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
@@ -184,6 +185,30 @@ BOOL WINAPI FindClose(HANDLE hFindFile)
         return FALSE;
     }
     return TRUE;
+}
+
+// The length copied without the NUL, or the size needed with it when the buffer is too small.
+DWORD WINAPI GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, LPSTR *lpFilePart)
+{
+    if (lpFileName == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    auto full = full_path_of(lpFileName, current_directory());
+    if (!full) {
+        SetLastError(full.error());
+        return 0;
+    }
+    const std::string &path = full.value();
+    if (lpBuffer == nullptr || path.size() + 1 > nBufferLength)
+        return static_cast<DWORD>(path.size() + 1);
+    std::memcpy(lpBuffer, path.c_str(), path.size() + 1);
+    if (lpFilePart) {
+        // A path that names a folder by its trailing separator has no file part.
+        std::size_t last = path.find_last_of('\\');
+        *lpFilePart = last == std::string::npos || last + 1 == path.size() ? nullptr : lpBuffer + last + 1;
+    }
+    return static_cast<DWORD>(path.size());
 }
 
 BOOL WINAPI DeleteFileA(LPCSTR lpFileName)

@@ -31,6 +31,18 @@ TEST(DosPath, WindowsFormsBecomeTheNtPathsTheKernelResolves)
         {"\\top\\f.qvd", "\\??\\D:\\top\\f.qvd"},
         {"D:f.qvd", "\\??\\D:\\work\\f.qvd"},
         {"E:f.qvd", "\\??\\E:\\f.qvd"},
+        {"C:\\x\\NUL", "\\??\\NUL"},
+        {"C:\\dir\\nul.txt", "\\??\\nul"},
+        {"com9", "\\??\\com9"},
+        {"D:Lpt1 .log", "\\??\\Lpt1"},
+        {"C:\\COM10", "\\??\\C:\\COM10"},
+        {"C:\\nulx", "\\??\\C:\\nulx"},
+        {"\\\\server\\share\\nul", "\\??\\UNC\\server\\share\\nul"},
+        {"C:\\trail.", "\\??\\C:\\trail"},
+        {"C:\\trail. . ", "\\??\\C:\\trail"},
+        {"C:\\dir.\\f", "\\??\\C:\\dir.\\f"},
+        {"\\\\?\\C:\\trail.", "\\??\\C:\\trail."},
+        {"\\\\?\\C:\\nul", "\\??\\C:\\nul"},
     };
     for (const Case &c : cases) {
         auto nt = win32::nt_path_of(c.path, "D:\\work");
@@ -60,6 +72,9 @@ TEST(DosPath, SearchPathsSplitIntoFolderAndPattern)
         {"*.sys", "", "*.sys"},
         {"D:*.sys", "D:", "*.sys"},
         {"\\*.sys", "\\", "*.sys"},
+        {"C:\\trail. ", "C:\\", "trail"},
+        {"C:\\dir\\*.", "C:\\dir", "*."},
+        {"\\\\?\\C:\\dir\\dot.", "\\\\?\\C:\\dir", "dot."},
     };
     for (const Case &c : cases) {
         std::string folder, pattern;

@@ -1,8 +1,9 @@
-// SendMessageTimeoutA as far as the machine has windows: a broadcast of WM_DEVICECHANGE with a
-// volume record reaches every program registered for device changes (DeviceChangeReceiver). The
-// machine has no top-level windows yet, so any other message broadcast is heard by none, and a
-// message to one window finds no such window.
+// SendMessageTimeoutA: a broadcast of WM_DEVICECHANGE with a volume record reaches every program
+// registered for device changes (DeviceChangeReceiver); any other message broadcast is heard by
+// none. A message to another process's window is carried by the window station, which waits for
+// its answer no longer than the timeout.
 #include "win32/KernelPort.h"
+#include "win32/user32/StationLink.h"
 
 #include <dbt.h>
 #include <windows.h>
@@ -24,15 +25,30 @@ bool volume_of(LPARAM lParam, DEV_BROADCAST_VOLUME &volume)
     return true;
 }
 
-} // namespace
-
-LRESULT WINAPI SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT, UINT,
-                                   DWORD_PTR *lpdwResult)
+LRESULT send_to_window(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout,
+                       DWORD_PTR *answer)
 {
-    if (hWnd != HWND_BROADCAST) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    win32::ui::StationLink *link = win32::ui::station_link();
+    bool foreign = window != nullptr && win32::ui::process_of_window(window) != GetCurrentProcessId();
+    LRESULT result = 0;
+    DWORD error = foreign && link ? link->send_remote(window, message, wParam, lParam, flags, timeout, result)
+                                  : ERROR_INVALID_WINDOW_HANDLE;
+    if (error != ERROR_SUCCESS) {
+        SetLastError(error);
         return 0;
     }
+    if (answer)
+        *answer = static_cast<DWORD_PTR>(result);
+    return TRUE;
+}
+
+} // namespace
+
+LRESULT WINAPI SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT fuFlags, UINT uTimeout,
+                                   DWORD_PTR *lpdwResult)
+{
+    if (hWnd != HWND_BROADCAST)
+        return send_to_window(hWnd, Msg, wParam, lParam, fuFlags, uTimeout, lpdwResult);
     if (lpdwResult)
         *lpdwResult = 0;
     DEV_BROADCAST_VOLUME volume{};

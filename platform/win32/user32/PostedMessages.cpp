@@ -1,5 +1,7 @@
 #include "win32/user32/PostedMessages.h"
 
+#include "win32/user32/StationLink.h"
+
 #include <windows.h>
 
 #include <map>
@@ -48,8 +50,15 @@ BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             receiver = found->second;
     }
     if (!receiver) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
+        // Another process's window is the window station's to reach.
+        win32::ui::StationLink *link = win32::ui::station_link();
+        bool foreign = hWnd != nullptr && win32::ui::process_of_window(hWnd) != GetCurrentProcessId();
+        DWORD error = foreign && link ? link->post_remote(hWnd, Msg, wParam, lParam) : ERROR_INVALID_WINDOW_HANDLE;
+        if (error != ERROR_SUCCESS) {
+            SetLastError(error);
+            return FALSE;
+        }
+        return TRUE;
     }
     // Delivered outside the table's lock, so a receiver may post again or leave the table.
     receiver(hWnd, Msg, wParam, lParam);

@@ -71,6 +71,10 @@ PackedEntries pack_entries(PIRP irp, bool first, std::size_t count, std::size_t 
         if (used && at >= length)
             break;
         std::size_t size = write(next_entry, buffer + at, length - at);
+        if (size == entry_gone) {
+            ++next_entry;
+            continue;
+        }
         if (!size) {
             if (!used)
                 return {STATUS_BUFFER_TOO_SMALL, 0};
@@ -85,6 +89,8 @@ PackedEntries pack_entries(PIRP irp, bool first, std::size_t count, std::size_t 
         if (single)
             break;
     }
+    if (!used)
+        return {first ? STATUS_NO_SUCH_FILE : STATUS_NO_MORE_FILES, 0}; // every entry left went
     return {STATUS_SUCCESS, used};
 }
 

@@ -63,8 +63,10 @@ struct EntryStart {
 };
 EntryStart start_entry(FILE_INFORMATION_CLASS type, std::u16string_view name, unsigned char *at, std::size_t room);
 
-// Writes the listing's entry of the given index at the given place; its size, or nothing when it
-// does not fit.
+// Writes the listing's entry of the given index at the given place; its size, nothing when it
+// does not fit, or entry_gone when the entry went or cannot be examined since the listing was
+// read: the listing passes over it, as Windows goes on to the end of a folder that changes.
+constexpr std::size_t entry_gone = static_cast<std::size_t>(-1);
 using EntryWriter = std::function<std::size_t(std::size_t index, unsigned char *at, std::size_t room)>;
 
 // What a directory query answers with: the status, and the bytes of the caller's buffer it filled.

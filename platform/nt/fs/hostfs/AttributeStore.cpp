@@ -1,8 +1,11 @@
 #include "nt/fs/hostfs/AttributeStore.h"
 
+#include "nt/fs/hostfs/HeldFolder.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -21,6 +24,15 @@ std::string sidecar_of(const std::string &path)
 {
     std::size_t slash = path.rfind('/');
     return path.substr(0, slash + 1) + std::string(sidecar_prefix) + path.substr(slash + 1);
+}
+
+// The host's own files are made afresh in the folder held open: what stood under the name goes
+// first (only the name: a link's target and a hard link's other names stay as they were), and
+// the file is then created where nothing is, never through a link.
+HostDescriptor create_own_file(int folder, const std::string &name, mode_t mode)
+{
+    (void)::unlinkat(folder, name.c_str(), 0);
+    return HostDescriptor(::openat(folder, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, mode));
 }
 
 WindowsMetadata decode(const unsigned char *record, std::size_t size)
@@ -56,14 +68,15 @@ bool is_sidecar_name(std::string_view name)
 
 AttributeStore MetadataStore::probe(const std::string &folder)
 {
-    std::string probe = folder + "/" + probe_name;
-    int fd = ::open(probe.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0)
+    HostDescriptor held(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!held)
+        return AttributeStore::sidecar_files;
+    HostDescriptor probe = create_own_file(held.get(), probe_name, 0600);
+    if (!probe)
         return AttributeStore::sidecar_files;
     unsigned char nothing[bits_size] = {};
-    bool takes = ::fsetxattr(fd, attribute_name, nothing, sizeof nothing, 0) == 0;
-    ::close(fd);
-    ::unlink(probe.c_str());
+    bool takes = ::fsetxattr(probe.get(), attribute_name, nothing, sizeof nothing, 0) == 0;
+    (void)::unlinkat(held.get(), probe_name, 0);
     return takes ? AttributeStore::extended_attributes : AttributeStore::sidecar_files;
 }
 
@@ -74,11 +87,16 @@ WindowsMetadata MetadataStore::read(const std::string &path) const
         ssize_t size = ::getxattr(path.c_str(), attribute_name, record, sizeof record);
         return size > 0 ? decode(record, static_cast<std::size_t>(size)) : WindowsMetadata{};
     }
-    int fd = ::open(sidecar_of(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    // A sidecar is read only when it is a plain file of its own: a link or a pipe under its name
+    // reads as nothing kept.
+    HeldFolder sidecar = hold_folder_of(root_, sidecar_of(path));
+    if (!sidecar.folder)
         return {};
-    ssize_t size = ::read(fd, record, sizeof record);
-    ::close(fd);
+    HostDescriptor fd(::openat(sidecar.folder.get(), sidecar.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return {};
+    ssize_t size = ::read(fd.get(), record, sizeof record);
     return size > 0 ? decode(record, static_cast<std::size_t>(size)) : WindowsMetadata{};
 }
 
@@ -90,12 +108,13 @@ Result<void> MetadataStore::write(const std::string &path, const WindowsMetadata
             return fail(STATUS_ACCESS_DENIED);
         return {};
     }
-    int fd = ::open(sidecar_of(path).c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
-    if (fd < 0)
+    HeldFolder sidecar = hold_folder_of(root_, sidecar_of(path));
+    if (!sidecar.folder)
         return fail(STATUS_ACCESS_DENIED);
-    bool written = ::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
-    ::close(fd);
-    if (!written)
+    HostDescriptor fd = create_own_file(sidecar.folder.get(), sidecar.name, 0644);
+    if (!fd)
+        return fail(STATUS_ACCESS_DENIED);
+    if (::write(fd.get(), record.data(), record.size()) != static_cast<ssize_t>(record.size()))
         return fail(STATUS_DISK_FULL);
     return {};
 }

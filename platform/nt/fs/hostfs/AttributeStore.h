@@ -23,8 +23,10 @@ constexpr std::string_view sidecar_prefix = ".korvana-attributes.";
 // A store never fails a request over its metadata: what cannot be read reads as nothing kept.
 class MetadataStore {
 public:
-    explicit MetadataStore(AttributeStore kind) : kind_(kind) {}
+    // The sidecars of the files below `root` are opened only in folders inside it.
+    MetadataStore(std::string root, AttributeStore kind) : root_(std::move(root)), kind_(kind) {}
     // Extended attributes when a probe file in the folder takes one, sidecar files otherwise.
+    // The probe is the host's own file: whatever was under its name, link or not, is replaced.
     static AttributeStore probe(const std::string &folder);
 
     AttributeStore kind() const { return kind_; }
@@ -35,6 +37,7 @@ public:
     void removed(const std::string &path) const;
 
 private:
+    std::string root_;
     AttributeStore kind_;
 };
 

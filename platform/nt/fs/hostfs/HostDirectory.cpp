@@ -42,14 +42,16 @@ std::vector<std::string> listing_of(const HostVolume &volume, const std::string 
     return names;
 }
 
-// Writes one entry at the given place; its size, or nothing when it does not fit.
+// Writes one entry at the given place; its size, or nothing when it does not fit. An entry
+// deleted since the folder was read, a dangling link and a link out of the folder are passed
+// over: what lies outside the folder is not shown, not even as a name that cannot be opened.
 std::size_t write_entry(const HostVolume &volume, const std::string &directory, const std::string &host_name,
                         FILE_INFORMATION_CLASS type, unsigned char *at, std::size_t room)
 {
     std::string path = host_name == "." ? directory : host_name == ".." ? directory + "/.." : directory + "/" + host_name;
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0)
-        return 0;
+    if (!lies_inside(volume.root, path) || ::stat(path.c_str(), &status) != 0)
+        return common::entry_gone;
     auto [entry, size] = common::start_entry(type, rtl::utf16_of(host_name), at, room);
     if (!entry)
         return 0;

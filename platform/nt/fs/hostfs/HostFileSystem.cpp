@@ -4,6 +4,7 @@
 #include "nt/Kernel.h"
 #include "nt/fs/common/OpenNodes.h"
 #include "nt/fs/hostfs/FileTimes.h"
+#include "nt/fs/hostfs/HeldFolder.h"
 #include "nt/fs/hostfs/HostNames.h"
 #include "nt/fs/hostfs/HostVolume.h"
 #include "nt/rtl/Upcase.h"
@@ -79,20 +80,22 @@ void forget_node_if_unused(HostVolume &volume, Node &node)
 }
 
 // Creates what the disposition asks for, or tells why not; gives the create's information value.
-Result<ULONG_PTR> make_or_open(HostVolume &volume, const Resolved &target, const CreateRequest &request, bool &directory)
+// What is new is made in the folder held open, never through a link under its name.
+Result<ULONG_PTR> make_or_open(HostVolume &volume, const Resolved &target, const HeldFolder &place,
+                               const CreateRequest &request, bool &directory)
 {
     bool wants_directory = request.options & FILE_DIRECTORY_FILE;
     if (!target.exists) {
         if (request.disposition == FILE_OPEN || request.disposition == FILE_OVERWRITE)
             return fail(STATUS_OBJECT_NAME_NOT_FOUND);
         if (wants_directory) {
-            if (::mkdir(target.path.c_str(), new_directory_mode) != 0)
+            if (::mkdirat(place.folder.get(), place.name.c_str(), new_directory_mode) != 0)
                 return fail(status_of_errno(errno));
         } else {
-            int fd = ::open(target.path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, new_file_mode);
-            if (fd < 0)
+            HostDescriptor made(::openat(place.folder.get(), place.name.c_str(),
+                                         O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, new_file_mode));
+            if (!made)
                 return fail(status_of_errno(errno));
-            ::close(fd);
         }
         directory = wants_directory;
         ULONG kept = (request.attributes & kept_attributes) | (wants_directory ? 0 : FILE_ATTRIBUTE_ARCHIVE);
@@ -109,6 +112,21 @@ Result<ULONG_PTR> make_or_open(HostVolume &volume, const Resolved &target, const
     if (request.disposition == FILE_SUPERSEDE)
         return ULONG_PTR{FILE_SUPERSEDED};
     return ULONG_PTR{common::replaces(request) ? ULONG_PTR{FILE_OVERWRITTEN} : ULONG_PTR{FILE_OPENED}};
+}
+
+// Opens the name in its held folder. A link under the name was found to stay inside when the path
+// was resolved; what the open reached is checked again, before a replaced file is cut short, so a
+// link retargeted meanwhile neither leads out nor truncates what is outside.
+Result<int> open_in(const HostVolume &volume, const HeldFolder &place, int flags, bool truncate)
+{
+    HostDescriptor opened(::openat(place.folder.get(), place.name.c_str(), flags));
+    if (!opened)
+        return fail(status_of_errno(errno));
+    if (!opened_inside(volume.root, opened.get()))
+        return fail(STATUS_ACCESS_DENIED);
+    if (truncate && ::ftruncate(opened.get(), 0) != 0)
+        return fail(status_of_errno(errno));
+    return opened.release();
 }
 
 NTSTATUS open_path(HostVolume &volume, PIRP irp, const CreateRequest &request)
@@ -131,8 +149,11 @@ NTSTATUS open_path(HostVolume &volume, PIRP irp, const CreateRequest &request)
         if (busy != volume.nodes.end() && busy->second->delete_pending)
             return complete(irp, STATUS_DELETE_PENDING);
     }
+    HeldFolder place = hold_folder_of(volume.root, target->path);
+    if (!place.folder)
+        return complete(irp, STATUS_ACCESS_DENIED);
     bool directory = false;
-    auto made = make_or_open(volume, *target, request, directory);
+    auto made = make_or_open(volume, *target, place, request, directory);
     if (!made)
         return complete(irp, made.error());
     Node &node = node_for(volume, target->path);
@@ -141,17 +162,16 @@ NTSTATUS open_path(HostVolume &volume, PIRP irp, const CreateRequest &request)
         forget_node_if_unused(volume, node);
         return complete(irp, shared);
     }
-    int flags = O_CLOEXEC | (directory ? O_RDONLY | O_DIRECTORY : (request.access & common::data_write_rights) ? O_RDWR : O_RDONLY);
-    if (*made == FILE_OVERWRITTEN || *made == FILE_SUPERSEDED)
-        flags |= O_TRUNC | O_RDWR;
-    open->fd = ::open(target->path.c_str(), flags);
-    if (open->fd < 0) {
-        NTSTATUS status = status_of_errno(errno);
+    bool replaces = *made == FILE_OVERWRITTEN || *made == FILE_SUPERSEDED;
+    int flags = O_CLOEXEC | (directory ? O_RDONLY | O_DIRECTORY : (request.access & common::data_write_rights) || replaces ? O_RDWR : O_RDONLY);
+    auto fd = open_in(volume, place, flags, replaces);
+    if (!fd) {
         IoRemoveShareAccess(file, &node.share);
         forget_node_if_unused(volume, node);
-        return complete(irp, status);
+        return complete(irp, fd.error());
     }
-    if (*made == FILE_OVERWRITTEN || *made == FILE_SUPERSEDED)
+    open->fd = *fd;
+    if (replaces)
         (void)volume.store.write(target->path, {(request.attributes & kept_attributes) | FILE_ATTRIBUTE_ARCHIVE,
                                                 std::nullopt});
     ++node.opens;

@@ -30,17 +30,6 @@ struct DirectoryCloser {
     void operator()(DIR *directory) const { ::closedir(directory); }
 };
 
-// Whether a host path lies inside the root once its links are followed.
-bool contained(const std::string &root, const std::string &path)
-{
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-    if (!real)
-        return false;
-    std::string_view resolved(real.get());
-    return resolved == root || (resolved.size() > root.size() && resolved.substr(0, root.size()) == root &&
-                                resolved[root.size()] == '/');
-}
-
 bool is_directory(const std::string &path)
 {
     struct stat status {};
@@ -113,6 +102,16 @@ std::optional<std::string> find_entry(const std::string &directory, std::u16stri
     return std::nullopt;
 }
 
+bool lies_inside(const std::string &root, const std::string &path)
+{
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+    if (!real)
+        return false;
+    std::string_view resolved(real.get());
+    return resolved == root || (resolved.size() > root.size() && resolved.substr(0, root.size()) == root &&
+                                resolved[root.size()] == '/');
+}
+
 bool wildcard_match(std::u16string_view pattern, std::u16string_view name)
 {
     return match_from(pattern, name);
@@ -131,7 +130,7 @@ Result<Resolved> resolve(const std::string &root, std::u16string_view path)
         if (!entry)
             return fail(STATUS_OBJECT_PATH_NOT_FOUND);
         std::string next = current + "/" + *entry;
-        if (!contained(root, next))
+        if (!lies_inside(root, next))
             return fail(STATUS_ACCESS_DENIED);
         if (!is_directory(next))
             return fail(STATUS_OBJECT_PATH_NOT_FOUND);
@@ -143,7 +142,7 @@ Result<Resolved> resolve(const std::string &root, std::u16string_view path)
         struct stat status {};
         bool dangling = ::lstat(found.c_str(), &status) == 0 && S_ISLNK(status.st_mode) &&
                         ::stat(found.c_str(), &status) != 0;
-        if (dangling || !contained(root, found))
+        if (dangling || !lies_inside(root, found))
             return fail(STATUS_ACCESS_DENIED);
         return Resolved{found, current, rtl::utf16_of(*entry), true};
     }

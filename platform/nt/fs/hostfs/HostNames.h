@@ -20,6 +20,10 @@ std::optional<std::string> find_entry(const std::string &directory, std::u16stri
 // FindFirstFile makes of them.
 bool wildcard_match(std::u16string_view pattern, std::u16string_view name);
 
+// Whether a host path lies inside the root once its links are followed; false for a path that
+// does not lead to anything.
+bool lies_inside(const std::string &root, const std::string &path);
+
 struct Resolved {
     std::string path;       // the host path, existing or to be created
     std::string parent;     // the host directory it is in (the root for the root itself)

@@ -52,7 +52,7 @@ struct OpenFile {
 // agree. Reads and writes use their open file's descriptor without it. The volume is never locked
 // or dismounted, and opens of the volume itself are its own: FsContext2 with no node.
 struct HostVolume final : common::MountedVolume {
-    HostVolume(std::string folder, char16_t drive, AttributeStore kind) : root(std::move(folder)), letter(drive), store(kind) {}
+    HostVolume(std::string folder, char16_t drive, AttributeStore kind) : root(std::move(folder)), letter(drive), store(root, kind) {}
     ~HostVolume() override; // takes the drive letter's link with it
 
     std::string root; // canonical

@@ -1,0 +1,181 @@
+// The window station's calls. Their replies carry Win32 errors. Window handles are the 64-bit
+// values a process's window model gives (they name their process); class names, titles and
+// message names are UTF-8.
+#pragma once
+
+#include "host/windows/Station.h"
+#include "host/wire/Call.h"
+
+#include <windef.h>
+
+#include <cstddef>
+
+namespace host {
+
+using WindowList = std::vector<StationWindow>;
+
+void put(wire::Writer &out, const StationWindow &window);
+wire::Fault take(wire::Reader &in, StationWindow &window);
+void put(wire::Writer &out, const WindowList &windows);
+wire::Fault take(wire::Reader &in, WindowList &windows);
+void put(wire::Writer &out, const WindowQuery &query);
+wire::Fault take(wire::Reader &in, WindowQuery &query);
+void put(wire::Writer &out, const MutexRequest &request);
+wire::Fault take(wire::Reader &in, MutexRequest &request);
+void put(wire::Writer &out, const CreatedMutex &created);
+wire::Fault take(wire::Reader &in, CreatedMutex &created);
+
+} // namespace host
+
+namespace host::windows {
+
+constexpr std::uint8_t endpoint = 5;
+using EndpointStatus = DWORD;
+
+constexpr std::uint32_t max_text_bytes = 1024;
+// The most windows a listing answers with; a session with more is out of bounds for its tools.
+constexpr std::uint32_t max_listed_windows = 4096;
+
+#pragma pack(push, 1)
+// Followed by the class name and the title.
+struct WindowRecord {
+    std::uint64_t window;
+    std::uint32_t process;
+    std::uint32_t thread;
+    std::uint32_t visible;
+    std::uint32_t class_bytes;
+    std::uint32_t title_bytes;
+};
+static_assert(sizeof(WindowRecord) == 28);
+static_assert(offsetof(WindowRecord, class_bytes) == 20);
+
+struct WindowHandleRecord {
+    std::uint64_t window;
+};
+static_assert(sizeof(WindowHandleRecord) == 8);
+
+// Followed by the class name and the title.
+struct WindowQueryRecord {
+    std::uint32_t by_class;
+    std::uint32_t by_title;
+    std::uint32_t class_bytes;
+    std::uint32_t title_bytes;
+};
+static_assert(sizeof(WindowQueryRecord) == 16);
+
+struct MessageRecord {
+    std::uint64_t window;
+    std::uint32_t message;
+    std::uint32_t reserved;
+    std::uint64_t wparam;
+    std::int64_t lparam;
+};
+static_assert(sizeof(MessageRecord) == 32);
+static_assert(offsetof(MessageRecord, wparam) == 16);
+
+struct SendRecord {
+    MessageRecord message;
+    std::uint32_t flags;
+    std::uint32_t timeout;
+};
+static_assert(sizeof(SendRecord) == 40);
+
+struct ShowRecord {
+    std::uint64_t window;
+    std::int32_t command;
+    std::uint32_t reserved;
+};
+static_assert(sizeof(ShowRecord) == 16);
+
+struct ResultRecord {
+    std::int64_t result;
+};
+static_assert(sizeof(ResultRecord) == 8);
+
+// A pushed send's or show's answer from the window's process.
+struct AnswerRecord {
+    std::uint64_t token;
+    std::uint32_t status;
+    std::uint32_t reserved;
+    std::int64_t result;
+};
+static_assert(sizeof(AnswerRecord) == 24);
+
+// Followed by the name.
+struct MutexRecord {
+    std::uint32_t initial_owner;
+    std::uint32_t thread;
+    std::uint32_t name_bytes;
+};
+static_assert(sizeof(MutexRecord) == 12);
+
+struct CreatedMutexRecord {
+    std::uint32_t handle;
+    std::uint32_t existed;
+};
+static_assert(sizeof(CreatedMutexRecord) == 8);
+
+struct MutexThreadRecord {
+    std::uint32_t handle;
+    std::uint32_t thread;
+};
+static_assert(sizeof(MutexThreadRecord) == 8);
+#pragma pack(pop)
+
+KORV_WIRE_PLAIN_RECORD(WindowHandleRecord)
+KORV_WIRE_PLAIN_RECORD(ResultRecord)
+KORV_WIRE_PLAIN_RECORD(MutexThreadRecord)
+
+using wire::Fault;
+
+// A record whose reserved field must be zero.
+#define KORV_WINDOWS_RESERVED_RECORD(Record, reserved_field)                                                   \
+    inline void put(::host::wire::Writer &out, const Record &record)                                        \
+    {                                                                                                        \
+        out.put(record);                                                                                     \
+    }                                                                                                        \
+    inline Fault take(::host::wire::Reader &in, Record &record)                                             \
+    {                                                                                                        \
+        if (!in.take(record))                                                                                \
+            return ::host::wire::DecodeError::truncated;                                                     \
+        return record.reserved_field == 0 ? Fault{} : Fault{::host::wire::DecodeError::bad_field};          \
+    }
+
+KORV_WINDOWS_RESERVED_RECORD(MessageRecord, reserved)
+KORV_WINDOWS_RESERVED_RECORD(SendRecord, message.reserved)
+KORV_WINDOWS_RESERVED_RECORD(ShowRecord, reserved)
+KORV_WINDOWS_RESERVED_RECORD(AnswerRecord, reserved)
+
+struct MessageName {
+    std::string name;
+};
+
+void put(wire::Writer &out, const MessageName &name);
+Fault take(wire::Reader &in, MessageName &name);
+
+using wire::HandleRecord;
+using wire::Nothing;
+using wire::NumberRecord;
+
+#define KORV_WINDOWS_CALLS(CALL)                                                                               \
+    CALL(join, Nothing, Nothing, socket)                                                                     \
+    CALL(window_created, StationWindow, Nothing, socket)                                                     \
+    CALL(window_changed, StationWindow, Nothing, socket)                                                     \
+    CALL(window_destroyed, WindowHandleRecord, Nothing, socket)                                              \
+    CALL(find_window, WindowQuery, WindowHandleRecord, socket)                                               \
+    CALL(list_windows, Nothing, WindowList, socket)                                                          \
+    CALL(describe_window, WindowHandleRecord, StationWindow, socket)                                         \
+    CALL(post_message, MessageRecord, Nothing, socket)                                                       \
+    CALL(send_message, SendRecord, ResultRecord, socket)                                                     \
+    CALL(show_window, ShowRecord, NumberRecord, socket)                                                      \
+    CALL(answer_push, AnswerRecord, Nothing, socket)                                                         \
+    CALL(register_message, MessageName, NumberRecord, socket)                                                \
+    CALL(log_off, Nothing, WindowList, socket)                                                               \
+    CALL(create_mutex, MutexRequest, CreatedMutex, socket)                                                   \
+    CALL(open_mutex, MessageName, HandleRecord, socket)                                                      \
+    CALL(release_mutex, MutexThreadRecord, Nothing, socket)                                                  \
+    CALL(close_mutex, HandleRecord, Nothing, socket)
+
+KORV_WIRE_DECLARE_CALLS(KORV_WINDOWS_CALLS)
+
+} // namespace host::windows
