@@ -38,6 +38,8 @@ typedef void *HANDLE;
 typedef HANDLE *PHANDLE;
 typedef struct HWND__ *HWND;
 typedef struct HINSTANCE__ *HINSTANCE, *HMODULE;
+typedef struct HRSRC__ *HRSRC;
+typedef HANDLE HGLOBAL;
 typedef int HFILE;
 typedef struct HMENU__ *HMENU;
 typedef WORD ATOM;
