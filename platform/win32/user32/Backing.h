@@ -57,6 +57,9 @@ public:
     virtual void window_z_ordered(HWND window, HWND above) = 0;
     // The window that has the keyboard focus of its thread now (null: none).
     virtual void window_focused(HWND window) = 0;
+    // A standard control's state (text, check, items, selection, position, range) changed: its
+    // peer reads what it shows again through the control's own messages, on the window's thread.
+    virtual void control_changed(HWND window) = 0;
     // Part of a window's client area needs painting; the model sends WM_PAINT for it itself.
     virtual void repaint_requested(HWND window, const RECT &client_rect) = 0;
     // The device context WM_PAINT draws into, and its release. A backing with nothing to draw

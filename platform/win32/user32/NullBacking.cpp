@@ -54,6 +54,7 @@ public:
     void window_retitled(HWND, const std::string &) override {}
     void window_z_ordered(HWND, HWND) override {}
     void window_focused(HWND) override {}
+    void control_changed(HWND) override {}
     void repaint_requested(HWND, const RECT &) override {}
     HDC begin_paint(HWND, const RECT &) override { return null_paint_dc; }
     void end_paint(HWND, HDC) override {}

@@ -31,6 +31,7 @@ public:
     void window_retitled(HWND window, const std::string &) override { tell("retitled", window); }
     void window_z_ordered(HWND window, HWND) override { tell("z-ordered", window); }
     void window_focused(HWND window) override { tell("focused", window); }
+    void control_changed(HWND window) override { tell("control changed", window); }
     void repaint_requested(HWND window, const RECT &rect) override { tell("repaint", window, rect); }
     HDC begin_paint(HWND window, const RECT &rect) override
     {
