@@ -1,19 +1,9 @@
 #include "crypto/Aes.h"
-
-#include <cpuid.h>
+#include "crypto/ProcessorFeatures.h"
 
 #include <atomic>
 
 namespace {
-
-// The instruction code also lets the compiler use SSE4.1, so both must be there.
-bool ProcessorHasAesInstructions()
-{
-    unsigned int Eax, Ebx, Ecx, Edx;
-    if (!__get_cpuid(1, &Eax, &Ebx, &Ecx, &Edx))
-        return false;
-    return (Ecx & bit_AES) != 0 && (Ecx & bit_SSE4_1) != 0;
-}
 
 const bool HasInstructions = ProcessorHasAesInstructions();
 

@@ -95,20 +95,24 @@ void EncryptCbc(uint8_t *Buffer, uint32_t Blocks, const AES_SCHEDULE *Schedule,
 }
 
 // Returns the last unwhitened cipher block, the chaining value of the block after the group.
+// The blocks are stored last first, so each can still reload the cipher block before it: eight
+// copies kept in registers beside the eight lanes would not fit.
 template <int Rounds>
-inline __m128i DecryptLaneGroup(uint8_t *Buffer, const AES_SCHEDULE *Schedule, __m128i Chaining,
-                                                 __m128i White)
+inline __m128i DecryptLaneGroup(uint8_t *Buffer, const AES_SCHEDULE *Schedule, __m128i Chaining, __m128i White)
 {
-    __m128i Cipher[DecryptLanes], Lanes[DecryptLanes];
+    __m128i Lanes[DecryptLanes];
 #pragma GCC unroll 8
     for (uint32_t L = 0; L < DecryptLanes; ++L)
-        Lanes[L] = Cipher[L] = _mm_xor_si128(LoadBlock(Buffer + L * AES_BLOCK_SIZE), White);
+        Lanes[L] = _mm_xor_si128(LoadBlock(Buffer + L * AES_BLOCK_SIZE), White);
+    const __m128i Next = Lanes[DecryptLanes - 1];
     DecryptLaneRounds<Rounds>(Lanes, Schedule);
-    StoreBlock(Buffer, _mm_xor_si128(Lanes[0], Chaining));
 #pragma GCC unroll 8
-    for (uint32_t L = 1; L < DecryptLanes; ++L)
-        StoreBlock(Buffer + L * AES_BLOCK_SIZE, _mm_xor_si128(Lanes[L], Cipher[L - 1]));
-    return Cipher[DecryptLanes - 1];
+    for (uint32_t L = DecryptLanes - 1; L > 0; --L) {
+        const __m128i Before = _mm_xor_si128(LoadBlock(Buffer + (L - 1) * AES_BLOCK_SIZE), White);
+        StoreBlock(Buffer + L * AES_BLOCK_SIZE, _mm_xor_si128(Lanes[L], Before));
+    }
+    StoreBlock(Buffer, _mm_xor_si128(Lanes[0], Chaining));
+    return Next;
 }
 
 template <int Rounds>
