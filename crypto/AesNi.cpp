@@ -41,24 +41,25 @@ inline __m128i WhiteningBlock(const uint32_t *Whitening)
                          static_cast<int>(Whitening[1]), static_cast<int>(Whitening[0]));
 }
 
-template <int Rounds>
-inline __m128i EncryptRounds(__m128i Block, const AES_SCHEDULE *Schedule)
-{
-    Block = _mm_xor_si128(Block, RoundKey(Schedule, 0));
-#pragma GCC unroll 14
-    for (int Round = 1; Round < Rounds; ++Round)
-        Block = _mm_aesenc_si128(Block, RoundKey(Schedule, Round));
-    return _mm_aesenclast_si128(Block, RoundKey(Schedule, Rounds));
-}
+// The two directions differ only in their round instructions.
+struct Encryption {
+    static __m128i Round(__m128i Block, __m128i Key) { return _mm_aesenc_si128(Block, Key); }
+    static __m128i LastRound(__m128i Block, __m128i Key) { return _mm_aesenclast_si128(Block, Key); }
+};
 
-template <int Rounds>
-inline __m128i DecryptRounds(__m128i Block, const AES_SCHEDULE *Schedule)
+struct Decryption {
+    static __m128i Round(__m128i Block, __m128i Key) { return _mm_aesdec_si128(Block, Key); }
+    static __m128i LastRound(__m128i Block, __m128i Key) { return _mm_aesdeclast_si128(Block, Key); }
+};
+
+template <typename Direction, int Rounds>
+inline __m128i RunRounds(__m128i Block, const AES_SCHEDULE *Schedule)
 {
     Block = _mm_xor_si128(Block, RoundKey(Schedule, 0));
 #pragma GCC unroll 14
     for (int Round = 1; Round < Rounds; ++Round)
-        Block = _mm_aesdec_si128(Block, RoundKey(Schedule, Round));
-    return _mm_aesdeclast_si128(Block, RoundKey(Schedule, Rounds));
+        Block = Direction::Round(Block, RoundKey(Schedule, Round));
+    return Direction::LastRound(Block, RoundKey(Schedule, Rounds));
 }
 
 // Each round key is loaded once for all the lanes.
@@ -83,13 +84,13 @@ inline void DecryptLaneRounds(__m128i (&Lanes)[DecryptLanes], const AES_SCHEDULE
 }
 
 template <int Rounds>
-void EncryptCbc(uint8_t *Buffer, uint32_t Blocks, const AES_SCHEDULE *Schedule,
-                                 const uint32_t *Iv, const uint32_t *Whitening)
+void EncryptCbc(uint8_t *Buffer, uint32_t Blocks, const AES_SCHEDULE *Schedule, const uint32_t *Iv,
+                const uint32_t *Whitening)
 {
     const __m128i White = WhiteningBlock(Whitening);
     __m128i Chaining = _mm_loadu_si128(reinterpret_cast<const __m128i *>(Iv));
     for (; Blocks > 0; --Blocks, Buffer += AES_BLOCK_SIZE) {
-        Chaining = EncryptRounds<Rounds>(_mm_xor_si128(LoadBlock(Buffer), Chaining), Schedule);
+        Chaining = RunRounds<Encryption, Rounds>(_mm_xor_si128(LoadBlock(Buffer), Chaining), Schedule);
         StoreBlock(Buffer, _mm_xor_si128(Chaining, White));
     }
 }
@@ -116,8 +117,8 @@ inline __m128i DecryptLaneGroup(uint8_t *Buffer, const AES_SCHEDULE *Schedule, _
 }
 
 template <int Rounds>
-void DecryptCbc(uint8_t *Buffer, uint32_t Blocks, const AES_SCHEDULE *Schedule,
-                                 const uint32_t *Iv, const uint32_t *Whitening)
+void DecryptCbc(uint8_t *Buffer, uint32_t Blocks, const AES_SCHEDULE *Schedule, const uint32_t *Iv,
+                const uint32_t *Whitening)
 {
     const __m128i White = WhiteningBlock(Whitening);
     __m128i Chaining = _mm_loadu_si128(reinterpret_cast<const __m128i *>(Iv));
@@ -125,7 +126,7 @@ void DecryptCbc(uint8_t *Buffer, uint32_t Blocks, const AES_SCHEDULE *Schedule,
         Chaining = DecryptLaneGroup<Rounds>(Buffer, Schedule, Chaining, White);
     for (; Blocks > 0; --Blocks, Buffer += AES_BLOCK_SIZE) {
         const __m128i Cipher = _mm_xor_si128(LoadBlock(Buffer), White);
-        StoreBlock(Buffer, _mm_xor_si128(DecryptRounds<Rounds>(Cipher, Schedule), Chaining));
+        StoreBlock(Buffer, _mm_xor_si128(RunRounds<Decryption, Rounds>(Cipher, Schedule), Chaining));
         Chaining = Cipher;
     }
 }
@@ -147,13 +148,13 @@ inline void WithRounds(uint32_t Rounds, Body Run)
 void AesNiEncryptBlock(const uint8_t *In, uint8_t *Out, const AES_SCHEDULE *Schedule)
 {
     WithRounds(Schedule->Rounds,
-               [&](auto R) { StoreBlock(Out, EncryptRounds<decltype(R)::value>(LoadBlock(In), Schedule)); });
+               [&](auto R) { StoreBlock(Out, RunRounds<Encryption, decltype(R)::value>(LoadBlock(In), Schedule)); });
 }
 
 void AesNiDecryptBlock(const uint8_t *In, uint8_t *Out, const AES_SCHEDULE *Schedule)
 {
     WithRounds(Schedule->Rounds,
-               [&](auto R) { StoreBlock(Out, DecryptRounds<decltype(R)::value>(LoadBlock(In), Schedule)); });
+               [&](auto R) { StoreBlock(Out, RunRounds<Decryption, decltype(R)::value>(LoadBlock(In), Schedule)); });
 }
 
 void AesNiEncryptCbc(uint8_t *Buffer, uint32_t Blocks, const AES_SCHEDULE *Schedule, const uint32_t *Iv,
