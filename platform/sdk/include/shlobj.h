@@ -4,6 +4,8 @@
 
 #include "windef.h"
 
+#include <cstddef>
+
 #pragma pack(push, 1)
 typedef struct _SHITEMID {
     USHORT cb; // the size of this id, cb included; an id of size 0 ends a list
@@ -15,9 +17,20 @@ typedef struct _ITEMIDLIST {
     SHITEMID mkid;
 } ITEMIDLIST, *LPITEMIDLIST;
 typedef const ITEMIDLIST *LPCITEMIDLIST;
+
+// What an SHCNF_DWORD notification's first item points at: both numbers as one id list.
+typedef struct _SHChangeDWORDAsIDList {
+    USHORT cb; // the numbers' id: 10
+    DWORD dwItem1;
+    DWORD dwItem2;
+    USHORT cbZero;
+} SHChangeDWORDAsIDList, *LPSHChangeDWORDAsIDList;
 #pragma pack(pop)
 
 static_assert(sizeof(SHITEMID) == 3);
+static_assert(sizeof(SHChangeDWORDAsIDList) == 12);
+static_assert(offsetof(SHChangeDWORDAsIDList, dwItem2) == 6);
+static_assert(offsetof(SHChangeDWORDAsIDList, cbZero) == 10);
 
 // The events of SHChangeNotify.
 #define SHCNE_RENAMEITEM 0x00000001L

@@ -174,7 +174,8 @@ bool is_own_window(HWND window)
 using namespace win32::shell;
 
 // A folder whose id list is not one of ours names no item this shell reports: watching it hears
-// only the events of the whole machine.
+// only the events of the whole machine. Every notification of this machine comes from the shell,
+// the drives' included, so of the sources only the way of delivery matters.
 ULONG WINAPI SHChangeNotifyRegister(HWND hwnd, int fSources, LONG fEvents, UINT wMsg, int cEntries,
                                     const SHChangeNotifyEntry *pshcne)
 {

@@ -2,6 +2,10 @@
 
 #include <dbt.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
 namespace win32::shell {
 namespace {
 
@@ -30,9 +34,25 @@ ShellItem item_of(std::uint32_t kind, const std::string &bytes)
     case SHCNF_PATHA:
         return path_item(bytes);
     default:
-        // A printer's name or a number names nothing a folder holds.
+        // A printer's name names nothing a folder holds.
         return {id_list_of_bytes(bytes), std::nullopt};
     }
+}
+
+DWORD number_of(const std::string &bytes)
+{
+    DWORD number = 0;
+    std::memcpy(&number, bytes.data(), std::min(bytes.size(), sizeof(number)));
+    return number;
+}
+
+// Both numbers travel in the first item, as Windows gives them; the second is none.
+ShellEvent number_event(const host::ShellChange &change)
+{
+    SHChangeDWORDAsIDList numbers{offsetof(SHChangeDWORDAsIDList, cbZero), number_of(change.item1),
+                                  number_of(change.item2), 0};
+    const auto *bytes = reinterpret_cast<const BYTE *>(&numbers);
+    return {change.event, {IdListBytes(bytes, bytes + sizeof(numbers)), std::nullopt}, {}};
 }
 
 // Only the media flag makes a device broadcast the shell's event: the letters themselves come
@@ -59,8 +79,11 @@ std::vector<ShellEvent> media_events_of(const host::DeviceBroadcast &broadcast)
 
 std::vector<ShellEvent> shell_events_of(const host::Broadcast &heard)
 {
-    if (const auto *change = std::get_if<host::ShellChange>(&heard))
+    if (const auto *change = std::get_if<host::ShellChange>(&heard)) {
+        if (change->item_kind == SHCNF_DWORD)
+            return {number_event(*change)};
         return {{change->event, item_of(change->item_kind, change->item1), item_of(change->item_kind, change->item2)}};
+    }
     if (const auto *drive = std::get_if<host::DriveChange>(&heard)) {
         auto root = root_of(static_cast<char>(drive->letter));
         LONG event = drive->arrived ? SHCNE_DRIVEADD : SHCNE_DRIVEREMOVED;
