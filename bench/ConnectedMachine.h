@@ -7,6 +7,7 @@
 #include "host/client/RemoteKernel.h"
 #include "win32/KernelPort.h"
 
+#include <cstdlib>
 #include <memory>
 
 namespace bench {
@@ -15,6 +16,8 @@ class ConnectedMachine {
 public:
     ConnectedMachine()
     {
+        // What this process keeps in its machine (a format's scratch image) goes into this one.
+        setenv("KORVANA_MACHINE", machine.layout().root.c_str(), 1);
         auto connected = win32::connect_remote_port(machine.layout().root);
         if (connected)
             port = connected.value();
@@ -23,6 +26,7 @@ public:
     ~ConnectedMachine()
     {
         win32::install_kernel_port(nullptr);
+        unsetenv("KORVANA_MACHINE");
         if (port) {
             auto &remote = dynamic_cast<host::RemoteKernel &>(port->kernel());
             remote.shutdown();

@@ -92,9 +92,7 @@ class DriverConnectionWithoutRights : public OnAMachineForTheEngine {
 protected:
     void SetUp() override
     {
-        host::MachineConfig config = machine.config();
-        config.administrator = false;
-        std::ofstream(machine.layout().config()) << host::format_machine_config(config);
+        machine.take_administrator_rights();
         OnAMachineForTheEngine::SetUp();
     }
 };

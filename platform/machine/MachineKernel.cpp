@@ -1,5 +1,6 @@
 #include "machine/MachineKernel.h"
 
+#include "base/PrivateFiles.h"
 #include "host/server/MachineKernel.h"
 #include "machine/NtName.h"
 #include "nt/drivers/mountmgr/MountManager.h"
@@ -47,8 +48,7 @@ MachineKernel::~MachineKernel()
 
 void MachineKernel::attach_folder_drives()
 {
-    std::error_code ignored;
-    fs::create_directories(layout_.system_drive(), ignored);
+    platform::make_private_folders(layout_.system_drive());
     for (const host::DriveConfig &drive : config_.drives) {
         fs::path folder = drive.letter == 'C' ? layout_.system_drive() : layout_.root / drive.folder;
         auto attached = hostfs::attach_folder(static_cast<char16_t>(drive.letter), folder);

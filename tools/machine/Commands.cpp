@@ -1,5 +1,6 @@
 #include "machine/Commands.h"
 
+#include "base/PrivateFiles.h"
 #include "host/common/CommandLine.h"
 #include "host/client/Launcher.h"
 #include "host/common/MachineConfig.h"
@@ -80,12 +81,12 @@ int create(const Invocation &call)
     host::MachineLayout layout{host::locate_machine(folder)};
     if (fs::exists(layout.config()))
         return fail("a machine already exists at " + layout.root.string());
-    std::error_code error;
     for (const fs::path &path : {layout.system_drive() / "WINDOWS" / "system32", layout.registry(), layout.disks(),
                                  layout.run()})
-        if (fs::create_directories(path, error); error)
-            return fail("cannot create " + path.string() + ": " + error.message());
-    std::ofstream(layout.config()) << host::format_machine_config(config);
+        if (!platform::make_private_folders(path))
+            return fail("cannot create " + path.string() + ": " + std::strerror(errno));
+    if (!platform::write_private_file(layout.config(), host::format_machine_config(config)))
+        return fail("cannot write " + layout.config().string() + ": " + std::strerror(errno));
     std::cout << "created " << layout.root.string() << "\n";
     return exit_ok;
 }
@@ -94,12 +95,12 @@ int create(const Invocation &call)
 std::optional<host::RemoteKernel> reach(const host::MachineLayout &layout, bool start, int &status)
 {
     if (!start) {
-        host::UniqueFd socket = host::connect_to_host(layout.root);
-        if (!socket) {
-            status = fail("the machine at " + layout.root.string() + " is not running");
+        auto socket = host::connect_to_own_host(layout.root);
+        if (!socket || !socket.value()) {
+            status = fail(socket ? "the machine at " + layout.root.string() + " is not running" : socket.error());
             return std::nullopt;
         }
-        return std::optional<host::RemoteKernel>(std::in_place, std::move(socket));
+        return std::optional<host::RemoteKernel>(std::in_place, std::move(socket.value()));
     }
     auto connection = host::connect_or_start_host(layout.root);
     if (!connection) {
@@ -109,6 +110,21 @@ std::optional<host::RemoteKernel> reach(const host::MachineLayout &layout, bool 
     if (!connection.value().start_log.empty())
         std::cerr << connection.value().start_log << "\n";
     return std::optional<host::RemoteKernel>(std::in_place, std::move(connection.value().socket));
+}
+
+// The owner's own connection to the running host, booting it when `start` is set: what the owner
+// does at the machine, as plugging its disks, is done with an administrator's rights whatever
+// the machine's user has.
+std::optional<host::RemoteKernel> reach_as_owner(const host::MachineLayout &layout, bool start, int &status)
+{
+    if (!reach(layout, start, status))
+        return std::nullopt;
+    host::UniqueFd socket = host::connect_as_owner(layout.root);
+    if (!socket) {
+        status = fail("cannot reach the machine at " + layout.root.string() + " as its owner");
+        return std::nullopt;
+    }
+    return std::optional<host::RemoteKernel>(std::in_place, std::move(socket));
 }
 
 int boot(const host::MachineLayout &layout)
@@ -125,12 +141,14 @@ int boot(const host::MachineLayout &layout)
 
 int shutdown(const host::MachineLayout &layout)
 {
-    host::UniqueFd socket = host::connect_to_host(layout.root);
-    if (!socket) {
+    auto socket = host::connect_to_own_host(layout.root);
+    if (!socket)
+        return fail(socket.error());
+    if (!socket.value()) {
         std::cout << "not running\n";
         return exit_ok;
     }
-    host::RemoteKernel kernel(std::move(socket));
+    host::RemoteKernel kernel(std::move(socket.value()));
     kernel.shutdown();
     // The host closes its connections only after its socket and pid file are gone.
     kernel.wait_for_disconnect();
@@ -181,7 +199,7 @@ int plug(const host::MachineLayout &layout, const std::vector<std::string> &oper
     if (!image)
         return std::cerr << usage, exit_usage;
     int status = exit_ok;
-    auto kernel = reach(layout, true, status);
+    auto kernel = reach_as_owner(layout, true, status);
     if (!kernel)
         return status;
     std::error_code error;
@@ -201,7 +219,7 @@ int unplug(const host::MachineLayout &layout, const std::vector<std::string> &op
     if (operands.size() != 1)
         return std::cerr << usage, exit_usage;
     int status = exit_ok;
-    auto kernel = reach(layout, false, status);
+    auto kernel = reach_as_owner(layout, false, status);
     if (!kernel)
         return status;
     const std::string &which = operands[0];

@@ -1,4 +1,4 @@
-// A machine whose C: takes new containers, a receiver standing in for the creation page, and the
+// A machine whose C: takes new containers, a window standing in for the creation page, and the
 // offline checks of what a creation wrote: the volume decrypted by the driver's build of the
 // crypto library and judged by dosfstools.
 #pragma once
@@ -8,10 +8,11 @@
 #include "engine/CreationMessages.h"
 #include "engine/Globals.h"
 #include "win32/user32/MessageSink.h"
-#include "win32/user32/PostedMessages.h"
+#include "PageWindow.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,23 +27,24 @@ protected:
     void SetUp() override
     {
         win32::ui::MessageSink::instance().clear();
-        win32::ui::register_receiver(page, [this](HWND, UINT message, WPARAM value, LPARAM) {
+        page = std::make_unique<PageWindow>([this](UINT message, WPARAM value, LPARAM) {
             std::lock_guard guard(lock);
             posted.push_back({message, value});
         });
-        CreationProgressWindow = page;
+        CreationProgressWindow = page->handle();
         DriverQuietFlag = 0;
         CreationCancelled = 0;
     }
     void TearDown() override
     {
         CreationProgressWindow = nullptr;
-        win32::ui::unregister_receiver(page);
+        page.reset();
         win32::ui::MessageSink::instance().clear();
     }
 
     std::vector<WPARAM> values_of(UINT message)
     {
+        page->drain();
         std::lock_guard guard(lock);
         std::vector<WPARAM> values;
         for (const auto &m : posted)
@@ -111,7 +113,7 @@ protected:
         return line == "  Auto-removing label from boot sector." || line == "Leaving filesystem unchanged.";
     }
 
-    HWND page = reinterpret_cast<HWND>(0x7E57);
+    std::unique_ptr<PageWindow> page;
     std::mutex lock;
     std::vector<PostedCreationMessage> posted;
 };

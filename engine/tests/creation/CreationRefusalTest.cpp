@@ -144,7 +144,7 @@ TEST_F(CreationTest, CancelInTheMiddleOfAFullFillStopsWithinHalfASecond)
     std::mutex progress_lock;
     std::condition_variable progressed;
     WPARAM reached = 0;
-    win32::ui::register_receiver(page, [&](HWND, UINT message, WPARAM value, LPARAM) {
+    page->receive_with([&](UINT message, WPARAM value, LPARAM) {
         if (message != WM_VOLCREATE_PROGRESS)
             return;
         std::lock_guard guard(progress_lock);

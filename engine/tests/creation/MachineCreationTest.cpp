@@ -3,12 +3,13 @@
 
 #include "engine/CreationMessages.h"
 #include "engine/VolumeCreation.h"
-#include "win32/user32/PostedMessages.h"
+#include "PageWindow.h"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -33,21 +34,22 @@ protected:
     void SetUp() override
     {
         OnAMachineWithTheClient::SetUp();
-        win32::ui::register_receiver(page, [this](HWND, UINT message, WPARAM, LPARAM) {
+        page = std::make_unique<PageWindow>([this](UINT message, WPARAM, LPARAM) {
             std::lock_guard guard(lock);
             messages.push_back(message);
         });
-        CreationProgressWindow = page;
+        CreationProgressWindow = page->handle();
     }
     void TearDown() override
     {
         CreationProgressWindow = nullptr;
-        win32::ui::unregister_receiver(page);
+        page.reset();
         OnAMachineWithTheClient::TearDown();
     }
 
     bool posted(UINT message)
     {
+        page->drain();
         std::lock_guard guard(lock);
         return std::find(messages.begin(), messages.end(), message) != messages.end();
     }
@@ -78,7 +80,7 @@ protected:
         EXPECT_STREQ(back, text);
     }
 
-    HWND page = reinterpret_cast<HWND>(0x7E58);
+    std::unique_ptr<PageWindow> page;
     std::mutex lock;
     std::vector<UINT> messages;
 };

@@ -1,6 +1,8 @@
 #include "host/client/Launcher.h"
 
+#include "base/PrivateFiles.h"
 #include "host/common/MachineConfig.h"
+#include "host/common/OwnerBoundary.h"
 #include "host/common/SocketAddress.h"
 
 #include <fcntl.h>
@@ -123,6 +125,26 @@ bool start_host(const std::filesystem::path &machine, std::string &error)
     return true;
 }
 
+// A socket of a host of this user's, or why not: whoever could plant a listener in its place must
+// not receive what the program sends next. No host listening is an empty socket, not an error.
+platform::Result<UniqueFd, std::string> connect_to_own(const std::filesystem::path &path)
+{
+    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!socket || !connect_socket(socket.get(), path))
+        return UniqueFd{};
+    std::optional<ucred> peer = peer_of(socket.get());
+    if (!peer || peer->uid != ::geteuid())
+        return platform::fail("refusing " + path.string() + ": it is served by " +
+                              (peer ? "uid " + std::to_string(peer->uid) : std::string("an unknown process")) +
+                              ", not by this user (uid " + std::to_string(::geteuid()) + ")");
+    return socket;
+}
+
+UniqueFd connected_or_none(platform::Result<UniqueFd, std::string> connected)
+{
+    return connected ? std::move(connected.value()) : UniqueFd{};
+}
+
 } // namespace
 
 std::string kernel_host_executable()
@@ -132,24 +154,35 @@ std::string kernel_host_executable()
     return KORVANA_KERNEL_HOST_PATH;
 }
 
+platform::Result<UniqueFd, std::string> connect_to_own_host(const std::filesystem::path &machine)
+{
+    return connect_to_own(MachineLayout{machine}.socket());
+}
+
 UniqueFd connect_to_host(const std::filesystem::path &machine)
 {
-    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!socket || !connect_socket(socket.get(), MachineLayout{machine}.socket()))
-        return {};
-    return socket;
+    return connected_or_none(connect_to_own_host(machine));
+}
+
+UniqueFd connect_as_owner(const std::filesystem::path &machine)
+{
+    return connected_or_none(connect_to_own(MachineLayout{machine}.owner_socket()));
 }
 
 Connected connect_or_start_host(const std::filesystem::path &machine)
 {
-    if (UniqueFd socket = connect_to_host(machine))
-        return HostConnection{std::move(socket), {}};
     MachineLayout layout{machine};
+    if (std::optional<std::string> unsound = unsound_machine_folder(layout))
+        return platform::fail(*unsound);
+    auto running = connect_to_own_host(machine);
+    if (!running)
+        return platform::fail(running.error());
+    if (running.value())
+        return HostConnection{std::move(running.value()), {}};
     if (!std::filesystem::exists(layout.config()))
         return platform::fail("no machine at " + machine.string() + " (machine create makes one)");
-    std::error_code ignored;
-    std::filesystem::create_directories(layout.run(), ignored);
-    UniqueFd lock(::open(layout.start_lock().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    platform::make_private_folders(layout.run());
+    UniqueFd lock(platform::open_private_file(layout.start_lock(), O_RDWR));
     if (!lock)
         return failure("cannot open " + layout.start_lock().string());
     while (flock(lock.get(), LOCK_EX) != 0)

@@ -53,10 +53,13 @@ struct MachineLayout {
     std::filesystem::path config() const { return root / "machine.conf"; }
     std::filesystem::path run() const { return root / "run"; }
     std::filesystem::path socket() const { return run() / "kernel.sock"; }
+    // The machine owner's own way in (server/Server.h), for what is done at the machine rather than in it.
+    std::filesystem::path owner_socket() const { return run() / "owner.sock"; }
     std::filesystem::path pid_file() const { return run() / "kernel.pid"; }
     std::filesystem::path host_lock() const { return run() / "kernel.lock"; }
     std::filesystem::path start_lock() const { return run() / "start.lock"; }
     std::filesystem::path log() const { return run() / "kernel.log"; }
+    std::filesystem::path scratch() const { return root / "tmp"; }
     std::filesystem::path disks() const { return root / "disks"; }
     std::filesystem::path registry() const { return root / "registry"; }
     std::filesystem::path system_drive() const { return root / "C"; }

@@ -352,4 +352,10 @@ using wire::Nothing;
 
 KORV_WIRE_DECLARE_CALLS(KORV_KERNEL_CALLS)
 
+// The calls only an administrator may make, whatever they carry: drivers, the DOS device names
+// every program sees, and the machine's disks. Opens and renames are judged by what they name
+// (AdministratorOpens.h).
+constexpr Call administrator_calls[] = {Call::define_dos_device, Call::remove_dos_device, Call::load_driver,
+                                        Call::unload_driver,     Call::attach_disk,       Call::detach_disk};
+
 } // namespace host::kernel

@@ -1,6 +1,7 @@
 #include "host/kernel/KernelStub.h"
 
 #include "base/Wipe.h"
+#include "host/kernel/AdministratorOpens.h"
 
 #include <algorithm>
 
@@ -11,8 +12,15 @@ using wire::Out;
 
 KORV_SERVER_ROUTES(Stub, KORV_KERNEL_CALLS)
 
+bool Stub::for_administrators(std::uint8_t call) const
+{
+    return std::ranges::find(administrator_calls, static_cast<Call>(call)) != std::end(administrator_calls);
+}
+
 NTSTATUS Stub::create_file(Caller &caller, const CreateFileRequest &arguments, Out<OpenedFile> &reply)
 {
+    if (!caller.administrator && open_needs_administrator(kernel_, arguments))
+        return STATUS_ACCESS_DENIED;
     auto opened = kernel_.create_file(arguments);
     if (!opened)
         return opened.error();
@@ -128,6 +136,8 @@ NTSTATUS Stub::set_delete_on_close(Caller &caller, const FlagArguments &argument
 NTSTATUS Stub::rename(Caller &caller, const RenameArguments &arguments, Out<Nothing> &)
 {
     auto handle = target(caller, arguments.handle);
+    if (handle && !caller.administrator && inside_system_folder(kernel_, arguments.text))
+        return STATUS_ACCESS_DENIED;
     return handle ? kernel_.rename(*handle, arguments.text, arguments.flag) : STATUS_INVALID_HANDLE;
 }
 

@@ -13,6 +13,7 @@ public:
 
     KORV_SERVER_HANDLERS(KORV_KERNEL_CALLS)
     void release(std::uint64_t target) override { kernel_.close(target); }
+    bool for_administrators(std::uint8_t call) const override;
 
 private:
     std::optional<KernelHandle> target(server::Caller &caller, std::uint32_t handle) const

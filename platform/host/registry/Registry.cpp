@@ -1,5 +1,6 @@
 #include "host/registry/Registry.h"
 
+#include "base/PrivateFiles.h"
 #include "host/registry/RegistryHive.h"
 
 #include <winerror.h>
@@ -193,8 +194,7 @@ DWORD Registry::save(Hive hive)
 {
     if (folder_.empty() || hive == Hive::users)
         return ERROR_SUCCESS;
-    std::error_code ignored;
-    std::filesystem::create_directories(folder_, ignored);
+    platform::make_private_folders(folder_);
     bool saved = hive == Hive::machine ? registry::save_hive(*machine_, folder_ / machine_hive_file)
                                        : registry::save_hive(*user_, folder_ / user_hive_file);
     return saved ? ERROR_SUCCESS : ERROR_CANTWRITE;

@@ -1,5 +1,7 @@
 #include "host/registry/RegistryHive.h"
 
+#include "base/PrivateFiles.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -292,7 +294,7 @@ bool save_hive(const Key &root, const std::filesystem::path &file)
     write_key(text, root, "");
     std::string content = text.str();
     std::filesystem::path temporary = beside(file, ".new");
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = platform::open_private_file(temporary, O_WRONLY | O_TRUNC);
     if (fd < 0)
         return false;
     bool written = true;

@@ -23,11 +23,13 @@
 
 namespace host::server {
 
-// Who is calling: the client's handle table and process. A handler that ends the machine asks
-// for the host to stop once its reply is on its way.
+// Who is calling: the client's handle table and process, and whether the user behind the
+// connection has an administrator's rights, as the host knows it rather than as the client says.
+// A handler that ends the machine asks for the host to stop once its reply is on its way.
 struct Caller {
     Handles &handles;
     pid_t pid;
+    bool administrator;
     bool stop_host = false;
 };
 
@@ -42,6 +44,10 @@ public:
     virtual Answered answer(Caller &caller, std::uint8_t call, std::span<const std::byte> body, wire::Writer &out) = 0;
     // The status a refused request is answered with, of the endpoint's kind.
     virtual std::int32_t refusal(wire::DecodeError error) const = 0;
+    // Whether call number `call` is an administrator's alone: anyone else is answered
+    // access_denied() before any handler sees the request.
+    virtual bool for_administrators(std::uint8_t) const { return false; }
+    virtual std::int32_t access_denied() const = 0;
     // Releases what a handle of this endpoint names, as its client goes without closing it.
     virtual void release(std::uint64_t target) = 0;
 };
@@ -54,6 +60,15 @@ std::int32_t refusal_of(wire::DecodeError error)
         return unknown ? STATUS_NOT_IMPLEMENTED : STATUS_INVALID_PARAMETER;
     else
         return static_cast<std::int32_t>(unknown ? ERROR_INVALID_FUNCTION : ERROR_INVALID_PARAMETER);
+}
+
+template <typename Status>
+std::int32_t access_denied_of()
+{
+    if constexpr (std::is_same_v<Status, NTSTATUS>)
+        return STATUS_ACCESS_DENIED;
+    else
+        return static_cast<std::int32_t>(ERROR_ACCESS_DENIED);
 }
 
 template <typename Call, auto handler, typename Stub>
@@ -76,6 +91,7 @@ Answered serve(Stub &stub, Caller &caller, std::span<const std::byte> body, wire
     ::host::server::Answered answer(::host::server::Caller &caller, std::uint8_t call,                       \
                                     std::span<const std::byte> body, ::host::wire::Writer &out) override;    \
     std::int32_t refusal(::host::wire::DecodeError error) const override;                                    \
+    std::int32_t access_denied() const override;                                                             \
     const ::host::wire::EndpointCodec &wire_codec() const override;                                          \
     TABLE(KORV_SERVER_HANDLER)
 
@@ -97,6 +113,10 @@ Answered serve(Stub &stub, Caller &caller, std::span<const std::byte> body, wire
     std::int32_t Stub::refusal(::host::wire::DecodeError error) const                                        \
     {                                                                                                        \
         return ::host::server::refusal_of<EndpointStatus>(error);                                            \
+    }                                                                                                        \
+    std::int32_t Stub::access_denied() const                                                                 \
+    {                                                                                                        \
+        return ::host::server::access_denied_of<EndpointStatus>();                                           \
     }                                                                                                        \
     const ::host::wire::EndpointCodec &Stub::wire_codec() const                                              \
     {                                                                                                        \

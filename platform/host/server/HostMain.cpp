@@ -2,11 +2,14 @@
 //
 // The kernel host of one machine. It owns run/kernel.lock for its lifetime, listens on
 // run/kernel.sock, keeps its pid in run/kernel.pid, and writes one byte to the ready descriptor
-// once clients can connect. It exits after a shutdown request, SIGTERM or SIGINT, removing the
-// socket and the pid file before it closes its clients' connections. The limits it grants its
-// clients default to ServerLimits'; tests shorten them.
+// once clients can connect; the machine's owner connects on run/owner.sock. It exits after a
+// shutdown request, SIGTERM or SIGINT, removing the sockets and the pid file before it closes its
+// clients' connections. The limits it grants its clients default to ServerLimits'; tests shorten them.
+#include "base/PrivateFiles.h"
 #include "host/broadcasts/BroadcastHub.h"
 #include "host/common/MachineConfig.h"
+#include "host/common/OwnerBoundary.h"
+#include "host/common/ScratchImages.h"
 #include "host/server/MachineKernel.h"
 #include "host/pnp/PlugAndPlay.h"
 #include "host/registry/Registry.h"
@@ -19,6 +22,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -26,7 +30,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -73,7 +76,7 @@ bool parse(int argc, char **argv, Options &options)
 
 void log_to(const std::filesystem::path &log_file)
 {
-    int log = ::open(log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int log = platform::open_private_file(log_file, O_WRONLY | O_APPEND);
     if (log < 0)
         return;
     dup2(log, STDOUT_FILENO);
@@ -91,9 +94,16 @@ int main(int argc, char **argv)
                              "[--idle-request-timeout-ms N]\n");
         return exit_usage;
     }
+    // Whatever the host or a driver in it makes in the machine is its owner's alone.
+    ::umask(S_IRWXG | S_IRWXO);
     host::MachineLayout layout{host::locate_machine(options.machine)};
-    std::error_code ignored;
-    std::filesystem::create_directories(layout.run(), ignored);
+    // Nothing is made or logged in a machine others could tamper with; the refusal goes to whoever
+    // started the host.
+    if (std::optional<std::string> unsound = host::unsound_machine_folder(layout)) {
+        std::fprintf(stderr, "korvana-kernel-host: %s\n", unsound->c_str());
+        return exit_failure;
+    }
+    platform::make_private_folders(layout.run());
     // Started in the background, the host has no terminal: from its first word on, what it has to
     // say goes to the machine's log, where the program that started it finds why it did not.
     if (options.ready_fd >= 0)
@@ -103,11 +113,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "korvana-kernel-host: %s\n", config.error().c_str());
         return exit_failure;
     }
-    host::UniqueFd lock(::open(layout.host_lock().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    host::UniqueFd lock(platform::open_private_file(layout.host_lock(), O_RDWR));
     if (!lock || flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
         std::fprintf(stderr, "korvana-kernel-host: a host already runs for %s\n", layout.root.c_str());
         return exit_already_running;
     }
+    host::remove_stale_scratch_files(layout);
 
     // Signals are taken by one thread, so no other thread is interrupted by them.
     sigset_t signals;
@@ -126,14 +137,14 @@ int main(int argc, char **argv)
     // The station outlives the server, whose sessions leave it as they end.
     host::WindowStation station(broadcasts);
     host::windows::Stub station_stub(station);
-    host::Server server(devices, services, registry, broadcasts, options.limits);
+    host::Server server(devices, services, registry, broadcasts, config.value().administrator, options.limits);
     server.add_endpoint(station_stub);
-    if (!server.listen(layout.socket())) {
-        std::fprintf(stderr, "korvana-kernel-host: cannot listen on %s: %s\n", layout.socket().c_str(),
+    if (!server.listen(layout.socket()) || !server.listen_for_owner(layout.owner_socket())) {
+        std::fprintf(stderr, "korvana-kernel-host: cannot listen in %s: %s\n", layout.run().c_str(),
                      std::strerror(errno));
         return exit_failure;
     }
-    std::ofstream(layout.pid_file()) << getpid() << "\n";
+    platform::write_private_file(layout.pid_file(), std::to_string(getpid()) + "\n");
 
     std::atomic<bool> done{false};
     std::atomic<bool> signalled{false};
@@ -154,6 +165,7 @@ int main(int argc, char **argv)
     // A shutdown request has shut the kernel down already; a signal has not.
     if (signalled)
         kernel->shutdown();
+    std::error_code ignored;
     std::filesystem::remove(layout.pid_file(), ignored);
     done = true;
     pthread_kill(signal_waiter.native_handle(), SIGTERM);

@@ -1,16 +1,20 @@
 #include "host/server/Server.h"
 
+#include "base/PrivateFiles.h"
+#include "host/common/OwnerBoundary.h"
 #include "host/common/SocketAddress.h"
 #include "host/server/Session.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace host {
 namespace {
@@ -37,20 +41,28 @@ bool out_of_descriptors(int error)
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
-ucred peer_credentials(int socket)
+// The pid of a client the host may serve: a process of the machine's owner, the user the host runs
+// as. The socket's mode is no boundary, as anyone able to open up run/ can widen it; the peer's
+// credentials are.
+std::optional<pid_t> owner_client(int client)
 {
-    ucred credentials{};
-    socklen_t length = sizeof(credentials);
-    ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length);
-    return credentials;
+    std::optional<ucred> peer = peer_of(client);
+    if (peer && peer->uid == ::geteuid())
+        return peer->pid;
+    if (peer)
+        std::fprintf(stderr, "korvana-kernel-host: refused a connection of uid %u (pid %d): the machine is uid %u's\n",
+                     static_cast<unsigned>(peer->uid), static_cast<int>(peer->pid), static_cast<unsigned>(::geteuid()));
+    else
+        std::fprintf(stderr, "korvana-kernel-host: refused a connection whose peer is unknown: %s\n", std::strerror(errno));
+    return std::nullopt;
 }
 
 } // namespace
 
 Server::Server(KernelServices &kernel, ServiceControl &services, RegistryControl &registry,
-               BroadcastControl &broadcasts, ServerLimits limits)
+               BroadcastControl &broadcasts, bool user_is_administrator, ServerLimits limits)
     : broadcasts_(broadcasts), kernel_stub_(kernel), services_stub_(services), registry_stub_(registry),
-      broadcasts_stub_(broadcasts), limits_(limits)
+      broadcasts_stub_(broadcasts), user_is_administrator_(user_is_administrator), limits_(limits)
 {
     for (server::Endpoint *endpoint : std::initializer_list<server::Endpoint *>{&kernel_stub_, &services_stub_,
                                                                                  &registry_stub_, &broadcasts_stub_})
@@ -82,17 +94,39 @@ void Server::add_endpoint(server::Endpoint &endpoint)
     router_.add(endpoint);
 }
 
-bool Server::listen(const std::filesystem::path &socket_path)
+namespace {
+
+UniqueFd listening_socket(const std::filesystem::path &socket_path)
 {
     // Non-blocking, so the loop may try to accept after a rest without waiting on the listener.
     UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!socket)
-        return false;
+        return {};
     ::unlink(socket_path.c_str());
-    if (!bind_socket(socket.get(), socket_path) || ::listen(socket.get(), listen_backlog) != 0)
+    // Bound inside the machine's 0700 run/, the socket is closed to others before its own mode is set.
+    if (!bind_socket(socket.get(), socket_path) || ::chmod(socket_path.c_str(), platform::private_file_mode) != 0 ||
+        ::listen(socket.get(), listen_backlog) != 0)
+        return {};
+    return socket;
+}
+
+} // namespace
+
+bool Server::listen(const std::filesystem::path &socket_path)
+{
+    listener_ = listening_socket(socket_path);
+    if (!listener_)
         return false;
     socket_path_ = socket_path;
-    listener_ = std::move(socket);
+    return true;
+}
+
+bool Server::listen_for_owner(const std::filesystem::path &socket_path)
+{
+    owner_listener_ = listening_socket(socket_path);
+    if (!owner_listener_)
+        return false;
+    owner_socket_path_ = socket_path;
     return true;
 }
 
@@ -120,10 +154,17 @@ void Server::run()
 {
     bool waiting_for_descriptors = false;
     while (!stopping_) {
-        // While out of descriptors the listener stays ready with the clients it cannot take, so
-        // it is left out of the wait until the rest is over or a client has gone.
-        pollfd fds[2] = {{wake_read_.get(), POLLIN, 0}, {waiting_for_descriptors ? -1 : listener_.get(), POLLIN, 0}};
-        if (::poll(fds, 2, waiting_for_descriptors ? descriptor_wait_ms : -1) < 0 && errno != EINTR)
+        // While out of descriptors the listeners stay ready with the clients they cannot take, so
+        // they are left out of the wait until the rest is over or a client has gone.
+        struct Door {
+            const UniqueFd &listener;
+            bool administrator;
+        };
+        const Door doors[] = {{listener_, user_is_administrator_}, {owner_listener_, true}};
+        pollfd fds[3] = {{wake_read_.get(), POLLIN, 0}};
+        for (std::size_t i = 0; i < std::size(doors); ++i)
+            fds[i + 1] = {waiting_for_descriptors ? -1 : doors[i].listener.get(), POLLIN, 0};
+        if (::poll(fds, std::size(fds), waiting_for_descriptors ? descriptor_wait_ms : -1) < 0 && errno != EINTR)
             break;
         if (fds[0].revents)
             drain_wakes();
@@ -131,18 +172,23 @@ void Server::run()
         reap_finished();
         if (stopping_)
             break;
-        if (waiting_for_descriptors || (fds[1].revents & POLLIN))
-            waiting_for_descriptors = !accept_client();
+        bool out_of_room = false;
+        for (std::size_t i = 0; i < std::size(doors); ++i)
+            if (doors[i].listener && (waiting_for_descriptors || (fds[i + 1].revents & POLLIN)))
+                out_of_room |= !accept_client(doors[i].listener.get(), doors[i].administrator);
+        waiting_for_descriptors = out_of_room;
     }
-    // No new client may find the socket once shutdown has begun.
-    if (!socket_path_.empty())
-        ::unlink(socket_path_.c_str());
+    // No new client may find the sockets once shutdown has begun.
+    for (const std::filesystem::path *path : {&socket_path_, &owner_socket_path_})
+        if (!path->empty())
+            ::unlink(path->c_str());
     listener_.reset();
+    owner_listener_.reset();
 }
 
-bool Server::accept_client()
+bool Server::accept_client(int listener, bool administrator)
 {
-    UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    UniqueFd client(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
     if (!client) {
         int error = errno;
         if (!out_of_descriptors(error))
@@ -152,18 +198,18 @@ bool Server::accept_client()
                          std::strerror(error));
         return false;
     }
-    take_client(std::move(client));
+    take_client(std::move(client), administrator);
     return true;
 }
 
 // Every check an accepted client must pass, in turn, before a thread serves it; one that fails
 // is closed unanswered.
-void Server::take_client(UniqueFd client)
+void Server::take_client(UniqueFd client, bool administrator)
 {
-    ucred credentials = peer_credentials(client.get());
-    if (!admit_within_bound())
+    std::optional<pid_t> pid = owner_client(client.get());
+    if (!pid || !admit_within_bound())
         return;
-    start_connection(std::move(client), credentials.pid);
+    start_connection(std::move(client), *pid, administrator);
 }
 
 bool Server::admit_within_bound()
@@ -177,12 +223,13 @@ bool Server::admit_within_bound()
     return false;
 }
 
-void Server::start_connection(UniqueFd client, pid_t pid)
+void Server::start_connection(UniqueFd client, pid_t pid, bool administrator)
 {
     std::lock_guard guard(connections_lock_);
     Connection &connection = connections_.emplace_back();
     connection.socket = std::move(client);
     connection.pid = pid;
+    connection.administrator = administrator;
     connection.worker = server::ServingThread([this, &connection] { serve(connection); });
     if (!connection.worker.started())
         connections_.pop_back();

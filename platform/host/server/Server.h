@@ -3,6 +3,10 @@
 // stop() is called; by then the socket is gone and every session has released its handles.
 // Out of descriptors, it stops accepting until finished clients have given some back, and goes
 // on serving the clients it has meanwhile.
+//
+// Programs connect on the machine's socket and act with the rights of the machine's user. The
+// machine's owner, who plugs its disks from the terminal, comes through a socket of its own and
+// acts as an administrator whatever the user is.
 #pragma once
 
 #include "host/broadcasts/BroadcastStub.h"
@@ -42,8 +46,9 @@ struct ServerLimits {
 
 class Server {
 public:
+    // `user_is_administrator`: the machine's setting for its user, the rights of every program.
     Server(KernelServices &kernel, ServiceControl &services, RegistryControl &registry, BroadcastControl &broadcasts,
-           ServerLimits limits = {});
+           bool user_is_administrator, ServerLimits limits = {});
     ~Server();
     Server(const Server &) = delete;
     Server &operator=(const Server &) = delete;
@@ -52,6 +57,8 @@ public:
     void add_endpoint(server::Endpoint &endpoint);
     // Binds and listens; false with errno set when the socket cannot be made.
     bool listen(const std::filesystem::path &socket_path);
+    // Binds and listens on the owner's socket, as listen() does.
+    bool listen_for_owner(const std::filesystem::path &socket_path);
     void run();
     // Safe from any thread, and from a signal handler's thread through its own pipe.
     void stop();
@@ -67,6 +74,7 @@ private:
     struct Connection {
         UniqueFd socket;
         pid_t pid = 0;
+        bool administrator = false;
         std::atomic<bool> finished{false};
         std::atomic<std::size_t> open_handles{0};
         server::ServingThread worker;
@@ -95,12 +103,12 @@ private:
     bool open_lane(Connection &connection, Session &session, Lanes &lanes, int fd, const wire::FrameHeader &header);
     bool answer_connection_call(Connection &connection, Session &session, Lanes &lanes, int fd,
                                 const wire::FrameHeader &header, std::span<const std::byte> body);
-    // Takes the next client off the listener; false when the host is out of descriptors and
-    // must wait for some to come back before it accepts again.
-    bool accept_client();
-    void take_client(UniqueFd client);
+    // Takes the next client off a listener, with an administrator's rights or not; false when the
+    // host is out of descriptors and must wait for some to come back before it accepts again.
+    bool accept_client(int listener, bool administrator);
+    void take_client(UniqueFd client, bool administrator);
     bool admit_within_bound();
-    void start_connection(UniqueFd client, pid_t pid);
+    void start_connection(UniqueFd client, pid_t pid, bool administrator);
     void reap_finished();
     // Wakes the accept loop to reap or to stop.
     void wake();
@@ -112,9 +120,10 @@ private:
     registry::Stub registry_stub_;
     broadcasts::Stub broadcasts_stub_;
     server::Router router_;
+    const bool user_is_administrator_;
     ServerLimits limits_;
-    std::filesystem::path socket_path_;
-    UniqueFd listener_;
+    std::filesystem::path socket_path_, owner_socket_path_;
+    UniqueFd listener_, owner_listener_;
     UniqueFd wake_read_, wake_write_;
     std::atomic<bool> stopping_{false};
     // When the log last heard of each trouble, which may come and go many times a second.

@@ -6,8 +6,8 @@
 
 namespace host {
 
-Session::Session(const server::Router &router, BroadcastControl &broadcasts, pid_t pid)
-    : router_(router), broadcasts_(broadcasts), pid_(pid)
+Session::Session(const server::Router &router, BroadcastControl &broadcasts, pid_t pid, bool administrator)
+    : router_(router), broadcasts_(broadcasts), pid_(pid), administrator_(administrator)
 {
 }
 
@@ -46,9 +46,12 @@ bool Session::answer(const wire::FrameHeader &header, std::span<const std::byte>
     out.put(wire::FrameHeader{});
     std::size_t head_at = out.size();
     out.put(wire::ReplyHead{});
-    server::Caller caller{handles_, pid_};
+    server::Caller caller{handles_, pid_, administrator_};
     std::int32_t status = STATUS_NOT_IMPLEMENTED;
-    if (server::Endpoint *endpoint = router_.endpoint(wire::endpoint_of(header.op))) {
+    server::Endpoint *endpoint = router_.endpoint(wire::endpoint_of(header.op));
+    if (endpoint && !caller.administrator && endpoint->for_administrators(wire::call_of(header.op))) {
+        status = endpoint->access_denied();
+    } else if (endpoint) {
         auto answered = endpoint->answer(caller, wire::call_of(header.op), body, out);
         status = answered ? answered.value() : endpoint->refusal(answered.error());
         if (!answered)

@@ -24,7 +24,8 @@ namespace host {
 
 class Session {
 public:
-    Session(const server::Router &router, BroadcastControl &broadcasts, pid_t pid);
+    // `administrator`: whether the user behind the client has an administrator's rights.
+    Session(const server::Router &router, BroadcastControl &broadcasts, pid_t pid, bool administrator);
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
@@ -45,6 +46,7 @@ private:
     const server::Router &router_;
     BroadcastControl &broadcasts_;
     pid_t pid_;
+    bool administrator_;
     server::Handles handles_;
     std::mutex watches_lock_;
     std::vector<std::unique_ptr<DriveWatch>> drive_watches_;

@@ -89,7 +89,7 @@ void Server::Lanes::close_all()
 void Server::serve(Connection &connection)
 {
     {
-        Session session(router_, broadcasts_, connection.pid);
+        Session session(router_, broadcasts_, connection.pid, connection.administrator);
         {
             std::lock_guard guard(connections_lock_);
             ++live_clients_;

@@ -1,4 +1,5 @@
 #include "FakeKernel.h"
+#include "OtherUser.h"
 #include "Subprocess.h"
 #include "TemporaryMachine.h"
 
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <condition_variable>
 #include <cstring>
@@ -38,12 +40,14 @@ using host::testing::TemporaryMachine;
 // A machine whose host runs in this process on a thread, so the test can look at its kernel.
 class RunningHost : public ::testing::Test {
 protected:
-    RunningHost()
-        : kernel(machine.layout(), machine.config()), services(kernel, true), registry(machine.layout().registry(), true),
-          broadcasts(kernel), test_calls(registry), server(kernel, services, registry, broadcasts)
+    explicit RunningHost(bool user_is_administrator = true)
+        : kernel(machine.layout(), machine.config()), services(kernel, user_is_administrator),
+          registry(machine.layout().registry(), user_is_administrator), broadcasts(kernel), test_calls(registry),
+          server(kernel, services, registry, broadcasts, user_is_administrator)
     {
         server.add_endpoint(test_calls);
         EXPECT_TRUE(server.listen(machine.layout().socket()));
+        EXPECT_TRUE(server.listen_for_owner(machine.layout().owner_socket()));
         thread = std::thread([this] { server.run(); });
     }
     ~RunningHost() override
@@ -75,6 +79,66 @@ protected:
     Server server;
     std::thread thread;
 };
+
+// The machine's user is no administrator; its owner, at the owner's socket, is one all the same.
+class RunningHostOfAStandardUser : public RunningHost {
+protected:
+    RunningHostOfAStandardUser() : RunningHost(false) {}
+
+    RemoteKernel owner()
+    {
+        UniqueFd socket = connect_as_owner(machine.layout().root);
+        EXPECT_TRUE(socket);
+        return RemoteKernel(std::move(socket));
+    }
+};
+
+TEST_F(RunningHostOfAStandardUser, AnswersTheAdministratorsCallsOfAProgramWithoutTheKernel)
+{
+    std::filesystem::copy_file(KORVANA_TEST_DRIVER, machine.c_drive("korvdrv.sys"));
+    RemoteKernel program = client();
+    EXPECT_EQ(program.load_driver(u"\\Driver\\Korvdrv", u"\\??\\C:\\korvdrv.sys"), STATUS_ACCESS_DENIED);
+    EXPECT_EQ(program.define_dos_device(u"xyz7", u"\\Device\\Harddisk1\\Partition0"), STATUS_ACCESS_DENIED);
+    EXPECT_TRUE(kernel.loaded_drivers().empty());
+    EXPECT_FALSE(program.query_dos_device(u"xyz7").ok());
+    EXPECT_EQ(program.list_drives().size(), kernel.list_drives().size()) << "the rest is answered as ever";
+
+    RemoteKernel at_the_machine = owner();
+    EXPECT_EQ(at_the_machine.load_driver(u"\\Driver\\Korvdrv", u"\\??\\C:\\korvdrv.sys"), STATUS_SUCCESS);
+    EXPECT_EQ(kernel.loaded_drivers().size(), 1u);
+    EXPECT_EQ(program.unload_driver(u"\\Driver\\Korvdrv"), STATUS_ACCESS_DENIED);
+    EXPECT_EQ(kernel.loaded_drivers().size(), 1u);
+}
+
+// The host serves only its own user. A socket's mode keeps others out only until someone opens up
+// run/ by mistake; past that, the host must still close the connection before reading from it.
+TEST_F(RunningHost, AnotherUserIsRefusedWhateverTheSocketMode)
+{
+    if (!host::testing::can_act_as_other_user())
+        GTEST_SKIP() << "needs root to act as a second user";
+    struct Case {
+        const char *name;
+        bool opened_by_hand;
+        int outcome;
+    } cases[] = {
+        {"as the host made them", false, host::testing::not_connected},
+        {"socket and run/ chmod 0777", true, host::testing::closed_at_once},
+    };
+    sockaddr_un address = host::testing::socket_address(machine.layout().socket());
+    for (const Case &c : cases) {
+        if (c.opened_by_hand) {
+            std::filesystem::permissions(machine.layout().root, std::filesystem::perms(0755));
+            std::filesystem::permissions(machine.layout().run(), std::filesystem::perms(0777));
+            std::filesystem::permissions(machine.layout().socket(), std::filesystem::perms(0777));
+        }
+        EXPECT_EQ(host::testing::as_other_user([&] { return host::testing::connect_and_watch(address); }), c.outcome)
+            << c.name;
+    }
+    EXPECT_TRUE(server.client_pids().empty());
+    RemoteKernel own = client();
+    EXPECT_EQ(own.define_dos_device(u"own1", u"\\Device\\Harddisk1\\Partition0"), STATUS_SUCCESS)
+        << "the owner is still served";
+}
 
 TEST_F(RunningHost, SecondProcessSeesTheSameNamespace)
 {

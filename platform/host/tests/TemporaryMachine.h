@@ -37,6 +37,13 @@ public:
     TemporaryMachine(const TemporaryMachine &) = delete;
     TemporaryMachine &operator=(const TemporaryMachine &) = delete;
 
+    // The machine's user is no administrator from the next start of its host on.
+    void take_administrator_rights()
+    {
+        config_.administrator = false;
+        std::ofstream(layout_.config()) << format_machine_config(config_);
+    }
+
     const MachineLayout &layout() const { return layout_; }
     const MachineConfig &config() const { return config_; }
     std::filesystem::path c_drive(const std::string &relative = {}) const { return layout_.system_drive() / relative; }

@@ -28,10 +28,10 @@ protected:
     {
         std::filesystem::path image = machine.layout().disks() / "stick.img";
         write_fat_partition_image(image, "-n STICK");
-        auto number = kernel().attach_disk(image.string(), {.removable = true,
-                                                            .vendor = "SanDisk",
-                                                            .product = "Cruzer Blade",
-                                                            .serial = "4C530001"});
+        auto number = owner().attach_disk(image.string(), {.removable = true,
+                                                           .vendor = "SanDisk",
+                                                           .product = "Cruzer Blade",
+                                                           .serial = "4C530001"});
         EXPECT_TRUE(number.ok());
         disk = number.ok() ? number.value() : 0;
         return only_disk_drive();
@@ -419,9 +419,7 @@ class ANonAdministratorsMachine : public MachineDevices {
 protected:
     void SetUp() override
     {
-        host::MachineConfig config = machine.config();
-        config.administrator = false;
-        std::ofstream(machine.layout().config()) << host::format_machine_config(config);
+        machine.take_administrator_rights();
         MachineDevices::SetUp();
     }
 };
@@ -437,7 +435,7 @@ TEST_F(ANonAdministratorsMachine, StillGetsTheValuesOfItsDevices)
                               nullptr),
               static_cast<LONG>(ERROR_ACCESS_DENIED))
         << "the user still may not";
-    ASSERT_EQ(kernel().detach_disk(disk, false), STATUS_SUCCESS);
+    ASSERT_EQ(owner().detach_disk(disk, false), STATUS_SUCCESS);
     EXPECT_FALSE(machine_key_exists(std::string("SYSTEM\\CurrentControlSet\\Enum\\") + stick_disk_id));
 }
 

@@ -39,6 +39,8 @@ typedef HANDLE *PHANDLE;
 typedef struct HWND__ *HWND;
 typedef struct HINSTANCE__ *HINSTANCE, *HMODULE;
 typedef int HFILE;
+typedef struct HMENU__ *HMENU;
+typedef WORD ATOM;
 
 // GDI objects and device contexts; each kind its own type, so one is never passed for another.
 typedef struct HDC__ *HDC;
@@ -119,7 +121,9 @@ typedef struct tagSIZE {
     LONG cx;
     LONG cy;
 } SIZE, *PSIZE, *LPSIZE;
+#pragma pack(pop)
 
+// Naturally aligned, as the records of user32 that hold one (PAINTSTRUCT) need it.
 typedef struct tagRECT {
     LONG left;
     LONG top;
@@ -127,7 +131,6 @@ typedef struct tagRECT {
     LONG bottom;
 } RECT, *PRECT, *LPRECT;
 typedef const RECT *LPCRECT;
-#pragma pack(pop)
 
 static_assert(sizeof(LARGE_INTEGER) == 8);
 static_assert(sizeof(FILETIME) == 8);

@@ -1,5 +1,6 @@
 #include "win32/advapi32/KeyContainers.h"
 
+#include "base/PrivateFiles.h"
 #include "host/common/UniqueFd.h"
 
 #include <winerror.h>
@@ -59,11 +60,9 @@ bool KeyContainers::exists(const std::string &container) const
 
 Result<bool> KeyContainers::create(const std::string &container) const
 {
-    std::error_code failed;
-    std::filesystem::create_directories(store_, failed);
-    if (failed)
+    if (!platform::make_private_folders(store_))
         return platform::fail(static_cast<DWORD>(NTE_FAIL));
-    host::UniqueFd file(::open(file_of(container).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    host::UniqueFd file(platform::open_private_file(file_of(container), O_WRONLY | O_EXCL));
     if (!file)
         return platform::fail(static_cast<DWORD>(errno == EEXIST ? NTE_EXISTS : NTE_FAIL));
     return true;

@@ -1,7 +1,9 @@
 #include "win32/fmifs/ScratchImage.h"
 
+#include "host/common/ScratchImages.h"
+#include "win32/ProcessEnvironment.h"
+
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,26 +11,24 @@ namespace win32::fmifs {
 
 FormatResult<std::unique_ptr<ScratchImage>> ScratchImage::create(std::uint64_t length)
 {
-    const char *folder = std::getenv("TMPDIR");
-    std::string path = std::string(folder && *folder ? folder : "/tmp") + "/korvana-format-XXXXXX";
-    int fd = ::mkstemp(path.data());
-    if (fd < 0)
+    host::ScratchFile scratch = host::make_scratch_file(host::MachineLayout{program_machine()});
+    if (!scratch.file)
         return platform::fail(FormatError::no_scratch);
     // Owned from here, so a failure below removes the file again.
-    std::unique_ptr<ScratchImage> image(new ScratchImage(path, fd, length));
-    if (::ftruncate(fd, static_cast<off_t>(length)) != 0)
+    std::unique_ptr<ScratchImage> image(new ScratchImage(scratch.path.string(), std::move(scratch.file), length));
+    if (::ftruncate(image->fd_.get(), static_cast<off_t>(length)) != 0)
         return platform::fail(FormatError::no_scratch);
     return image;
 }
 
-ScratchImage::ScratchImage(std::string path, int fd, std::uint64_t length)
-    : path_(std::move(path)), fd_(fd), length_(length)
+ScratchImage::ScratchImage(std::string path, host::UniqueFd fd, std::uint64_t length)
+    : path_(std::move(path)), fd_(std::move(fd)), length_(length)
 {
 }
 
 ScratchImage::~ScratchImage()
 {
-    ::close(fd_);
+    // Unlinked while still locked, so a start sweeping stale images never sees this one free.
     ::unlink(path_.c_str());
 }
 
@@ -38,13 +38,13 @@ FormatResult<std::vector<ImageRegion>> ScratchImage::written_regions() const
     off_t at = 0;
     auto end = static_cast<off_t>(length_);
     while (at < end) {
-        off_t data = ::lseek(fd_, at, SEEK_DATA);
+        off_t data = ::lseek(fd_.get(), at, SEEK_DATA);
         if (data < 0) {
             if (errno == ENXIO) // nothing but a hole from here on
                 break;
             return platform::fail(FormatError::no_scratch);
         }
-        off_t hole = ::lseek(fd_, data, SEEK_HOLE);
+        off_t hole = ::lseek(fd_.get(), data, SEEK_HOLE);
         if (hole < 0)
             return platform::fail(FormatError::no_scratch);
         regions.push_back({static_cast<std::uint64_t>(data), static_cast<std::uint64_t>(hole - data)});
@@ -57,7 +57,7 @@ FormatStep ScratchImage::read(std::uint64_t offset, std::uint8_t *into, std::siz
 {
     std::size_t done = 0;
     while (done < length) {
-        ssize_t got = ::pread(fd_, into + done, length - done, static_cast<off_t>(offset + done));
+        ssize_t got = ::pread(fd_.get(), into + done, length - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)

@@ -1,7 +1,8 @@
-// A sparse file of the device's size in the temporary folder, for a tool to make a file
-// system in; removed when it goes.
+// A sparse file of the device's size in the machine's own scratch folder, for a tool to make a
+// file system in; removed when it goes.
 #pragma once
 
+#include "host/common/UniqueFd.h"
 #include "win32/fmifs/FormatRequest.h"
 
 #include <cstdint>
@@ -31,10 +32,10 @@ public:
     FormatStep read(std::uint64_t offset, std::uint8_t *into, std::size_t length) const;
 
 private:
-    ScratchImage(std::string path, int fd, std::uint64_t length);
+    ScratchImage(std::string path, host::UniqueFd fd, std::uint64_t length);
 
     std::string path_;
-    int fd_;
+    host::UniqueFd fd_;
     std::uint64_t length_;
 };
 

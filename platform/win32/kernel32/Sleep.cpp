@@ -1,10 +1,9 @@
-// Sleep: the calling thread waits at least the given time.
-#include <windows.h>
+// Sleep: the calling thread waits at least the given time of the process's clock.
+#include "win32/Clock.h"
 
-#include <chrono>
-#include <thread>
+#include <windows.h>
 
 void WINAPI Sleep(DWORD dwMilliseconds)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds));
+    win32::clock().sleep(dwMilliseconds);
 }

@@ -1,3 +1,4 @@
+#include "win32/Clock.h"
 #include "win32/kernel32/FileTime.h"
 
 #include <windows.h>
@@ -89,7 +90,5 @@ BOOL WINAPI FileTimeToSystemTime(const FILETIME *lpFileTime, LPSYSTEMTIME lpSyst
 
 DWORD WINAPI GetTickCount()
 {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<DWORD>(static_cast<std::uint64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000);
+    return win32::clock().now();
 }

@@ -184,12 +184,15 @@ TEST_F(WindowStation, ForeignAndDeadHandlesAreRefused)
         nullptr,
         win32::ui::make_window_handle(static_cast<DWORD>(probe->pid()), 99), // a window that program never made
         win32::ui::make_window_handle(0x7ffffff0, 1),                        // a process that is not there
-        win32::ui::make_window_handle(GetCurrentProcessId(), 1),             // ours, with no window model here
+        win32::ui::make_window_handle(GetCurrentProcessId(), 0xfffffff0),    // ours, a window this program never made
     };
     for (HWND window : bad) {
-        SetLastError(0);
-        EXPECT_FALSE(PostMessageA(window, WM_USER, 0, 0)) << window;
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE)) << window;
+        // A post to no window at all is a post to the calling thread, as on Windows.
+        if (window != nullptr) {
+            SetLastError(0);
+            EXPECT_FALSE(PostMessageA(window, WM_USER, 0, 0)) << window;
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE)) << window;
+        }
         SetLastError(0);
         EXPECT_FALSE(SendMessageTimeoutA(window, WM_USER, 0, 0, SMTO_NORMAL, 100, nullptr)) << window;
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE)) << window;

@@ -1,9 +1,8 @@
-// SendMessageTimeoutA: a broadcast of WM_DEVICECHANGE with a volume record reaches every program
-// registered for device changes (DeviceChangeReceiver); any other message broadcast is heard by
-// none. A message to another process's window is carried by the window station, which waits for
-// its answer no longer than the timeout.
+// A broadcast as far as the machine hears one: WM_DEVICECHANGE with a volume record reaches
+// every program registered for device changes (DeviceChangeReceiver); any other message
+// broadcast is heard by none.
+#include "win32/user32/Broadcast.h"
 #include "win32/KernelPort.h"
-#include "win32/user32/StationLink.h"
 
 #include <dbt.h>
 #include <windows.h>
@@ -25,30 +24,10 @@ bool volume_of(LPARAM lParam, DEV_BROADCAST_VOLUME &volume)
     return true;
 }
 
-LRESULT send_to_window(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout,
-                       DWORD_PTR *answer)
-{
-    win32::ui::StationLink *link = win32::ui::station_link();
-    bool foreign = window != nullptr && win32::ui::process_of_window(window) != GetCurrentProcessId();
-    LRESULT result = 0;
-    DWORD error = foreign && link ? link->send_remote(window, message, wParam, lParam, flags, timeout, result)
-                                  : ERROR_INVALID_WINDOW_HANDLE;
-    if (error != ERROR_SUCCESS) {
-        SetLastError(error);
-        return 0;
-    }
-    if (answer)
-        *answer = static_cast<DWORD_PTR>(result);
-    return TRUE;
-}
-
 } // namespace
 
-LRESULT WINAPI SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT fuFlags, UINT uTimeout,
-                                   DWORD_PTR *lpdwResult)
+LRESULT broadcast_message(UINT Msg, WPARAM wParam, LPARAM lParam, DWORD_PTR *lpdwResult)
 {
-    if (hWnd != HWND_BROADCAST)
-        return send_to_window(hWnd, Msg, wParam, lParam, fuFlags, uTimeout, lpdwResult);
     if (lpdwResult)
         *lpdwResult = 0;
     DEV_BROADCAST_VOLUME volume{};

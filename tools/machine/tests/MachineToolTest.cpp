@@ -2,12 +2,17 @@
 
 #include "host/client/Launcher.h"
 #include "host/common/MachineConfig.h"
+#include "host/common/ScratchImages.h"
 #include "host/client/RemoteKernel.h"
 
 #include <winerror.h>
 #include <winreg.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -180,6 +185,20 @@ TEST_F(MachineFolder, PlugListAndUnplugDisks)
     EXPECT_EQ(letters_and_disks(tool({"drives"}).output),
               "A: removable\nC: fixed\nfloppy 0: " + fs::canonical(floppy).string() + "\n");
     EXPECT_EQ(tool({"unplug", floppy.string()}).output, "unplugged floppy 0\n");
+    EXPECT_EQ(letters_and_disks(tool({"drives"}).output), "C: fixed\n");
+}
+
+// Plugging a disk is done at the machine by its owner, who needs no administrator's rights in it.
+TEST_F(MachineFolder, TheOwnerPlugsDisksOfAMachineWhoseUserIsNoAdministrator)
+{
+    Subprocess create_for_user({KORVANA_MACHINE_TOOL, "create", root.string(), "--not-administrator"});
+    ASSERT_EQ(create_for_user.wait(), 0);
+    fs::path image = root / "disks" / "stick.img";
+    std::ofstream(image) << std::string(65536, '\0');
+    auto plugged = tool({"plug", image.string(), "--removable"});
+    ASSERT_EQ(plugged.status, 0) << plugged.output;
+    EXPECT_EQ(plugged.output, "disk 1: \\Device\\Harddisk1\n");
+    EXPECT_EQ(tool({"unplug", image.string()}).output, "unplugged disk 1\n");
     EXPECT_EQ(letters_and_disks(tool({"drives"}).output), "C: fixed\n");
 }
 
@@ -519,6 +538,133 @@ TEST_F(MachineFolder, PluggedDisksKeepTheirLetters)
     ASSERT_EQ(tool({"plug", fixed.string()}).status, 0);
     ASSERT_EQ(tool({"plug", stick.string(), "--removable"}).status, 0);
     EXPECT_EQ(letters(), first) << "pulled out and put back";
+}
+
+std::string octal(mode_t mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+// Every folder and file in `root` (itself included) whose mode is not its owner's alone, with that mode.
+std::vector<std::string> not_private(const fs::path &root)
+{
+    std::vector<std::string> wrong;
+    auto check = [&](const fs::path &path) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0)
+            return;
+        mode_t expected = S_ISDIR(status.st_mode) ? 0700 : 0600;
+        if ((status.st_mode & 07777) != expected)
+            wrong.push_back(path.string() + " " + octal(status.st_mode));
+    };
+    check(root);
+    std::error_code none;
+    for (const auto &entry : fs::recursive_directory_iterator(root, none))
+        check(entry.path());
+    return wrong;
+}
+
+// The umask of this process and of the programs it starts, for one scope.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : before_(::umask(mask)) {}
+    ~Umask() { ::umask(before_); }
+    Umask(const Umask &) = delete;
+    Umask &operator=(const Umask &) = delete;
+
+private:
+    mode_t before_;
+};
+
+// The machine holds its owner's secrets: what it makes, the tool, the host and a program writing
+// through it, is 0700 or 0600, however loose the umask they were started with.
+TEST_F(MachineFolder, EverythingTheMachineMakesIsItsOwnersAloneWhateverTheUmask)
+{
+    for (mode_t mask : {mode_t{0000}, mode_t{0022}}) {
+        SCOPED_TRACE("umask " + std::to_string(mask));
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+        Umask umask(mask);
+        ASSERT_EQ(create().status, 0);
+        ASSERT_EQ(tool({"boot"}).status, 0);
+        {
+            host::RemoteKernel program(host::connect_to_host(root));
+            auto key = program.create_key(host::registry_root::current_user, "Software\\Korvana\\Modes", 0, KEY_ALL_ACCESS);
+            ASSERT_TRUE(key.ok());
+            std::string secret = "kept";
+            ASSERT_EQ(program.set_value(key.value().handle, "Secret", REG_SZ,
+                                        std::as_bytes(std::span(secret.data(), secret.size()))),
+                      static_cast<DWORD>(ERROR_SUCCESS));
+            auto folder = program.create_file({u"\\??\\C:\\Data", FILE_LIST_DIRECTORY, 0, 0, FILE_CREATE, FILE_DIRECTORY_FILE});
+            ASSERT_TRUE(folder.ok());
+            program.close(folder.value().handle);
+            auto file = program.create_file({u"\\??\\C:\\Data\\volume.qvd", FILE_WRITE_DATA, FILE_ATTRIBUTE_HIDDEN, 0,
+                                             FILE_CREATE, FILE_NON_DIRECTORY_FILE});
+            ASSERT_TRUE(file.ok());
+            EXPECT_TRUE(program.write(file.value().handle, 0, std::as_bytes(std::span(secret.data(), secret.size()))).ok());
+            EXPECT_EQ(program.flush(file.value().handle), STATUS_SUCCESS);
+            program.close(file.value().handle);
+        }
+        EXPECT_TRUE(fs::exists(layout().socket()));
+        EXPECT_EQ(not_private(root), std::vector<std::string>{}) << "running";
+        ASSERT_EQ(tool({"shutdown"}).status, 0);
+        EXPECT_EQ(not_private(root), std::vector<std::string>{}) << "shut down, its hives saved";
+    }
+}
+
+// A machine folder another user may write in could hold a planted socket or hive: boot says so and
+// starts nothing, and the host started by hand refuses it the same way.
+TEST_F(MachineFolder, BootRefusesAMachineOthersMayWriteIn)
+{
+    struct Case {
+        const char *folder;
+        mode_t mode;
+    } cases[] = {{"", 0770}, {"run", 0757}};
+    ASSERT_EQ(create().status, 0);
+    for (const Case &c : cases) {
+        fs::path folder = *c.folder ? root / c.folder : root;
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+        std::string reason = "refusing the machine: " + folder.string() + " can be written by other users (mode " +
+                             octal(c.mode) + "); chmod go-w it\n";
+        auto booted = told({"boot"});
+        EXPECT_EQ(booted.status, 1);
+        EXPECT_EQ(booted.output, "machine: " + reason);
+        Subprocess host({host::kernel_host_executable(), "--machine", root.string()}, Subprocess::Errors::with_output);
+        EXPECT_EQ(host.read_all(), "korvana-kernel-host: " + reason);
+        EXPECT_EQ(host.wait(), 1);
+        EXPECT_FALSE(fs::exists(layout().socket()));
+        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    }
+}
+
+// A format killed mid-way leaves its scratch image, the volume's whole new content, behind: the
+// next start removes it, and leaves alone one a living format still works in.
+TEST_F(MachineFolder, AScratchImageAKilledFormatLeftIsGoneAfterTheNextStart)
+{
+    ASSERT_EQ(create().status, 0);
+    pid_t killed_format = ::fork();
+    if (killed_format == 0) {
+        host::ScratchFile left = host::make_scratch_file(layout());
+        ::_exit(left.file ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed_format, &status, 0), killed_format);
+    ASSERT_EQ(status, 0);
+    host::ScratchFile working = host::make_scratch_file(layout());
+    ASSERT_TRUE(working.file);
+    std::vector<fs::path> before;
+    for (const auto &entry : fs::directory_iterator(layout().scratch()))
+        before.push_back(entry.path());
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(not_private(layout().scratch()), std::vector<std::string>{});
+
+    ASSERT_EQ(tool({"boot"}).status, 0);
+    std::vector<fs::path> after;
+    for (const auto &entry : fs::directory_iterator(layout().scratch()))
+        after.push_back(entry.path());
+    EXPECT_EQ(after, std::vector<fs::path>{working.path});
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "nt/fs/hostfs/AttributeStore.h"
 
+#include "base/PrivateFiles.h"
 #include "nt/fs/hostfs/HeldFolder.h"
 
 #include <cerrno>
@@ -32,7 +33,10 @@ std::string sidecar_of(const std::string &path)
 HostDescriptor create_own_file(int folder, const std::string &name, mode_t mode)
 {
     (void)::unlinkat(folder, name.c_str(), 0);
-    return HostDescriptor(::openat(folder, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, mode));
+    HostDescriptor made(::openat(folder, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (made && ::fchmod(made.get(), mode) != 0)
+        return HostDescriptor{};
+    return made;
 }
 
 WindowsMetadata decode(const unsigned char *record, std::size_t size)
@@ -71,7 +75,7 @@ AttributeStore MetadataStore::probe(const std::string &folder)
     HostDescriptor held(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!held)
         return AttributeStore::sidecar_files;
-    HostDescriptor probe = create_own_file(held.get(), probe_name, 0600);
+    HostDescriptor probe = create_own_file(held.get(), probe_name, platform::private_file_mode);
     if (!probe)
         return AttributeStore::sidecar_files;
     unsigned char nothing[bits_size] = {};
@@ -111,7 +115,7 @@ Result<void> MetadataStore::write(const std::string &path, const WindowsMetadata
     HeldFolder sidecar = hold_folder_of(root_, sidecar_of(path));
     if (!sidecar.folder)
         return fail(STATUS_ACCESS_DENIED);
-    HostDescriptor fd = create_own_file(sidecar.folder.get(), sidecar.name, 0644);
+    HostDescriptor fd = create_own_file(sidecar.folder.get(), sidecar.name, platform::private_file_mode);
     if (!fd)
         return fail(STATUS_ACCESS_DENIED);
     if (::write(fd.get(), record.data(), record.size()) != static_cast<ssize_t>(record.size()))

@@ -1,5 +1,6 @@
 #include "nt/fs/hostfs/HostFolder.h"
 
+#include "base/PrivateFiles.h"
 #include "nt/BuiltInDrivers.h"
 #include "nt/Kernel.h"
 #include "nt/fs/common/OpenNodes.h"
@@ -18,8 +19,6 @@
 namespace nt::fs::hostfs {
 namespace {
 
-constexpr mode_t new_file_mode = 0644;
-constexpr mode_t new_directory_mode = 0755;
 constexpr std::uint32_t fnv_offset_basis = 2166136261u;
 constexpr std::uint32_t fnv_prime = 16777619u;
 
@@ -89,12 +88,15 @@ Result<ULONG_PTR> make_or_open(HostVolume &volume, const Resolved &target, const
         if (request.disposition == FILE_OPEN || request.disposition == FILE_OVERWRITE)
             return fail(STATUS_OBJECT_NAME_NOT_FOUND);
         if (wants_directory) {
-            if (::mkdirat(place.folder.get(), place.name.c_str(), new_directory_mode) != 0)
+            // What a program files on a machine drive is its owner's, as the rest of the machine is.
+            if (::mkdirat(place.folder.get(), place.name.c_str(), platform::private_folder_mode) != 0)
                 return fail(status_of_errno(errno));
         } else {
             HostDescriptor made(::openat(place.folder.get(), place.name.c_str(),
-                                         O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, new_file_mode));
-            if (!made)
+                                         O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
+                                         platform::private_file_mode));
+            // The mode once more on what was made, so no umask leaves the owner's own bits out.
+            if (!made || ::fchmod(made.get(), platform::private_file_mode) != 0)
                 return fail(status_of_errno(errno));
         }
         directory = wants_directory;
