@@ -1,3 +1,4 @@
+#include "OnAMachine.h"
 #include "Subprocess.h"
 #include "TemporaryMachine.h"
 
@@ -108,7 +109,7 @@ private:
 // A machine whose host this process is connected to, with a window here to register.
 class ShellNotifications : public ::testing::Test {
 protected:
-    ShellNotifications()
+    ShellNotifications() : model_delivery(win32::ui::window_delivery())
     {
         win32::ui::set_window_delivery(&window);
         auto port = win32::connect_remote_port(machine.layout().root);
@@ -120,7 +121,7 @@ protected:
         for (ULONG id : registered)
             SHChangeNotifyDeregister(id);
         win32::install_kernel_port(nullptr);
-        win32::ui::set_window_delivery(nullptr);
+        win32::ui::set_window_delivery(model_delivery);
     }
 
     ULONG register_window(UINT message, LONG events, const char *folder = nullptr, bool recursive = true)
@@ -176,6 +177,8 @@ protected:
         return "";
     }
 
+    // The window model's own, which this test's window stands in for while it runs.
+    win32::ui::WindowDelivery *model_delivery;
     host::testing::TemporaryMachine machine;
     NotifiedWindow window;
     std::vector<ULONG> registered;
@@ -253,6 +256,53 @@ TEST_F(ShellNotifications, OnlyThisProcesssWindowsRegisterAndOnlyNotificationsAr
     EXPECT_EQ(SHChangeNotification_Lock(mutex, GetCurrentProcessId(), &items, &event), nullptr);
     EXPECT_FALSE(SHChangeNotification_Unlock(mutex));
     CloseHandle(mutex);
+}
+
+// A window of the real model on a machine in this process, whose broadcasts arrive in the sending
+// thread: the notification is in the window's queue when SHChangeNotify returns.
+constexpr UINT model_message = WM_USER + 60;
+
+std::vector<Heard> &heard_by_model_window()
+{
+    static std::vector<Heard> heard;
+    return heard;
+}
+
+LRESULT CALLBACK reading_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != model_message)
+        return DefWindowProcA(window, message, wParam, lParam);
+    auto *items = reinterpret_cast<LPITEMIDLIST *>(wParam);
+    heard_by_model_window().push_back({message, static_cast<LONG>(lParam), path_of(items[0]), path_of(items[1])});
+    return 0;
+}
+
+class ModelWindowNotifications : public OnAMachine {};
+
+TEST_F(ModelWindowNotifications, TheWindowReadsTheItemsWhileItHandlesTheMessage)
+{
+    WNDCLASSA listener{};
+    listener.lpfnWndProc = reading_procedure;
+    listener.lpszClassName = "KorvanaShellListener";
+    ASSERT_NE(RegisterClassA(&listener), 0);
+    HWND window = CreateWindowExA(0, "KorvanaShellListener", "Listener", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    SHChangeNotifyEntry everything{nullptr, TRUE};
+    ULONG id = SHChangeNotifyRegister(window, SHCNRF_ShellLevel, SHCNE_UPDATEDIR, model_message, 1, &everything);
+    ASSERT_NE(id, 0u);
+    SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHA, "C:\\Model", nullptr);
+    SHChangeNotify(SHCNE_CREATE, SHCNF_PATHA, "C:\\Model\\new.txt", nullptr);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&message);
+    ASSERT_EQ(heard_by_model_window().size(), 1u);
+    EXPECT_EQ(heard_by_model_window()[0].event, SHCNE_UPDATEDIR);
+    EXPECT_EQ(heard_by_model_window()[0].item1, "C:\\Model");
+    EXPECT_EQ(heard_by_model_window()[0].item2, std::nullopt);
+    EXPECT_TRUE(SHChangeNotifyDeregister(id));
+    EXPECT_TRUE(DestroyWindow(window));
+    UnregisterClassA("KorvanaShellListener", nullptr);
 }
 
 } // namespace
