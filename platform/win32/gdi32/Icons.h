@@ -1,0 +1,18 @@
+// Icons as entries of the object table, made from bitmaps or from decoded icon images.
+#pragma once
+
+#include "win32/gdi32/Objects.h"
+#include "win32/gdi32/images/DibDecoder.h"
+
+namespace gdi {
+
+// The sizes of this system's icons: SM_CXICON by SM_CYICON, and the small ones.
+constexpr LONG icon_side = 32;
+constexpr LONG small_icon_side = 16;
+
+HICON insert_icon(Icon icon);
+Icon icon_from_image(images::DecodedIconImage image);
+// The icon stretched to `width` x `height`, pixel for nearest pixel; unchanged when it has that size.
+Icon resized(Icon icon, LONG width, LONG height);
+
+} // namespace gdi
