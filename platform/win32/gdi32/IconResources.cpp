@@ -42,7 +42,12 @@ HICON WINAPI CreateIconFromResourceEx(PBYTE presbits, DWORD dwResSize, BOOL fIco
         icon.hotspot = {presbits[0] | (presbits[1] << 8), presbits[2] | (presbits[3] << 8)};
     LONG width = wanted_side(cxDesired, Flags, icon.width());
     LONG height = wanted_side(cyDesired, Flags, icon.height());
-    return gdi::insert_icon(gdi::resized(std::move(icon), width, height));
+    auto sized = gdi::resized(std::move(icon), width, height);
+    if (!sized) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return gdi::insert_icon(std::move(*sized));
 }
 
 // The call is given no length: the directory's own count says how far it reaches.

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 namespace gdi {
 namespace {
 
@@ -19,26 +21,6 @@ bool has_alpha(const Bitmap &colour)
         if (colour.bits[i] != 0)
             return true;
     return false;
-}
-
-Bitmap stretched(Bitmap source, LONG width, LONG height)
-{
-    if (source.width == width && source.height == height)
-        return source;
-    Bitmap target = *make_dib(width, -height, source.bits_per_pixel, source.palette);
-    Pixels from = source.pixels();
-    Pixels to = target.pixels();
-    for (LONG y = 0; y < height; ++y)
-        for (LONG x = 0; x < width; ++x) {
-            LONG sx = x * source.width / width;
-            LONG sy = y * source.height / height;
-            write_pixel(to, x, y, read_pixel(from, sx, sy));
-            if (source.bits_per_pixel == 32)
-                target.bits[static_cast<std::size_t>(y * to.stride + x * 4) + alpha_byte] =
-                    source.bits[static_cast<std::size_t>((from.bottom_up ? from.height - 1 - sy : sy) * from.stride +
-                                                         sx * 4) + alpha_byte];
-        }
-    return target;
 }
 
 Bitmap *bitmap_of(HBITMAP handle, std::shared_ptr<Entry> &holder)
@@ -68,15 +50,18 @@ Icon icon_from_image(images::DecodedIconImage image)
     return icon;
 }
 
-Icon resized(Icon icon, LONG width, LONG height)
+std::optional<Icon> resized(Icon icon, LONG width, LONG height)
 {
     if (icon.width() == width && icon.height() == height)
         return icon;
-    icon.mask = stretched(std::move(icon.mask), width, icon.monochrome ? height * 2 : height);
-    if (!icon.monochrome)
-        icon.colour = stretched(std::move(icon.colour), width, height);
-    icon.hotspot = {icon.hotspot.x * width / std::max<LONG>(icon.width(), 1),
-                    icon.hotspot.y * height / std::max<LONG>(icon.height(), 1)};
+    auto scale = [](LONG at, LONG to, LONG from) { return static_cast<LONG>(std::int64_t{at} * to / from); };
+    icon.hotspot = {scale(icon.hotspot.x, width, icon.width()), scale(icon.hotspot.y, height, icon.height())};
+    auto mask = stretched(std::move(icon.mask), width, icon.monochrome ? height * 2 : height);
+    auto colour = icon.monochrome ? std::optional<Bitmap>(Bitmap{}) : stretched(std::move(icon.colour), width, height);
+    if (!mask || !colour)
+        return std::nullopt;
+    icon.mask = std::move(*mask);
+    icon.colour = std::move(*colour);
     return icon;
 }
 

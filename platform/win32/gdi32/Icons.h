@@ -12,7 +12,8 @@ constexpr LONG small_icon_side = 16;
 
 HICON insert_icon(Icon icon);
 Icon icon_from_image(images::DecodedIconImage image);
-// The icon stretched to `width` x `height`, pixel for nearest pixel; unchanged when it has that size.
-Icon resized(Icon icon, LONG width, LONG height);
+// The icon stretched to `width` x `height`, pixel for nearest pixel; unchanged when it has that
+// size, none for a size no bitmap may have.
+std::optional<Icon> resized(Icon icon, LONG width, LONG height);
 
 } // namespace gdi
