@@ -1,12 +1,16 @@
 // korv-rc: compiles a module's resource script into a C++ source that gives the module its
-// string resources.
+// resources.
 //
 //   korv-rc [-I DIR]... [--module NAME] [--depfile FILE] -o OUT.cpp SCRIPT.rc
+//   korv-rc [-I DIR]... [--depfile FILE] --res -o OUT.dll SCRIPT.rc
 //
-// Without --module the strings belong to the program that links the source; with it, to the
-// library of that file name. The depfile names every file the script read, for the build.
+// Without --module the resources belong to the program that links the source; with it, to the
+// library of that file name. With --res the output is a resource-only library in the .res file
+// format, which a program loads with LoadLibraryA. The depfile names every file the script read,
+// for the build.
 #include "rc/CppEmitter.h"
 #include "rc/Preprocessor.h"
+#include "rc/ResFileWriter.h"
 #include "rc/ScriptParser.h"
 
 #include <filesystem>
@@ -22,6 +26,7 @@ namespace fs = std::filesystem;
 struct Options {
     std::vector<fs::path> include_dirs;
     std::string module;
+    bool resource_file = false;
     fs::path output;
     fs::path depfile;
     fs::path script;
@@ -38,6 +43,8 @@ bool parse_options(int argc, char **argv, Options &options)
             options.include_dirs.push_back(arg.substr(2));
         else if (arg == "--module" && has_value)
             options.module = argv[++i];
+        else if (arg == "--res")
+            options.resource_file = true;
         else if (arg == "--depfile" && has_value)
             options.depfile = argv[++i];
         else if (arg == "-o" && has_value)
@@ -90,28 +97,13 @@ bool write_depfile(const Options &options, const std::vector<fs::path> &files)
     return write_if_changed(options.depfile, text);
 }
 
-// One line for everything passed over, so a script full of dialogs does not flood the build.
-void note_skipped(const rc::ResourceScript &script, const fs::path &path)
-{
-    if (script.skipped.empty())
-        return;
-    std::map<std::string, int> by_type;
-    for (const rc::SkippedResource &resource : script.skipped)
-        ++by_type[resource.type];
-    std::string summary;
-    for (const auto &[type, count] : by_type)
-        summary += (summary.empty() ? "" : ", ") + type + " x" + std::to_string(count);
-    std::cerr << path.string() << ": note: only string tables are compiled; passed over " << script.skipped.size()
-              << " other resources (" << summary << ")\n";
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     Options options;
     if (!parse_options(argc, argv, options)) {
-        std::cerr << "usage: korv-rc [-I DIR]... [--module NAME] [--depfile FILE] -o OUT.cpp SCRIPT.rc\n";
+        std::cerr << "usage: korv-rc [-I DIR]... [--module NAME | --res] [--depfile FILE] -o OUT SCRIPT.rc\n";
         return 2;
     }
     auto preprocessed = rc::preprocess(options.script, options.include_dirs);
@@ -119,18 +111,22 @@ int main(int argc, char **argv)
         std::cerr << rc::describe(preprocessed.error()) << "\n";
         return 1;
     }
-    auto script = rc::parse_script(preprocessed.value().tokens);
+    rc::FileFinder files{fs::absolute(options.script).parent_path(), options.include_dirs};
+    auto script = rc::parse_script(preprocessed.value().tokens, files);
     if (!script) {
         std::cerr << rc::describe(script.error()) << "\n";
         return 1;
     }
-    note_skipped(script.value(), options.script);
-    std::string source = rc::emit_string_table(script.value(), options.script.filename().string(), options.module);
-    if (!write_if_changed(options.output, source)) {
+    std::string output = options.resource_file
+                             ? rc::write_res_file(script.value())
+                             : rc::emit_resources(script.value(), options.script.filename().string(), options.module);
+    std::vector<fs::path> files_read = preprocessed.value().files_read;
+    files_read.insert(files_read.end(), files.files_read().begin(), files.files_read().end());
+    if (!write_if_changed(options.output, output)) {
         std::cerr << options.output.string() << ": error: cannot write\n";
         return 1;
     }
-    if (!options.depfile.empty() && !write_depfile(options, preprocessed.value().files_read)) {
+    if (!options.depfile.empty() && !write_depfile(options, files_read)) {
         std::cerr << options.depfile.string() << ": error: cannot write\n";
         return 1;
     }

@@ -1,5 +1,12 @@
 #include "rc/ScriptParser.h"
+#include "rc/AcceleratorCompiler.h"
+#include "rc/DialogCompiler.h"
 #include "rc/Expression.h"
+#include "rc/MenuCompiler.h"
+#include "rc/ResourceOptions.h"
+#include "rc/StatementReader.h"
+#include "rc/ToolbarCompiler.h"
+#include "rc/VersionInfoCompiler.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,12 +15,6 @@ namespace rc {
 namespace {
 
 constexpr long long max_string_id = 0xFFFF;
-
-std::string upper(std::string text)
-{
-    std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
 
 bool is_keyword(const Token &token, std::string_view keyword)
 {
@@ -42,15 +43,15 @@ bool is_operator(const Token &token)
 
 class ScriptParser {
 public:
-    explicit ScriptParser(std::span<const Token> tokens) : tokens_(tokens) {}
+    ScriptParser(std::span<const Token> tokens, FileFinder &files) : tokens_(tokens), files_(files) {}
 
     platform::Result<ResourceScript, Diagnostic> run()
     {
         while (at_ < tokens_.size()) {
             const Token &token = tokens_[at_];
             bool parsed = is_keyword(token, "STRINGTABLE") ? string_table()
-                          : is_keyword(token, "LANGUAGE")  ? skip_rest_of_line(token)
-                                                           : other_resource();
+                          : is_keyword(token, "LANGUAGE")  ? language_statement()
+                                                           : resource();
             if (!parsed)
                 return platform::fail(error_);
         }
@@ -62,13 +63,6 @@ private:
     {
         error_ = {place, std::move(message)};
         return false;
-    }
-
-    bool skip_rest_of_line(const Token &first)
-    {
-        while (at_ < tokens_.size() && same_line(tokens_[at_], first))
-            ++at_;
-        return true;
     }
 
     // Options such as LANGUAGE, CHARACTERISTICS or DISCARDABLE may stand between a statement and
@@ -135,15 +129,15 @@ private:
         if (id < 0 || id > max_string_id)
             return failed(place, "string id " + std::to_string(id) + " outside 0..65535");
         auto [entry, added] = script_.strings.try_emplace(static_cast<unsigned>(id),
-                                                          StringEntry{static_cast<unsigned>(id), std::move(text), place});
+                                                          StringEntry{static_cast<unsigned>(id), std::move(text), place, language_});
         if (!added)
             return failed(place, "string id " + std::to_string(id) + " given twice (first at line " +
                                      std::to_string(entry->second.place.line) + ")");
         return true;
     }
 
-    // name TYPE [options] "file"   or   name TYPE [options and header lines] BEGIN ... END
-    bool other_resource()
+    // name TYPE [options] body
+    bool resource()
     {
         const Token &name = tokens_[at_];
         if (name.kind == TokenKind::punctuation || closes_block(name) || opens_block(name))
@@ -152,42 +146,98 @@ private:
         if (at_ >= tokens_.size() || !same_line(tokens_[at_], name) || tokens_[at_].kind == TokenKind::punctuation)
             return failed(name.place, "resource '" + name.text + "' without a type");
         const Token &type = tokens_[at_++];
-        script_.skipped.push_back({name.text, upper(type.text), name.place});
-        for (std::size_t i = at_; i < tokens_.size() && same_line(tokens_[i], type) && !opens_block(tokens_[i]); ++i) {
-            if (tokens_[i].kind == TokenKind::string) {
-                at_ = i + 1;
-                return skip_rest_of_line(type);
-            }
-        }
-        return skip_to_block(type, true) && skip_block(type);
+        CompiledResource resource;
+        resource.name = name.kind == TokenKind::number ? ResourceName::of(static_cast<unsigned>(name.number))
+                                                       : ResourceName::named(name.text);
+        if (resource.name.is_number && (name.number < 0 || name.number > max_string_id))
+            return failed(name.place, "resource id " + name.text + " outside 0..65535");
+        resource.language = language_;
+        resource.place = name.place;
+        StatementReader reader{tokens_, at_};
+        auto compiled = compile_body(reader, type, resource);
+        if (!compiled)
+            return failed(compiled.error().place, compiled.error().message);
+        return true;
     }
 
-    bool skip_block(const Token &type)
+    Parsed<void> compile_body(StatementReader &reader, const Token &type, CompiledResource &resource)
     {
-        int depth = 1;
-        while (at_ < tokens_.size() && depth > 0) {
-            if (opens_block(tokens_[at_]))
-                ++depth;
-            else if (closes_block(tokens_[at_]))
-                --depth;
-            ++at_;
+        std::string kind = type.kind == TokenKind::identifier ? upper(type.text) : std::string{};
+        auto add = [&](unsigned type_id, std::string bytes) {
+            resource.type = ResourceName::of(type_id);
+            resource.bytes = std::move(bytes);
+            script_.resources.push_back(std::move(resource));
+        };
+        unsigned &language = resource.language;
+        if (kind == "DIALOG" || kind == "DIALOGEX")
+            add(resource_type::dialog, PLATFORM_TRY(compile_dialog(
+                                           reader, type, kind == "DIALOG" ? DialogKind::classic : DialogKind::extended,
+                                           language)));
+        else if (kind == "MENU" || kind == "MENUEX")
+            add(resource_type::menu, PLATFORM_TRY(compile_menu(
+                                         reader, type, kind == "MENU" ? MenuKind::classic : MenuKind::extended, language)));
+        else if (kind == "ACCELERATORS")
+            add(resource_type::accelerator, PLATFORM_TRY(compile_accelerators(reader, type, language)));
+        else if (kind == "TOOLBAR")
+            add(resource_type::toolbar, PLATFORM_TRY(compile_toolbar(reader, type, language)));
+        else if (kind == "VERSIONINFO")
+            add(resource_type::version, PLATFORM_TRY(compile_version_info(reader, type, language)));
+        else
+            return file_resource(reader, type, kind, resource);
+        return {};
+    }
+
+    // BITMAP, ICON, or a type of the script's own (by name or number), all from a file.
+    Parsed<void> file_resource(StatementReader &reader, const Token &type, const std::string &kind,
+                               CompiledResource &resource)
+    {
+        PLATFORM_TRY(skip_resource_options(reader, resource.language));
+        SourcePlace where = reader.place();
+        if (reader.at_end() || reader.peek().kind != TokenKind::string)
+            return platform::fail(Diagnostic{type.place, "resource of type " + type.text + " without its file"});
+        std::string file = PLATFORM_TRY(files_.read(PLATFORM_TRY(reader.string("file name")), where));
+        if (kind == "ICON") {
+            for (CompiledResource &part : PLATFORM_TRY(icon_resources(file, resource, next_icon_id_)))
+                script_.resources.push_back(std::move(part));
+            return {};
         }
-        if (depth > 0)
-            return failed(type.place, upper(type.text) + " without END");
+        if (kind == "BITMAP") {
+            resource.type = ResourceName::of(resource_type::bitmap);
+            resource.bytes = PLATFORM_TRY(bitmap_bytes(std::move(file), where));
+        } else {
+            resource.type = type.kind == TokenKind::number ? ResourceName::of(static_cast<unsigned>(type.number))
+                                                           : ResourceName::named(type.text);
+            resource.bytes = std::move(file);
+        }
+        script_.resources.push_back(std::move(resource));
+        return {};
+    }
+
+    bool language_statement()
+    {
+        ++at_;
+        StatementReader reader{tokens_, at_};
+        auto language = read_language(reader);
+        if (!language)
+            return failed(language.error().place, language.error().message);
+        language_ = language.value();
         return true;
     }
 
     std::span<const Token> tokens_;
     std::size_t at_ = 0;
+    FileFinder &files_;
     ResourceScript script_;
+    unsigned language_ = 0;
+    unsigned next_icon_id_ = 1;
     Diagnostic error_;
 };
 
 } // namespace
 
-platform::Result<ResourceScript, Diagnostic> parse_script(std::span<const Token> tokens)
+platform::Result<ResourceScript, Diagnostic> parse_script(std::span<const Token> tokens, FileFinder &files)
 {
-    return ScriptParser{tokens}.run();
+    return ScriptParser{tokens, files}.run();
 }
 
 } // namespace rc

@@ -1,8 +1,9 @@
-// The statements of a resource script. String tables are compiled; every other resource
-// (dialogs, menus, accelerators, toolbars, bitmaps, icons, version information) is passed
-// over whole and listed, so a script that has them still builds its strings.
+// The statements of a resource script: string tables, and every other resource compiled into
+// the bytes Windows keeps for its type.
 #pragma once
 
+#include "rc/CompiledResource.h"
+#include "rc/FileResources.h"
 #include "rc/Token.h"
 #include "base/Result.h"
 
@@ -17,19 +18,14 @@ struct StringEntry {
     unsigned id;
     std::string text; // bytes of the ANSI code page
     SourcePlace place;
-};
-
-struct SkippedResource {
-    std::string name;
-    std::string type; // upper case, as the summary shows it
-    SourcePlace place;
+    unsigned language = 0;
 };
 
 struct ResourceScript {
     std::map<unsigned, StringEntry> strings;
-    std::vector<SkippedResource> skipped;
+    std::vector<CompiledResource> resources; // in the script's order
 };
 
-platform::Result<ResourceScript, Diagnostic> parse_script(std::span<const Token> tokens);
+platform::Result<ResourceScript, Diagnostic> parse_script(std::span<const Token> tokens, FileFinder &files);
 
 } // namespace rc

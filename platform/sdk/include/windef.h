@@ -38,6 +38,8 @@ typedef void *HANDLE;
 typedef HANDLE *PHANDLE;
 typedef struct HWND__ *HWND;
 typedef struct HINSTANCE__ *HINSTANCE, *HMODULE;
+typedef struct HRSRC__ *HRSRC;
+typedef HANDLE HGLOBAL;
 typedef int HFILE;
 
 // GDI objects and device contexts; each kind its own type, so one is never passed for another.

@@ -1,16 +1,24 @@
-// LoadLibraryA and its kin over the built-in system libraries. A module handle is the address
-// of the module's record; a module counts its loads and is found by GetModuleHandleA only while
-// a load is outstanding, as a library that was freed is gone from a Windows process. The
-// program's own module is always there and exports nothing.
+// LoadLibraryA and its kin over the built-in system libraries and resource-only libraries read
+// from their files. A module handle is the address of the module's record; a module counts its
+// loads and is found by GetModuleHandleA only while a load is outstanding, as a library that was
+// freed is gone from a Windows process. The program's own module is always there and exports
+// nothing; nor does a resource library.
+//
+// Lock order: modules_lock, then the resource tables' own lock (a library registers its
+// resources as it loads and takes them away as it goes).
 #include "win32/kernel32/Modules.h"
 #include "win32/BuiltinModule.h"
+#include "win32/kernel32/LibraryFile.h"
+#include "win32/kernel32/ResourceLibrary.h"
 #include "win32/fmifs/FmifsModule.h"
 #include "win32/setupapi/SetupApiModule.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -25,20 +33,11 @@ constexpr std::string_view library_extension = ".dll";
 std::mutex modules_lock;
 std::map<const BuiltinModule *, unsigned> load_counts; // guarded by modules_lock
 
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool same_name(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
-}
+struct LoadedLibrary {
+    std::unique_ptr<ResourceLibrary> resources;
+    unsigned loads = 0;
+};
+std::vector<std::unique_ptr<LoadedLibrary>> resource_libraries; // guarded by modules_lock
 
 // A name with or without its folder and with or without ".dll", as Windows takes it.
 const BuiltinModule *module_named(LPCSTR name)
@@ -51,7 +50,7 @@ const BuiltinModule *module_named(LPCSTR name)
     for (const BuiltinModule *module : builtin_modules) {
         std::string_view file = module->file_name;
         std::string_view base = file.substr(0, file.size() - library_extension.size());
-        if (same_name(text, file) || same_name(text, base))
+        if (same_name_without_case(text, file) || same_name_without_case(text, base))
             return module;
     }
     return nullptr;
@@ -70,10 +69,64 @@ HMODULE handle_of(const BuiltinModule *module)
     return reinterpret_cast<HMODULE>(const_cast<BuiltinModule *>(module));
 }
 
+std::string_view file_part(std::string_view path)
+{
+    std::size_t slash = path.find_last_of("\\/");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+LoadedLibrary *resource_library_at(HMODULE handle)
+{
+    for (const auto &library : resource_libraries)
+        if (reinterpret_cast<HMODULE>(library.get()) == handle)
+            return library.get();
+    return nullptr;
+}
+
+// A loaded library of that path, or of that file name when no folder is given.
+LoadedLibrary *resource_library_named(std::string_view name)
+{
+    bool bare = file_part(name) == name;
+    for (const auto &library : resource_libraries) {
+        std::string_view path = library->resources->module();
+        if (same_name_without_case(path, name) || (bare && same_name_without_case(file_part(path), name)))
+            return library.get();
+    }
+    return nullptr;
+}
+
+HMODULE load_resource_library(LPCSTR name)
+{
+    std::optional<LibraryFile> file = read_library_file(name);
+    if (!file) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    std::lock_guard guard(modules_lock);
+    if (LoadedLibrary *loaded = resource_library_named(file->path)) {
+        ++loaded->loads;
+        return reinterpret_cast<HMODULE>(loaded);
+    }
+    auto resources = ResourceLibrary::from_file_bytes(file->path, std::move(file->bytes));
+    if (!resources) {
+        SetLastError(ERROR_BAD_EXE_FORMAT);
+        return nullptr;
+    }
+    auto library = std::make_unique<LoadedLibrary>(LoadedLibrary{std::move(resources.value()), 1});
+    resource_libraries.push_back(std::move(library));
+    return reinterpret_cast<HMODULE>(resource_libraries.back().get());
+}
+
 // Only its address matters: it gives the program's module a handle no library record can have.
 const char program_image = 0;
 
 } // namespace
+
+bool win32::same_name_without_case(std::string_view a, std::string_view b)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
+}
 
 HMODULE win32::program_module()
 {
@@ -87,6 +140,8 @@ std::optional<std::string_view> win32::module_name(HMODULE module)
     std::lock_guard guard(modules_lock);
     if (const BuiltinModule *builtin = loaded_module(module))
         return builtin->file_name;
+    if (const LoadedLibrary *library = resource_library_at(module))
+        return library->resources->module();
     return std::nullopt;
 }
 
@@ -94,8 +149,11 @@ HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName)
 {
     const BuiltinModule *module = module_named(lpLibFileName);
     if (!module) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return nullptr;
+        if (!lpLibFileName) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        return load_resource_library(lpLibFileName);
     }
     std::lock_guard guard(modules_lock);
     ++load_counts[module];
@@ -108,6 +166,8 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName)
         return program_module();
     const BuiltinModule *module = module_named(lpModuleName);
     std::lock_guard guard(modules_lock);
+    if (LoadedLibrary *library = module ? nullptr : resource_library_named(lpModuleName))
+        return reinterpret_cast<HMODULE>(library);
     if (!module || !load_counts.count(module)) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
@@ -120,7 +180,7 @@ FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
     std::lock_guard guard(modules_lock);
     const BuiltinModule *module = loaded_module(hModule);
     if (!module) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
+        SetLastError(resource_library_at(hModule) ? ERROR_PROC_NOT_FOUND : ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
     for (const ModuleExport &entry : module->exports)
@@ -133,6 +193,11 @@ FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
 BOOL WINAPI FreeLibrary(HMODULE hLibModule)
 {
     std::lock_guard guard(modules_lock);
+    if (LoadedLibrary *library = resource_library_at(hLibModule)) {
+        if (--library->loads == 0)
+            std::erase_if(resource_libraries, [&](const auto &loaded) { return loaded.get() == library; });
+        return TRUE;
+    }
     const BuiltinModule *module = loaded_module(hLibModule);
     if (!module) {
         SetLastError(ERROR_MOD_NOT_FOUND);

@@ -1,6 +1,6 @@
-// LoadStringA over the modules' string tables.
+// LoadStringA over the modules' resource tables.
 #include "win32/kernel32/Modules.h"
-#include "win32/user32/StringResources.h"
+#include "win32/kernel32/ResourceTable.h"
 
 #include <windows.h>
 
@@ -43,7 +43,7 @@ int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBuf
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return 0;
     }
-    std::optional<std::string_view> text = win32::find_string_resource(module, uID);
+    std::optional<std::string> text = win32::find_string_resource(module, uID);
     if (!text || text->empty()) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return 0;

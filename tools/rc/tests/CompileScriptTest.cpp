@@ -1,55 +1,11 @@
+#include "ScriptFixture.h"
 #include "rc/CppEmitter.h"
-#include "rc/Preprocessor.h"
-#include "rc/ScriptParser.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class CompileScript : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "korv-rc-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    void write(const std::string &name, const std::string &text)
-    {
-        fs::create_directories((folder_ / name).parent_path());
-        std::ofstream(folder_ / name, std::ios::binary) << text;
-    }
-
-    platform::Result<rc::ResourceScript, rc::Diagnostic> compile(const std::string &script)
-    {
-        write("Test.rc", script);
-        auto tokens = rc::preprocess(folder_ / "Test.rc", {folder_ / "include"});
-        if (!tokens)
-            return platform::fail(tokens.error());
-        return rc::parse_script(tokens.value().tokens);
-    }
-
-    std::map<unsigned, std::string> strings_of(const std::string &script)
-    {
-        auto compiled = compile(script);
-        EXPECT_TRUE(compiled.ok()) << (compiled.ok() ? "" : rc::describe(compiled.error()));
-        std::map<unsigned, std::string> strings;
-        if (compiled)
-            for (const auto &[id, entry] : compiled.value().strings)
-                strings[id] = entry.text;
-        return strings;
-    }
-
-    fs::path folder_;
-};
 
 TEST_F(CompileScript, DecodesTheTextsOfAStringTable)
 {
@@ -125,8 +81,10 @@ TEST_F(CompileScript, TakesIdsFromAnIncludedHeaderAndItsConditionals)
     EXPECT_EQ(strings, expected);
 }
 
-TEST_F(CompileScript, PassesOverOtherResourcesAndKeepsTheirNames)
+TEST_F(CompileScript, CompilesEveryResourceBesideItsStrings)
 {
+    // An icon directory of one 1-byte image.
+    write("res/Korvana.ico", std::string("\0\0\1\0\1\0" "\x10\x10\0\0\1\0\x20\0" "\1\0\0\0" "\x16\0\0\0" "X", 23));
     auto compiled = compile("#define IDD_ABOUT 100\n"
                             "LANGUAGE 9, 1\n"
                             "IDR_MAINFRAME ICON DISCARDABLE \"res\\\\Korvana.ico\"\n"
@@ -150,24 +108,32 @@ TEST_F(CompileScript, PassesOverOtherResourcesAndKeepsTheirNames)
     ASSERT_TRUE(compiled.ok()) << rc::describe(compiled.error());
     ASSERT_EQ(compiled.value().strings.size(), 1u);
     EXPECT_EQ(compiled.value().strings.at(1).text, "still here");
-    const auto &skipped = compiled.value().skipped;
-    ASSERT_EQ(skipped.size(), 4u);
-    EXPECT_EQ(skipped[0].type, "ICON");
-    EXPECT_EQ(skipped[1].name, "100");
-    EXPECT_EQ(skipped[1].type, "DIALOGEX");
-    EXPECT_EQ(skipped[1].place.line, 4);
-    EXPECT_EQ(skipped[2].type, "MENU");
-    EXPECT_EQ(skipped[3].type, "VERSIONINFO");
+    const auto &resources = compiled.value().resources;
+    struct Expected {
+        rc::ResourceName type;
+        rc::ResourceName name;
+        int line;
+    };
+    const Expected expected[] = {
+        {rc::ResourceName::of(3), rc::ResourceName::of(1), 3},
+        {rc::ResourceName::of(14), rc::ResourceName::named("IDR_MAINFRAME"), 3},
+        {rc::ResourceName::of(5), rc::ResourceName::of(100), 4},
+        {rc::ResourceName::of(4), rc::ResourceName::named("IDR_MAINFRAME"), 11},
+        {rc::ResourceName::of(16), rc::ResourceName::of(1), 18},
+    };
+    ASSERT_EQ(resources.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(resources[i].type, expected[i].type) << i;
+        EXPECT_EQ(resources[i].name, expected[i].name) << i;
+        EXPECT_EQ(resources[i].place.line, expected[i].line) << i;
+        EXPECT_EQ(resources[i].language, 0x409u) << i;
+    }
+    EXPECT_EQ(resources[0].bytes, "X");
 }
 
 TEST_F(CompileScript, RejectsAMalformedScriptAtTheLineOfTheFault)
 {
-    struct Case {
-        const char *script;
-        int line;
-        const char *message;
-    };
-    const Case cases[] = {
+    const RejectedScript cases[] = {
         {"STRINGTABLE\nBEGIN\n 1 \"open\nEND\n", 3, "closing quote"},
         {"// start\nSTRINGTABLE\nBEGIN\n 1 \"a\"\n", 2, "STRINGTABLE without END"},
         {"STRINGTABLE\n 1 \"a\"\nEND\n", 2, "needs BEGIN"},
@@ -191,14 +157,7 @@ TEST_F(CompileScript, RejectsAMalformedScriptAtTheLineOfTheFault)
         {"IDD_X\n", 1, "without a type"},
         {"#if 1 / 0\n#endif\n", 1, "division by zero"},
     };
-    for (const Case &c : cases) {
-        auto compiled = compile(c.script);
-        ASSERT_FALSE(compiled.ok()) << c.script;
-        EXPECT_EQ(compiled.error().place.line, c.line) << c.script;
-        EXPECT_NE(compiled.error().message.find(c.message), std::string::npos)
-            << c.script << " gave: " << compiled.error().message;
-        EXPECT_EQ(fs::path(compiled.error().place.file).filename(), "Test.rc") << c.script;
-    }
+    expect_rejected(cases);
 }
 
 TEST_F(CompileScript, ReportsAFaultInAnIncludedFileAtItsOwnLine)
