@@ -7,8 +7,6 @@
 
 namespace {
 
-// The only format version of icon and cursor resources.
-constexpr DWORD resource_version = 0x00030000;
 // A cursor resource starts with its hotspot, two WORDs, before the image.
 constexpr std::size_t cursor_hotspot_bytes = 4;
 constexpr WORD display_depth = 32;
@@ -26,7 +24,7 @@ HICON WINAPI CreateIconFromResourceEx(PBYTE presbits, DWORD dwResSize, BOOL fIco
                                       int cyDesired, UINT Flags)
 {
     std::size_t skip = fIcon ? 0 : cursor_hotspot_bytes;
-    if (!presbits || dwVer != resource_version || dwResSize < skip) {
+    if (!presbits || dwVer != gdi::icon_resource_version || dwResSize < skip) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }

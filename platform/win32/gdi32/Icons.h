@@ -10,10 +10,16 @@ namespace gdi {
 constexpr LONG icon_side = 32;
 constexpr LONG small_icon_side = 16;
 
+// The only format version of icon and cursor resources, as CreateIconFromResourceEx takes it.
+constexpr DWORD icon_resource_version = 0x00030000;
+
 HICON insert_icon(Icon icon);
 Icon icon_from_image(images::DecodedIconImage image);
 // The icon stretched to `width` x `height`, pixel for nearest pixel; unchanged when it has that
 // size, none for a size no bitmap may have.
 std::optional<Icon> resized(Icon icon, LONG width, LONG height);
+
+// The system's icon of an IDI_ number; null for a number that names none.
+HICON stock_icon(int id);
 
 } // namespace gdi

@@ -1,5 +1,6 @@
-// LoadImageA: bitmaps and icons from .bmp and .ico files, read through kernel32 so that the
-// program's own paths (C:\...) reach the machine's drives.
+// LoadImageA, LoadBitmapA and LoadIconA: bitmaps and icons from .bmp and .ico files, read
+// through kernel32 so that the program's own paths (C:\...) reach the machine's drives; from a
+// module's RT_BITMAP and RT_GROUP_ICON resources; and the system's own icons.
 #include "win32/gdi32/Bitmaps.h"
 #include "win32/gdi32/Icons.h"
 #include "win32/gdi32/Pixels.h"
@@ -56,9 +57,8 @@ HANDLE fail_with(DWORD error)
     return nullptr;
 }
 
-HANDLE bitmap_from(std::span<const BYTE> file, int cx, int cy, UINT flags)
+HANDLE bitmap_from(gdi::images::ImageResult<gdi::images::DecodedDib> decoded, int cx, int cy, UINT flags)
 {
-    auto decoded = gdi::images::decode_bmp_file(file);
     if (!decoded)
         return fail_with(ERROR_INVALID_DATA);
     gdi::Bitmap &bitmap = decoded->bitmap;
@@ -100,14 +100,82 @@ HANDLE icon_from(std::span<const BYTE> file, int cx, int cy, UINT flags)
     return gdi::insert_icon(std::move(*sized));
 }
 
-} // namespace
-
-HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad)
+HANDLE load_from_file(LPCSTR path, UINT type, int cx, int cy, UINT flags)
 {
-    if (!name || !(fuLoad & LR_LOADFROMFILE) || cx < 0 || cy < 0 || (type != IMAGE_BITMAP && type != IMAGE_ICON))
-        return fail_with(ERROR_INVALID_PARAMETER);
-    auto bytes = read_file(name);
+    auto bytes = read_file(path);
     if (!bytes)
         return nullptr;
-    return type == IMAGE_BITMAP ? bitmap_from(*bytes, cx, cy, fuLoad) : icon_from(*bytes, cx, cy, fuLoad);
+    if (type == IMAGE_BITMAP)
+        return bitmap_from(gdi::images::decode_bmp_file(*bytes), cx, cy, flags);
+    return icon_from(*bytes, cx, cy, flags);
+}
+
+// A resource's bytes stay with its module, which outlives the call.
+std::optional<std::span<BYTE>> resource_bytes(HINSTANCE module, LPCSTR name, LPCSTR type)
+{
+    HRSRC found = FindResourceA(module, name, type);
+    if (!found)
+        return std::nullopt;
+    auto *bytes = static_cast<BYTE *>(LockResource(LoadResource(module, found)));
+    if (!bytes)
+        return std::nullopt;
+    return std::span<BYTE>(bytes, SizeofResource(module, found));
+}
+
+// The group names its images by number; the one nearest the asked size is made the icon.
+HANDLE icon_resource(HINSTANCE module, LPCSTR name, int cx, int cy, UINT flags)
+{
+    auto group = resource_bytes(module, name, RT_GROUP_ICON);
+    if (!group)
+        return nullptr;
+    int id = LookupIconIdFromDirectoryEx(group->data(), TRUE, cx, cy, flags);
+    if (id == 0)
+        return nullptr;
+    auto image = resource_bytes(module, MAKEINTRESOURCE(id), RT_ICON);
+    if (!image)
+        return nullptr;
+    return CreateIconFromResourceEx(image->data(), static_cast<DWORD>(image->size()), TRUE, gdi::icon_resource_version, cx, cy,
+                                    flags);
+}
+
+HANDLE load_from_module(HINSTANCE module, LPCSTR name, UINT type, int cx, int cy, UINT flags)
+{
+    if (type == IMAGE_ICON)
+        return icon_resource(module, name, cx, cy, flags);
+    auto bytes = resource_bytes(module, name, RT_BITMAP);
+    if (!bytes)
+        return nullptr;
+    return bitmap_from(gdi::images::decode_packed_dib(*bytes), cx, cy, flags);
+}
+
+HICON system_icon(LPCSTR name)
+{
+    HICON icon = IS_INTRESOURCE(name) ? gdi::stock_icon(static_cast<int>(reinterpret_cast<ULONG_PTR>(name))) : nullptr;
+    if (!icon)
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return icon;
+}
+
+} // namespace
+
+// A null module names the system's own images, of which there are icons only.
+HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad)
+{
+    if (!name || cx < 0 || cy < 0 || (type != IMAGE_BITMAP && type != IMAGE_ICON))
+        return fail_with(ERROR_INVALID_PARAMETER);
+    if (fuLoad & LR_LOADFROMFILE)
+        return load_from_file(name, type, cx, cy, fuLoad);
+    if (!hInst)
+        return type == IMAGE_ICON ? system_icon(name) : fail_with(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return load_from_module(hInst, name, type, cx, cy, fuLoad);
+}
+
+HBITMAP WINAPI LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName)
+{
+    return static_cast<HBITMAP>(LoadImageA(hInstance, lpBitmapName, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+}
+
+HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName)
+{
+    return static_cast<HICON>(LoadImageA(hInstance, lpIconName, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
 }
