@@ -63,12 +63,8 @@ TEST_F(LoadImageFromFile, BitmapsOfEachKindReadByTheirPixels)
         EXPECT_EQ(bm.bmWidth, 8);
         EXPECT_EQ(bm.bmHeight, 6);
         EXPECT_EQ(bm.bmBits, nullptr);
-        HDC dc = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 255));
-        EXPECT_EQ(GetPixel(dc, 7, 5), RGB(255, 0, 0));
-        SelectObject(dc, old);
-        DeleteDC(dc);
+        EXPECT_EQ(bitmap_pixel(bitmap, 0, 0), RGB(0, 0, 255));
+        EXPECT_EQ(bitmap_pixel(bitmap, 7, 5), RGB(255, 0, 0));
         DeleteObject(bitmap);
     }
 }
@@ -83,12 +79,8 @@ TEST_F(LoadImageFromFile, BitmapSizedAsADibSectionAndMadeTransparent)
     EXPECT_EQ(bm.bmWidth, 16);
     EXPECT_EQ(bm.bmHeight, 12);
     EXPECT_NE(bm.bmBits, nullptr);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    EXPECT_EQ(GetPixel(dc, 0, 0), GetSysColor(COLOR_WINDOW));
-    EXPECT_EQ(GetPixel(dc, 15, 11), RGB(0, 0, 255));
-    SelectObject(dc, old);
-    DeleteDC(dc);
+    EXPECT_EQ(bitmap_pixel(bitmap, 0, 0), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(bitmap_pixel(bitmap, 15, 11), RGB(0, 0, 255));
     DeleteObject(bitmap);
 }
 

@@ -13,12 +13,8 @@ TEST_F(ResourceImage, BitmapLoadsByNumber)
     GetObjectA(bitmap, sizeof bm, &bm);
     EXPECT_EQ(bm.bmWidth, 6);
     EXPECT_EQ(bm.bmHeight, 4);
-    HDC source = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(source, bitmap);
-    EXPECT_EQ(GetPixel(source, 0, 0), RGB(255, 0, 0));
-    EXPECT_EQ(GetPixel(source, 5, 3), RGB(0, 255, 0));
-    SelectObject(source, old);
-    DeleteDC(source);
+    EXPECT_EQ(bitmap_pixel(bitmap, 0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(bitmap_pixel(bitmap, 5, 3), RGB(0, 255, 0));
     DeleteObject(bitmap);
     EXPECT_EQ(LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(9)), nullptr);
 }
