@@ -17,6 +17,7 @@ using FileHandle = std::unique_ptr<void, decltype(&CloseHandle)>;
 // Anything larger is no picture of this system's; it is refused before it is read.
 constexpr DWORD largest_image_file = 64u << 20;
 constexpr WORD display_depth = 32;
+constexpr WORD palette_depth = 8;
 
 std::optional<std::vector<BYTE>> read_file(LPCSTR path)
 {
@@ -39,7 +40,8 @@ std::optional<std::vector<BYTE>> read_file(LPCSTR path)
     return bytes;
 }
 
-// The colour of the top-left pixel becomes the window colour wherever it is.
+// The colour of the top-left pixel becomes the window colour wherever it is; Windows changes
+// that colour's palette entry, so true-colour bitmaps are left as they are.
 void make_transparent(gdi::Bitmap &bitmap)
 {
     gdi::Pixels pixels = bitmap.pixels();
@@ -66,7 +68,7 @@ HANDLE bitmap_from(gdi::images::ImageResult<gdi::images::DecodedDib> decoded, in
     if (!sized)
         return fail_with(ERROR_INVALID_PARAMETER);
     sized->dib_section = (flags & LR_CREATEDIBSECTION) != 0;
-    if (flags & LR_LOADTRANSPARENT)
+    if ((flags & LR_LOADTRANSPARENT) && decoded->source_depth <= palette_depth)
         make_transparent(*sized);
     return gdi::insert_object(std::move(*sized));
 }

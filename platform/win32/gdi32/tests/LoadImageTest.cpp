@@ -71,7 +71,7 @@ TEST_F(LoadImageFromFile, BitmapsOfEachKindReadByTheirPixels)
 
 TEST_F(LoadImageFromFile, BitmapSizedAsADibSectionAndMadeTransparent)
 {
-    make("-size 8x6 xc:red -fill blue -draw 'point 7,5' -type truecolor", "bmp3", "corner.bmp");
+    make("-size 8x6 xc:red -fill blue -draw 'point 7,5' -type palette", "bmp3", "corner.bmp");
     auto bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, "C:\\Pictures\\corner.bmp", IMAGE_BITMAP, 16, 12,
                                                   LR_LOADFROMFILE | LR_CREATEDIBSECTION | LR_LOADTRANSPARENT));
     ASSERT_NE(bitmap, nullptr);
@@ -81,6 +81,14 @@ TEST_F(LoadImageFromFile, BitmapSizedAsADibSectionAndMadeTransparent)
     EXPECT_NE(bm.bmBits, nullptr);
     EXPECT_EQ(bitmap_pixel(bitmap, 0, 0), GetSysColor(COLOR_WINDOW));
     EXPECT_EQ(bitmap_pixel(bitmap, 15, 11), RGB(0, 0, 255));
+    DeleteObject(bitmap);
+
+    // A true-colour bitmap has no palette entry to change.
+    make("-size 8x6 xc:red -type truecolor", "bmp3", "true.bmp");
+    bitmap = static_cast<HBITMAP>(
+        LoadImageA(nullptr, "C:\\Pictures\\true.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_LOADTRANSPARENT));
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap_pixel(bitmap, 0, 0), RGB(255, 0, 0));
     DeleteObject(bitmap);
 }
 
