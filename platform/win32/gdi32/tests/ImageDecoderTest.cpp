@@ -113,6 +113,23 @@ TEST(DibDecoder, AlphaIsReportedOnlyWhenAPixelHasSome)
     EXPECT_TRUE(gdi::images::decode_packed_dib(translucent.packed())->has_alpha);
 }
 
+// A V5 header holds its masks itself, alpha among them, and nothing follows it but the bits.
+TEST(DibDecoder, VersionFiveHeaderCarriesItsMasks)
+{
+    BITMAPINFOHEADER header = info(1, 1, 32, BI_BITFIELDS);
+    header.biSize = gdi::images::v5_header_size;
+    Bytes bytes;
+    append(bytes, header);
+    for (DWORD mask : {0x000000ffu, 0x0000ff00u, 0x00ff0000u, 0xff000000u})
+        append(bytes, mask);
+    bytes.resize(gdi::images::v5_header_size, 0);
+    append(bytes, Bytes{0x10, 0x20, 0x30, 0x40});
+    auto decoded = gdi::images::decode_packed_dib(bytes);
+    ASSERT_TRUE(decoded.ok()) << static_cast<int>(decoded.error());
+    EXPECT_EQ(colour_at(decoded->bitmap, 0, 0), RGB(0x10, 0x20, 0x30));
+    EXPECT_EQ(alpha_at(decoded->bitmap, 0, 0), 0x40);
+}
+
 TEST(DibDecoder, ShortColourTableCountsOnlyTheEntriesItNames)
 {
     Dib dib{info(2, 1, 8, BI_RGB, 2), {}, {red, blue}, {1, 0, 0, 0}};
