@@ -6,9 +6,8 @@
 
 namespace gdi {
 
-// The sizes of this system's icons: SM_CXICON by SM_CYICON, and the small ones.
+// The size of this system's icons, SM_CXICON by SM_CYICON.
 constexpr LONG icon_side = 32;
-constexpr LONG small_icon_side = 16;
 
 // The only format version of icon and cursor resources, as CreateIconFromResourceEx takes it.
 constexpr DWORD icon_resource_version = 0x00030000;
