@@ -69,7 +69,8 @@ ImageResult<std::vector<RGBQUAD>> read_palette(std::span<const BYTE> bytes, cons
     if (at > bytes.size() || (bytes.size() - at) / sizeof(RGBQUAD) < entries)
         return platform::fail(ImageError::truncated);
     std::vector<RGBQUAD> palette(entries);
-    std::memcpy(palette.data(), bytes.data() + at, entries * sizeof(RGBQUAD));
+    if (entries != 0)
+        std::memcpy(palette.data(), bytes.data() + at, entries * sizeof(RGBQUAD));
     return palette;
 }
 
