@@ -15,8 +15,10 @@ using Bytes = std::vector<BYTE>;
 template <typename Record>
 void append(Bytes &bytes, const Record &record)
 {
-    const auto *p = reinterpret_cast<const BYTE *>(&record);
-    bytes.insert(bytes.end(), p, p + sizeof(Record));
+    // Grown, then copied into: GCC 12's optimiser misreads an insert of a record's bytes.
+    std::size_t at = bytes.size();
+    bytes.resize(at + sizeof(Record));
+    std::memcpy(bytes.data() + at, &record, sizeof(Record));
 }
 
 inline void append(Bytes &bytes, const Bytes &more)

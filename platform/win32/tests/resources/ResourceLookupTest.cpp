@@ -134,7 +134,13 @@ TEST(ResourceLookup, AMissingResourceSaysWhatIsMissing)
 BOOL CALLBACK collect_name(HMODULE, LPCSTR, LPSTR name, LONG_PTR context)
 {
     auto *names = reinterpret_cast<std::vector<std::string> *>(context);
-    names->push_back(IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name)) : name);
+    if (!IS_INTRESOURCE(name)) {
+        names->push_back(name);
+        return TRUE;
+    }
+    std::string numbered = "#";
+    numbered += std::to_string(reinterpret_cast<ULONG_PTR>(name));
+    names->push_back(numbered);
     return TRUE;
 }
 
