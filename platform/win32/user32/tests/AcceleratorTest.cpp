@@ -1,6 +1,7 @@
 // Accelerator tables from the test script and from records, and TranslateAcceleratorA against
 // the key state the window model keeps from the messages it hands out.
 #include "ModelFixture.h"
+#include "data/MenuIds.h"
 
 #include "win32/user32/Backing.h"
 
@@ -9,12 +10,6 @@
 namespace user32_test {
 namespace {
 
-constexpr UINT id_open = 100;
-constexpr UINT id_save = 101;
-constexpr UINT id_refresh = 103;
-constexpr UINT id_delete = 104;
-constexpr UINT id_question = 121;
-constexpr int keys_in_script = 5;
 
 class AcceleratorTest : public ModelTest {
 protected:
@@ -22,7 +17,7 @@ protected:
     {
         ModelTest::SetUp();
         window = top("accelerated");
-        table = LoadAcceleratorsA(nullptr, MAKEINTRESOURCE(3));
+        table = LoadAcceleratorsA(nullptr, MAKEINTRESOURCE(IDR_KEYS));
         ASSERT_NE(table, nullptr);
     }
     void TearDown() override
@@ -65,10 +60,10 @@ TEST_F(AcceleratorTest, KeysWithTheirModifiersGiveTheirCommands)
         std::vector<WPARAM> commands;
     };
     const Case cases[] = {
-        {"Ctrl+O", {down(VK_CONTROL), down('O'), up('O'), up(VK_CONTROL)}, {MAKEWPARAM(id_open, 1)}},
-        {"F5", {down(VK_F5), up(VK_F5)}, {MAKEWPARAM(id_refresh, 1)}},
-        {"Shift+Del", {down(VK_SHIFT), down(VK_DELETE), up(VK_DELETE), up(VK_SHIFT)}, {MAKEWPARAM(id_delete, 1)}},
-        {"?", {{WM_CHAR, '?'}}, {MAKEWPARAM(id_question, 1)}},
+        {"Ctrl+O", {down(VK_CONTROL), down('O'), up('O'), up(VK_CONTROL)}, {MAKEWPARAM(ID_OPEN, 1)}},
+        {"F5", {down(VK_F5), up(VK_F5)}, {MAKEWPARAM(ID_REFRESH, 1)}},
+        {"Shift+Del", {down(VK_SHIFT), down(VK_DELETE), up(VK_DELETE), up(VK_SHIFT)}, {MAKEWPARAM(ID_DELETE, 1)}},
+        {"?", {{WM_CHAR, '?'}}, {MAKEWPARAM(ID_QUESTION, 1)}},
         {"O alone", {down('O'), up('O')}, {}},
         {"Del alone", {down(VK_DELETE), up(VK_DELETE)}, {}},
         {"Ctrl+Shift+O", {down(VK_CONTROL), down(VK_SHIFT), down('O'), up('O'), up(VK_SHIFT), up(VK_CONTROL)}, {}},
@@ -100,7 +95,7 @@ TEST_F(AcceleratorTest, KeyStateFollowsTheMessagesTaken)
 // no command.
 TEST_F(AcceleratorTest, MenuIsToldFirstAndItsDisabledItemBlocksTheCommand)
 {
-    HMENU bar = LoadMenuA(nullptr, MAKEINTRESOURCE(1));
+    HMENU bar = LoadMenuA(nullptr, MAKEINTRESOURCE(IDR_MAIN));
     ASSERT_TRUE(SetMenu(window, bar));
     HMENU file = GetSubMenu(bar, 0);
     EXPECT_TRUE(commands_of({down(VK_CONTROL), down('S'), up('S'), up(VK_CONTROL)}).empty()) << "Save is grayed";
@@ -114,24 +109,24 @@ TEST_F(AcceleratorTest, MenuIsToldFirstAndItsDisabledItemBlocksTheCommand)
 
     reaction() = [&](HWND, UINT message, WPARAM wparam, LPARAM) -> std::optional<LRESULT> {
         if (message == WM_INITMENUPOPUP)
-            EnableMenuItem(reinterpret_cast<HMENU>(wparam), id_save, MF_BYCOMMAND | MF_ENABLED);
+            EnableMenuItem(reinterpret_cast<HMENU>(wparam), ID_SAVE, MF_BYCOMMAND | MF_ENABLED);
         return std::nullopt;
     };
     EXPECT_EQ(commands_of({down(VK_CONTROL), down('S'), up('S'), up(VK_CONTROL)}),
-              std::vector<WPARAM>{MAKEWPARAM(id_save, 1)});
+              std::vector<WPARAM>{MAKEWPARAM(ID_SAVE, 1)});
     reaction() = nullptr;
     EXPECT_EQ(commands_of({down(VK_CONTROL), down('O'), up('O'), up(VK_CONTROL)}),
-              std::vector<WPARAM>{MAKEWPARAM(id_open, 1)});
+              std::vector<WPARAM>{MAKEWPARAM(ID_OPEN, 1)});
 }
 
 TEST_F(AcceleratorTest, TablesAreCopiedMadeAndDestroyed)
 {
-    EXPECT_EQ(CopyAcceleratorTableA(table, nullptr, 0), keys_in_script);
-    ACCEL entries[keys_in_script] = {};
+    EXPECT_EQ(CopyAcceleratorTableA(table, nullptr, 0), KEYS_IN_TABLE);
+    ACCEL entries[KEYS_IN_TABLE] = {};
     ASSERT_EQ(CopyAcceleratorTableA(table, entries, 2), 2);
     EXPECT_EQ(entries[0].fVirt, FVIRTKEY | FCONTROL);
     EXPECT_EQ(entries[0].key, 'O');
-    EXPECT_EQ(entries[0].cmd, id_open);
+    EXPECT_EQ(entries[0].cmd, ID_OPEN);
     EXPECT_EQ(entries[1].key, VK_F5);
     EXPECT_EQ(entries[2].cmd, 0) << "beyond the count asked for nothing is written";
 

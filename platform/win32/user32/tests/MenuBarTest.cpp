@@ -1,6 +1,7 @@
 // A top-level window's menu bar: the client area it takes, the window's life it shares, and the
 // keys and clicks that open it.
 #include "ModelFixture.h"
+#include "data/MenuIds.h"
 #include "TestMenuBacking.h"
 
 #include "win32/user32/Backing.h"
@@ -10,8 +11,6 @@
 namespace user32_test {
 namespace {
 
-constexpr UINT id_exit = 102;
-constexpr UINT id_refresh = 103;
 
 class MenuBarTest : public ModelTest {
 protected:
@@ -19,18 +18,10 @@ protected:
     {
         ModelTest::SetUp();
         window = top("frame");
-        bar = LoadMenuA(nullptr, MAKEINTRESOURCE(1));
+        bar = LoadMenuA(nullptr, MAKEINTRESOURCE(IDR_MAIN));
         ASSERT_NE(bar, nullptr);
     }
 
-    std::vector<WPARAM> posted_commands()
-    {
-        std::vector<WPARAM> commands;
-        MSG message;
-        while (PeekMessageA(&message, window, WM_COMMAND, WM_COMMAND, PM_REMOVE))
-            commands.push_back(message.wParam);
-        return commands;
-    }
 
     // Input as a person's keyboard gives it, handled as a program's loop does until it is gone.
     void type(std::initializer_list<std::pair<UINT, WPARAM>> keys)
@@ -114,7 +105,7 @@ TEST_F(MenuBarTest, AltWithAMnemonicOpensItsPopupAndTheChoiceIsACommand)
     };
     message_log().clear();
     type({{WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'F'}, {WM_SYSKEYUP, 'F'}, {WM_KEYUP, VK_MENU}});
-    EXPECT_EQ(posted_commands(), std::vector<WPARAM>{MAKEWPARAM(id_exit, 0)});
+    EXPECT_EQ(posted_commands(window), std::vector<WPARAM>{MAKEWPARAM(ID_EXIT, 0)});
     auto order = sequence({WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_EXITMENULOOP});
     EXPECT_EQ(order, (Order{{window, WM_ENTERMENULOOP}, {window, WM_INITMENU}, {window, WM_INITMENUPOPUP},
                             {window, WM_EXITMENULOOP}}));
@@ -131,7 +122,7 @@ TEST_F(MenuBarTest, F10HighlightsTheBarAndArrowsWalkIt)
         win32::ui::deliver_input(window, WM_KEYDOWN, VK_RETURN, 0);
     };
     type({{WM_SYSKEYDOWN, VK_F10}, {WM_SYSKEYUP, VK_F10}, {WM_KEYDOWN, VK_RIGHT}, {WM_KEYDOWN, VK_DOWN}});
-    EXPECT_EQ(posted_commands(), std::vector<WPARAM>{MAKEWPARAM(id_refresh, 0)});
+    EXPECT_EQ(posted_commands(window), std::vector<WPARAM>{MAKEWPARAM(ID_REFRESH, 0)});
     EXPECT_EQ(menus.opened(), std::vector<HMENU>{view});
 }
 
@@ -149,14 +140,14 @@ TEST_F(MenuBarTest, ClickOnTheBarOpensThePopupAndAPickIsACommand)
     ASSERT_TRUE(win32::ui::deliver_menu_bar_click(window, 0));
     type({});
     EXPECT_EQ(menus.opened(), (std::vector<HMENU>{file, view}));
-    EXPECT_EQ(posted_commands(), std::vector<WPARAM>{MAKEWPARAM(id_refresh, 0)});
+    EXPECT_EQ(posted_commands(window), std::vector<WPARAM>{MAKEWPARAM(ID_REFRESH, 0)});
 }
 
 TEST_F(MenuBarTest, AltAloneAndEscapeLeaveWithoutACommand)
 {
     ASSERT_TRUE(SetMenu(window, bar));
     type({{WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYUP, VK_MENU}, {WM_KEYDOWN, VK_ESCAPE}});
-    EXPECT_TRUE(posted_commands().empty());
+    EXPECT_TRUE(posted_commands(window).empty());
     EXPECT_TRUE(menus.opened().empty());
     auto order = sequence({WM_ENTERMENULOOP, WM_EXITMENULOOP});
     EXPECT_EQ(order, (Order{{window, WM_ENTERMENULOOP}, {window, WM_EXITMENULOOP}}));

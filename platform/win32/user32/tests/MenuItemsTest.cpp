@@ -1,6 +1,7 @@
 // Menus loaded from the test script's MENU and MENUEX templates, and the calls that read and
 // change their items.
 #include "ModelFixture.h"
+#include "data/MenuIds.h"
 
 #include <windows.h>
 
@@ -11,24 +12,13 @@
 namespace user32_test {
 namespace {
 
-constexpr UINT id_open = 100;
-constexpr UINT id_save = 101;
-constexpr UINT id_exit = 102;
-constexpr UINT id_refresh = 103;
-constexpr UINT id_show_bar = 105;
-constexpr UINT id_large = 110;
-constexpr UINT id_small = 111;
-constexpr UINT id_list = 112;
-constexpr UINT id_about = 120;
-constexpr UINT id_ex_first = 200;
-constexpr UINT id_ex_second = 201;
 constexpr UINT absent = static_cast<UINT>(-1);
 
 class LoadedMenu : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        menu = LoadMenuA(nullptr, MAKEINTRESOURCE(1));
+        menu = LoadMenuA(nullptr, MAKEINTRESOURCE(IDR_MAIN));
         ASSERT_NE(menu, nullptr);
         file = GetSubMenu(menu, 0);
         view = GetSubMenu(menu, 1);
@@ -59,14 +49,14 @@ TEST_F(LoadedMenu, ClassicTemplateGivesPopupsSeparatorsAndStates)
     EXPECT_EQ(GetMenuItemCount(menu), 3);
     EXPECT_EQ(GetMenuItemCount(file), 4);
     EXPECT_EQ(text_of(menu, 0, MF_BYPOSITION), "&File");
-    EXPECT_EQ(text_of(file, id_open, MF_BYCOMMAND), "&Open...\tCtrl+O");
-    EXPECT_EQ(GetMenuItemID(file, 0), id_open);
+    EXPECT_EQ(text_of(file, ID_OPEN, MF_BYCOMMAND), "&Open...\tCtrl+O");
+    EXPECT_EQ(GetMenuItemID(file, 0), ID_OPEN);
     EXPECT_EQ(GetMenuItemID(menu, 0), absent) << "a popup has no command";
     EXPECT_EQ(GetMenuItemID(file, 2), 0u) << "a separator";
     EXPECT_EQ(GetMenuState(file, 2, MF_BYPOSITION), static_cast<UINT>(MF_SEPARATOR));
-    EXPECT_EQ(GetMenuState(menu, id_save, MF_BYCOMMAND), static_cast<UINT>(MF_GRAYED));
-    EXPECT_EQ(GetMenuState(menu, id_show_bar, MF_BYCOMMAND), static_cast<UINT>(MF_CHECKED));
-    EXPECT_EQ(GetMenuState(menu, id_about, MF_BYCOMMAND), static_cast<UINT>(MF_HELP));
+    EXPECT_EQ(GetMenuState(menu, ID_SAVE, MF_BYCOMMAND), static_cast<UINT>(MF_GRAYED));
+    EXPECT_EQ(GetMenuState(menu, ID_SHOW_BAR, MF_BYCOMMAND), static_cast<UINT>(MF_CHECKED));
+    EXPECT_EQ(GetMenuState(menu, ID_ABOUT, MF_BYCOMMAND), static_cast<UINT>(MF_HELP));
     // A popup's state carries its item count in the high byte.
     EXPECT_EQ(GetMenuState(menu, 1, MF_BYPOSITION), (4u << 8) | MF_POPUP);
     EXPECT_EQ(GetSubMenu(file, 0), nullptr);
@@ -74,7 +64,7 @@ TEST_F(LoadedMenu, ClassicTemplateGivesPopupsSeparatorsAndStates)
 
 TEST(ExtendedMenu, MenuexTemplateGivesTypesStatesAndDefault)
 {
-    HMENU menu = LoadMenuA(nullptr, MAKEINTRESOURCE(2));
+    HMENU menu = LoadMenuA(nullptr, MAKEINTRESOURCE(IDR_EXTENDED));
     ASSERT_NE(menu, nullptr);
     HMENU popup = GetSubMenu(menu, 0);
     ASSERT_EQ(GetMenuItemCount(popup), 3);
@@ -82,13 +72,13 @@ TEST(ExtendedMenu, MenuexTemplateGivesTypesStatesAndDefault)
     info.cbSize = sizeof info;
     info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID;
     ASSERT_TRUE(GetMenuItemInfoA(popup, 0, TRUE, &info));
-    EXPECT_EQ(info.wID, id_ex_first);
+    EXPECT_EQ(info.wID, ID_EX_FIRST);
     EXPECT_EQ(info.fType, static_cast<UINT>(MFT_RADIOCHECK));
     EXPECT_EQ(info.fState, static_cast<UINT>(MFS_CHECKED | MFS_DEFAULT));
     ASSERT_TRUE(GetMenuItemInfoA(popup, 1, TRUE, &info));
     EXPECT_EQ(info.fType, static_cast<UINT>(MFT_SEPARATOR));
-    EXPECT_EQ(GetMenuState(popup, id_ex_second, MF_BYCOMMAND), static_cast<UINT>(MFS_GRAYED));
-    EXPECT_EQ(GetMenuDefaultItem(popup, FALSE, 0), id_ex_first);
+    EXPECT_EQ(GetMenuState(popup, ID_EX_SECOND, MF_BYCOMMAND), static_cast<UINT>(MFS_GRAYED));
+    EXPECT_EQ(GetMenuDefaultItem(popup, FALSE, 0), ID_EX_FIRST);
     EXPECT_EQ(GetMenuDefaultItem(popup, TRUE, 0), 0u);
     EXPECT_TRUE(DestroyMenu(menu));
 }
@@ -97,30 +87,30 @@ TEST(ExtendedMenu, MenuexTemplateGivesTypesStatesAndDefault)
 // submenus of the menu given.
 TEST_F(LoadedMenu, EnableAndCheckAnswerThePreviousState)
 {
-    EXPECT_EQ(EnableMenuItem(menu, id_save, MF_BYCOMMAND | MF_ENABLED), MF_GRAYED);
-    EXPECT_EQ(EnableMenuItem(menu, id_save, MF_BYCOMMAND | MF_DISABLED), MF_ENABLED);
+    EXPECT_EQ(EnableMenuItem(menu, ID_SAVE, MF_BYCOMMAND | MF_ENABLED), MF_GRAYED);
+    EXPECT_EQ(EnableMenuItem(menu, ID_SAVE, MF_BYCOMMAND | MF_DISABLED), MF_ENABLED);
     EXPECT_EQ(EnableMenuItem(file, 1, MF_BYPOSITION | MF_GRAYED), MF_DISABLED);
-    EXPECT_EQ(GetMenuState(file, id_save, MF_BYCOMMAND), static_cast<UINT>(MF_GRAYED));
-    EXPECT_EQ(EnableMenuItem(menu, id_large, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED) << "two levels down";
+    EXPECT_EQ(GetMenuState(file, ID_SAVE, MF_BYCOMMAND), static_cast<UINT>(MF_GRAYED));
+    EXPECT_EQ(EnableMenuItem(menu, ID_LARGE, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED) << "two levels down";
     EXPECT_EQ(GetMenuState(icons, 0, MF_BYPOSITION), static_cast<UINT>(MF_GRAYED));
 
-    EXPECT_EQ(CheckMenuItem(menu, id_show_bar, MF_BYCOMMAND | MF_UNCHECKED), static_cast<DWORD>(MF_CHECKED));
-    EXPECT_EQ(CheckMenuItem(menu, id_show_bar, MF_BYCOMMAND | MF_CHECKED), static_cast<DWORD>(MF_UNCHECKED));
+    EXPECT_EQ(CheckMenuItem(menu, ID_SHOW_BAR, MF_BYCOMMAND | MF_UNCHECKED), static_cast<DWORD>(MF_CHECKED));
+    EXPECT_EQ(CheckMenuItem(menu, ID_SHOW_BAR, MF_BYCOMMAND | MF_CHECKED), static_cast<DWORD>(MF_UNCHECKED));
     EXPECT_EQ(CheckMenuItem(file, 0, MF_BYPOSITION | MF_CHECKED), static_cast<DWORD>(MF_UNCHECKED));
-    EXPECT_EQ(GetMenuState(menu, id_open, MF_BYCOMMAND), static_cast<UINT>(MF_CHECKED));
+    EXPECT_EQ(GetMenuState(menu, ID_OPEN, MF_BYCOMMAND), static_cast<UINT>(MF_CHECKED));
 }
 
 TEST_F(LoadedMenu, RadioCheckKeepsOneItemOfTheRangeChecked)
 {
-    ASSERT_TRUE(CheckMenuRadioItem(menu, id_large, id_list, id_small, MF_BYCOMMAND));
-    EXPECT_EQ(GetMenuState(icons, id_small, MF_BYCOMMAND), static_cast<UINT>(MF_CHECKED));
+    ASSERT_TRUE(CheckMenuRadioItem(menu, ID_LARGE, ID_LIST, ID_SMALL, MF_BYCOMMAND));
+    EXPECT_EQ(GetMenuState(icons, ID_SMALL, MF_BYCOMMAND), static_cast<UINT>(MF_CHECKED));
     ASSERT_TRUE(CheckMenuRadioItem(icons, 0, 2, 2, MF_BYPOSITION));
-    EXPECT_EQ(GetMenuState(icons, id_small, MF_BYCOMMAND), static_cast<UINT>(MF_UNCHECKED));
-    EXPECT_EQ(GetMenuState(icons, id_list, MF_BYCOMMAND), static_cast<UINT>(MF_CHECKED));
+    EXPECT_EQ(GetMenuState(icons, ID_SMALL, MF_BYCOMMAND), static_cast<UINT>(MF_UNCHECKED));
+    EXPECT_EQ(GetMenuState(icons, ID_LIST, MF_BYCOMMAND), static_cast<UINT>(MF_CHECKED));
     MENUITEMINFOA info{};
     info.cbSize = sizeof info;
     info.fMask = MIIM_FTYPE;
-    ASSERT_TRUE(GetMenuItemInfoA(icons, id_list, FALSE, &info));
+    ASSERT_TRUE(GetMenuItemInfoA(icons, ID_LIST, FALSE, &info));
     EXPECT_TRUE(info.fType & MFT_RADIOCHECK);
     EXPECT_FALSE(CheckMenuRadioItem(icons, 0, 2, 7, MF_BYPOSITION));
 }
@@ -128,13 +118,13 @@ TEST_F(LoadedMenu, RadioCheckKeepsOneItemOfTheRangeChecked)
 TEST_F(LoadedMenu, DefaultItemIsOneAtATimeAndSkipsDisabledUnlessAsked)
 {
     EXPECT_EQ(GetMenuDefaultItem(file, FALSE, 0), absent);
-    ASSERT_TRUE(SetMenuDefaultItem(file, id_open, FALSE));
+    ASSERT_TRUE(SetMenuDefaultItem(file, ID_OPEN, FALSE));
     ASSERT_TRUE(SetMenuDefaultItem(file, 3, TRUE));
-    EXPECT_EQ(GetMenuDefaultItem(file, FALSE, 0), id_exit);
-    EXPECT_EQ(GetMenuState(file, id_open, MF_BYCOMMAND) & MF_DEFAULT, 0u);
-    ASSERT_TRUE(SetMenuDefaultItem(file, id_save, FALSE));
+    EXPECT_EQ(GetMenuDefaultItem(file, FALSE, 0), ID_EXIT);
+    EXPECT_EQ(GetMenuState(file, ID_OPEN, MF_BYCOMMAND) & MF_DEFAULT, 0u);
+    ASSERT_TRUE(SetMenuDefaultItem(file, ID_SAVE, FALSE));
     EXPECT_EQ(GetMenuDefaultItem(file, FALSE, 0), absent) << "the default is grayed";
-    EXPECT_EQ(GetMenuDefaultItem(file, FALSE, GMDI_USEDISABLED), id_save);
+    EXPECT_EQ(GetMenuDefaultItem(file, FALSE, GMDI_USEDISABLED), ID_SAVE);
     ASSERT_TRUE(SetMenuDefaultItem(file, absent, FALSE));
     EXPECT_EQ(GetMenuDefaultItem(file, TRUE, GMDI_USEDISABLED), absent);
 }
@@ -148,7 +138,7 @@ TEST_F(LoadedMenu, ItemInfoGoesInAndComesBackWithTheTextCutToTheBuffer)
     added.fState = MFS_CHECKED;
     added.dwItemData = 0x1234;
     added.dwTypeData = const_cast<LPSTR>("&Properties");
-    ASSERT_TRUE(InsertMenuItemA(file, id_exit, FALSE, &added));
+    ASSERT_TRUE(InsertMenuItemA(file, ID_EXIT, FALSE, &added));
     EXPECT_EQ(GetMenuItemID(file, 3), 300u) << "inserted before the item named";
 
     char text[5] = {};
@@ -182,7 +172,7 @@ TEST_F(LoadedMenu, RecordsOfAnotherSizeAreRefused)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     info.cbSize = offsetof(MENUITEMINFOA, hbmpItem);
     EXPECT_TRUE(GetMenuItemInfoA(file, 0, TRUE, &info)) << "the record of before hbmpItem";
-    EXPECT_EQ(info.wID, id_open);
+    EXPECT_EQ(info.wID, ID_OPEN);
 }
 
 TEST_F(LoadedMenu, BuiltItemsInsertAppendModifyRemoveAndDelete)

@@ -48,6 +48,16 @@ public:
     std::vector<win32::ui::PopupPlace> places;
 };
 
+// The commands posted to the window and still waiting, taken.
+inline std::vector<WPARAM> posted_commands(HWND window)
+{
+    std::vector<WPARAM> commands;
+    MSG message;
+    while (PeekMessageA(&message, window, WM_COMMAND, WM_COMMAND, PM_REMOVE))
+        commands.push_back(message.wParam);
+    return commands;
+}
+
 // What a person does, as the backing reports it.
 inline void pick(HMENU menu, UINT position)
 {

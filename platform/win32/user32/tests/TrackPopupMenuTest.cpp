@@ -39,15 +39,6 @@ protected:
 
     BOOL track(UINT flags = TPM_RETURNCMD) { return TrackPopupMenu(popup, flags, 40, 50, 0, owner, nullptr); }
 
-    // The commands posted to the owner since the test began.
-    std::vector<WPARAM> posted_commands()
-    {
-        std::vector<WPARAM> commands;
-        MSG message;
-        while (PeekMessageA(&message, owner, WM_COMMAND, WM_COMMAND, PM_REMOVE))
-            commands.push_back(message.wParam);
-        return commands;
-    }
 
     static void press(HWND window, WPARAM key)
     {
@@ -65,7 +56,7 @@ TEST_F(PopupMenuTest, ReturnCommandGivesThePickAndPostsNothing)
 {
     menus.on_open = [&](HMENU menu, const win32::ui::PopupPlace &) { pick(menu, 2); };
     EXPECT_EQ(track(TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN), static_cast<BOOL>(second_command));
-    EXPECT_TRUE(posted_commands().empty());
+    EXPECT_TRUE(posted_commands(owner).empty());
     ASSERT_EQ(menus.places.size(), 1u);
     EXPECT_EQ(menus.places[0].at.x, 40);
     EXPECT_EQ(menus.places[0].at.y, 50);
@@ -76,7 +67,7 @@ TEST_F(PopupMenuTest, WithoutReturnCommandThePickIsPostedAsCommand)
 {
     menus.on_open = [&](HMENU menu, const win32::ui::PopupPlace &) { pick(menu, 0); };
     EXPECT_TRUE(track(0));
-    EXPECT_EQ(posted_commands(), std::vector<WPARAM>{MAKEWPARAM(first_command, 0)});
+    EXPECT_EQ(posted_commands(owner), std::vector<WPARAM>{MAKEWPARAM(first_command, 0)});
 }
 
 TEST_F(PopupMenuTest, OwnerGraysAnItemBeforeItShowsAndItCannotBePicked)
@@ -140,7 +131,7 @@ TEST_F(PopupMenuTest, EscapeAndAClickOutsideEndItWithNothing)
     EXPECT_EQ(track(), 0);
     menus.on_open = [&](HMENU menu, const win32::ui::PopupPlace &) { dismiss(menu); };
     EXPECT_EQ(track(0), TRUE);
-    EXPECT_TRUE(posted_commands().empty());
+    EXPECT_TRUE(posted_commands(owner).empty());
 }
 
 TEST_F(PopupMenuTest, KeyboardWalksOverSeparatorsIntoSubmenusAndChooses)
