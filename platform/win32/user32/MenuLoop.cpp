@@ -91,13 +91,22 @@ public:
 
     void open_first_popup(HMENU menu, POINT at) { open_popup(menu, PopupPlace{at, flags_, nullptr, nullptr, 0}); }
 
+    // A bar item with a popup opens it; one with a command of its own is chosen at once.
     void open_bar_popup(int position)
     {
         close_popups_from(0);
         highlight_bar_item(position);
         auto item = item_view(bar_, position);
-        if (item && item->submenu)
+        if (!item || !item->enabled())
+            return;
+        if (item->submenu) {
             open_popup(item->submenu, PopupPlace{{}, 0, bar_window_, bar_, static_cast<UINT>(position)});
+            return;
+        }
+        if (item->selectable()) {
+            chosen_ = item->id;
+            ended_ = true;
+        }
     }
 
     void cancel() { ended_ = true; }

@@ -143,6 +143,15 @@ TEST_F(MenuBarTest, ClickOnTheBarOpensThePopupAndAPickIsACommand)
     EXPECT_EQ(posted_commands(window), std::vector<WPARAM>{MAKEWPARAM(ID_REFRESH, 0)});
 }
 
+TEST_F(MenuBarTest, BarItemWithItsOwnCommandIsChosenAtOnce)
+{
+    ASSERT_TRUE(SetMenu(window, bar));
+    ASSERT_TRUE(win32::ui::deliver_menu_bar_click(window, 2));
+    type({});
+    EXPECT_EQ(posted_commands(window), std::vector<WPARAM>{MAKEWPARAM(ID_ABOUT, 0)});
+    EXPECT_TRUE(menus.opened().empty());
+}
+
 TEST_F(MenuBarTest, AltAloneAndEscapeLeaveWithoutACommand)
 {
     ASSERT_TRUE(SetMenu(window, bar));
