@@ -66,18 +66,18 @@ std::optional<LRESULT> default_menu_handling(HWND window, UINT message, WPARAM w
         alt_alone = wParam == VK_MENU;
         if (wParam == VK_F10)
             return SendMessageA(window, WM_SYSCOMMAND, SC_KEYMENU, 0);
-        return 0;
+        return std::nullopt;
     case WM_SYSKEYUP:
         if (wParam == VK_MENU && std::exchange(alt_alone, false))
             return SendMessageA(window, WM_SYSCOMMAND, SC_KEYMENU, 0);
-        return 0;
+        return std::nullopt;
     case WM_SYSCHAR:
         alt_alone = false;
         return SendMessageA(window, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
     case WM_SYSCOMMAND:
         if ((wParam & system_command_mask) == SC_KEYMENU)
             return key_menu(window, lParam);
-        return 0;
+        return std::nullopt;
     case menu_input_message:
         if (static_cast<MenuInput>(HIWORD(lParam)) == MenuInput::bar_clicked)
             track_menu_bar(window, LOWORD(lParam));

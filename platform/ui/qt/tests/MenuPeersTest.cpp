@@ -235,6 +235,33 @@ TEST_F(MenuPeers, PopupMirrorsTheItemsAndAClickReturnsItsCommand)
     EXPECT_TRUE(shown.open_after_grayed_click);
 }
 
+TEST_F(MenuPeers, ItemBitmapsAndCheckBitmapsShowAsIcons)
+{
+    HBITMAP picture = CreateBitmap(16, 16, 1, 32, nullptr);
+    HBITMAP checked = CreateBitmap(13, 13, 1, 32, nullptr);
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_BITMAP;
+    info.hbmpItem = picture;
+    ASSERT_TRUE(SetMenuItemInfoA(popup, id_open, FALSE, &info));
+    ASSERT_TRUE(SetMenuItemBitmaps(popup, id_status, MF_BYCOMMAND, nullptr, checked));
+    bool open_has_icon = false;
+    bool status_has_icon = false;
+    bool save_has_icon = true;
+    when_popup_shows([&](QMenu &menu) {
+        open_has_icon = !action_named(menu, "&Open\tCtrl+O")->icon().isNull();
+        status_has_icon = !action_named(menu, "Status &bar")->icon().isNull();
+        save_has_icon = !action_named(menu, "&Save")->icon().isNull();
+        press_escape(menu);
+    });
+    EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 50, 50, 0, owner, nullptr), 0);
+    EXPECT_TRUE(open_has_icon);
+    EXPECT_TRUE(status_has_icon) << "checked, with a bitmap for its check";
+    EXPECT_FALSE(save_has_icon);
+    DeleteObject(picture);
+    DeleteObject(checked);
+}
+
 TEST_F(MenuPeers, EscapeOnThePopupEndsTheLoopWithNothing)
 {
     when_popup_shows([](QMenu &menu) { press_escape(menu); });

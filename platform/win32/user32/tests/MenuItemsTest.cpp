@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace user32_test {
@@ -198,6 +199,28 @@ TEST_F(LoadedMenu, BuiltItemsInsertAppendModifyRemoveAndDelete)
     ASSERT_TRUE(AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(extra), "&Extra"));
     ASSERT_TRUE(DeleteMenu(menu, 3, MF_BYPOSITION));
     EXPECT_FALSE(IsMenu(extra));
+}
+
+// The model keeps bitmap handles as given; drawing them is the backing's.
+TEST_F(LoadedMenu, BitmapsAreKeptPerItem)
+{
+    auto checked = reinterpret_cast<HBITMAP>(static_cast<std::uintptr_t>(0x5000));
+    auto unchecked = reinterpret_cast<HBITMAP>(static_cast<std::uintptr_t>(0x5004));
+    auto picture = reinterpret_cast<HBITMAP>(static_cast<std::uintptr_t>(0x5008));
+    ASSERT_TRUE(SetMenuItemBitmaps(menu, ID_SHOW_BAR, MF_BYCOMMAND, unchecked, checked));
+    ASSERT_TRUE(AppendMenuA(file, MF_BITMAP, 301, reinterpret_cast<LPCSTR>(picture)));
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_CHECKMARKS;
+    ASSERT_TRUE(GetMenuItemInfoA(menu, ID_SHOW_BAR, FALSE, &info));
+    EXPECT_EQ(info.hbmpChecked, checked);
+    EXPECT_EQ(info.hbmpUnchecked, unchecked);
+    info.fMask = MIIM_TYPE | MIIM_BITMAP;
+    ASSERT_TRUE(GetMenuItemInfoA(file, 301, FALSE, &info));
+    EXPECT_EQ(info.fType, static_cast<UINT>(MFT_BITMAP));
+    EXPECT_EQ(reinterpret_cast<HBITMAP>(info.dwTypeData), picture);
+    EXPECT_EQ(info.hbmpItem, picture);
+    EXPECT_FALSE(SetMenuItemBitmaps(menu, 999, MF_BYCOMMAND, unchecked, checked));
 }
 
 TEST_F(LoadedMenu, DestroyingAMenuDestroysItsPopups)
