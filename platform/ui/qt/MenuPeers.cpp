@@ -7,10 +7,12 @@
 #include "win32/user32/MenuBacking.h"
 
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -82,8 +84,14 @@ struct PopupState {
 
 class QtMenuBacking final : public win32::ui::MenuBacking {
 public:
+    // A worker thread may change a menu: the peers hear of it on the thread that runs Qt.
     void menu_changed(HMENU menu) override
     {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [this, menu] { menu_changed(menu); },
+                                      Qt::QueuedConnection);
+            return;
+        }
         for (auto &[window, bar] : bars_)
             if (bar.menu == menu)
                 fill_bar(window, bar);

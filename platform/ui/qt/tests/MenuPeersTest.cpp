@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -260,6 +261,21 @@ TEST_F(MenuPeers, ItemBitmapsAndCheckBitmapsShowAsIcons)
     EXPECT_FALSE(save_has_icon);
     DeleteObject(picture);
     DeleteObject(checked);
+}
+
+// A worker grays an item while the popup is open; the peer shows it once Qt's thread hears.
+TEST_F(MenuPeers, ChangesFromAWorkerReachThePeerOnQtsThread)
+{
+    bool save_enabled_after = true;
+    when_popup_shows([&](QMenu &) {
+        std::thread([menu = popup] { EnableMenuItem(menu, id_save, MF_BYCOMMAND | MF_GRAYED); }).join();
+        when_popup_shows([&](QMenu &shown) {
+            save_enabled_after = action_named(shown, "&Save")->isEnabled();
+            press_escape(shown);
+        });
+    });
+    EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 50, 50, 0, owner, nullptr), 0);
+    EXPECT_FALSE(save_enabled_after);
 }
 
 TEST_F(MenuPeers, EscapeOnThePopupEndsTheLoopWithNothing)
