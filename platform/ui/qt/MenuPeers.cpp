@@ -181,8 +181,9 @@ private:
             ItemCopy item = item_of(bar.menu, position);
             QAction *action = bar.widget->addAction(QString());
             mirror_state(*action, item, nullptr);
-            QObject::connect(action, &QAction::triggered, action,
-                             [window, position] { win32::ui::deliver_menu_bar_click(window, static_cast<UINT>(position)); });
+            QObject::connect(action, &QAction::triggered, action, [window, position] {
+                win32::ui::deliver_menu_bar_click(window, static_cast<UINT>(position));
+            });
         }
     }
 
