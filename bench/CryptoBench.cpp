@@ -1,6 +1,7 @@
-// Sector encryption of every chain, named by its ciphers, OpenSSL's table-driven AES beside it,
-// and the cost of a header open that fails (both PRFs, every chain) beside OpenSSL's PBKDF2 for
-// the same work. Ends with the goals of the library's AES against OpenSSL's.
+// Sector encryption of every chain, named by its ciphers, OpenSSL's AES-256-CBC beside it on every
+// processor path it has, and the cost of a header open that fails (both PRFs, every chain)
+// beside OpenSSL's PBKDF2 for the same work. Ends with the goals of the library's AES against
+// OpenSSL's.
 #include "GoalReport.h"
 
 #include "crypto/Cipher.h"
@@ -10,8 +11,6 @@
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
-
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -23,8 +22,6 @@ namespace {
 
 constexpr size_t buffer_size = 64 * 1024;
 constexpr uint32_t sectors_per_buffer = buffer_size / SECTOR_SIZE;
-// Leaves OpenSSL its table-driven AES: AES-NI and the SSSE3 paths are masked off.
-constexpr const char *table_driven_openssl = "~0x200020200000000";
 
 std::vector<uint8_t> random_bytes(size_t length)
 {
@@ -79,7 +76,8 @@ void decrypt_sectors(benchmark::State &state, int chain_id)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * buffer_size));
 }
 
-void openssl_aes256_cbc_decrypt(benchmark::State &state)
+// One EVP context set up per buffer, as a caller of OpenSSL would for each request.
+void openssl_aes256_cbc(benchmark::State &state, int encrypt)
 {
     auto key = random_bytes(32);
     auto iv = random_bytes(16);
@@ -88,14 +86,24 @@ void openssl_aes256_cbc_decrypt(benchmark::State &state)
     EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
     for (auto _ : state) {
         int length = 0;
-        EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key.data(), iv.data());
+        EVP_CipherInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key.data(), iv.data(), encrypt);
         EVP_CIPHER_CTX_set_padding(ctx, 0);
-        EVP_DecryptUpdate(ctx, out.data(), &length, in.data(), static_cast<int>(in.size()));
+        EVP_CipherUpdate(ctx, out.data(), &length, in.data(), static_cast<int>(in.size()));
         benchmark::DoNotOptimize(out.data());
     }
     EVP_CIPHER_CTX_free(ctx);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * buffer_size));
-    state.SetLabel(std::getenv("OPENSSL_ia32cap") ? "table-driven" : "all CPU paths");
+    state.SetLabel(std::getenv("OPENSSL_ia32cap") ? "CPU paths masked" : "all CPU paths");
+}
+
+void openssl_aes256_cbc_encrypt(benchmark::State &state)
+{
+    openssl_aes256_cbc(state, 1);
+}
+
+void openssl_aes256_cbc_decrypt(benchmark::State &state)
+{
+    openssl_aes256_cbc(state, 0);
 }
 
 void failed_header_open(benchmark::State &state)
@@ -132,6 +140,7 @@ void register_chains()
     }
 }
 
+BENCHMARK(openssl_aes256_cbc_encrypt);
 BENCHMARK(openssl_aes256_cbc_decrypt);
 BENCHMARK(failed_header_open)->Unit(benchmark::kMillisecond);
 BENCHMARK(openssl_two_pbkdf2)->Unit(benchmark::kMillisecond);
@@ -140,16 +149,12 @@ BENCHMARK(openssl_two_pbkdf2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    // OpenSSL reads its CPU mask when it loads, so the mask must be in place before the
-    // process starts: run again with it set.
-    if (std::getenv("OPENSSL_ia32cap") == nullptr) {
-        setenv("OPENSSL_ia32cap", table_driven_openssl, 1);
-        execv("/proc/self/exe", argv);
-    }
-    // The library's AES is table-driven too, so it is to keep up with OpenSSL's at least.
-    constexpr double as_fast_as_openssl = 1.0;
+    // On the processor's AES instructions both sides take the same path; the library's sectors
+    // carry their IV, whitening and chain dispatch on top. Encryption is serial in CBC on both.
+    constexpr double decrypt_near_openssl = 0.8;
+    constexpr double encrypt_near_openssl = 0.9;
     register_chains();
     return bench::run_with_goals(argc, argv,
-                                 {{"encrypt_sectors/AES", "openssl_aes256_cbc_decrypt", as_fast_as_openssl},
-                                  {"decrypt_sectors/AES", "openssl_aes256_cbc_decrypt", as_fast_as_openssl}});
+                                 {{"encrypt_sectors/AES", "openssl_aes256_cbc_encrypt", encrypt_near_openssl},
+                                  {"decrypt_sectors/AES", "openssl_aes256_cbc_decrypt", decrypt_near_openssl}});
 }

@@ -19,6 +19,8 @@ struct Goal {
     std::string measured; // a benchmark's name, up to its first '/' options or whole
     std::string baseline;
     double least_ratio;
+    // What is compared: a rate, more being better.
+    std::string counter = "bytes_per_second";
 };
 
 // A counter a benchmark reports whose median must stay at or below a bound, as a cost does.
@@ -49,16 +51,18 @@ public:
         constexpr double mebibyte = 1024.0 * 1024.0;
         ConsoleReporter::Finalize();
         for (const Goal &goal : goals_) {
-            double measured = median_of(goal.measured, "bytes_per_second");
-            double baseline = median_of(goal.baseline, "bytes_per_second");
+            double measured = median_of(goal.measured, goal.counter);
+            double baseline = median_of(goal.baseline, goal.counter);
             if (measured <= 0 || baseline <= 0) {
                 std::printf("goal %s / %s: not measured\n", goal.measured.c_str(), goal.baseline.c_str());
                 continue;
             }
+            bool in_bytes = goal.counter == "bytes_per_second";
+            double unit = in_bytes ? mebibyte : 1.0;
             double ratio = measured / baseline;
-            std::printf("goal %s / %s = %.1f / %.1f MiB/s = %.2fx (goal %.2fx): %s\n", goal.measured.c_str(),
-                        goal.baseline.c_str(), measured / mebibyte, baseline / mebibyte, ratio, goal.least_ratio,
-                        ratio >= goal.least_ratio ? "met" : "not met");
+            std::printf("goal %s / %s = %.1f / %.1f %s = %.2fx (goal %.2fx): %s\n", goal.measured.c_str(),
+                        goal.baseline.c_str(), measured / unit, baseline / unit, in_bytes ? "MiB/s" : "/s", ratio,
+                        goal.least_ratio, ratio >= goal.least_ratio ? "met" : "not met");
         }
         for (const Ceiling &ceiling : ceilings_) {
             double measured = median_of(ceiling.measured, ceiling.counter);

@@ -1,6 +1,8 @@
-// AES (FIPS-197), table driven. The decryption schedule is the one of the equivalent inverse
-// cipher, so decryption runs the same kind of table round as encryption.
+// AES (FIPS-197): key schedules and the table code. The decryption schedule is the one of the
+// equivalent inverse cipher, so decryption runs the same kind of table round as encryption, and
+// the processor's AESDEC takes it as it is.
 #include "crypto/Aes.h"
+#include "crypto/AesNi.h"
 #include "crypto/AesTables.h"
 #include "crypto/Words.h"
 
@@ -221,6 +223,29 @@ void DecryptRounds(const uint8_t *In, uint8_t *Out, const uint32_t *K)
     StoreLe32(Out + 12, Column(L, S.S3, S.S2, S.S1, S.S0, R[3]));
 }
 
+bool IsRoundCount(uint32_t Rounds)
+{
+    return Rounds == 10 || Rounds == 12 || Rounds == 14;
+}
+
+void EncryptWithTables(const uint8_t *In, uint8_t *Out, const AES_SCHEDULE *Schedule)
+{
+    switch (Schedule->Rounds) {
+    case 14: EncryptRounds<14>(In, Out, Schedule->RoundKeys); break;
+    case 12: EncryptRounds<12>(In, Out, Schedule->RoundKeys); break;
+    default: EncryptRounds<10>(In, Out, Schedule->RoundKeys); break;
+    }
+}
+
+void DecryptWithTables(const uint8_t *In, uint8_t *Out, const AES_SCHEDULE *Schedule)
+{
+    switch (Schedule->Rounds) {
+    case 14: DecryptRounds<14>(In, Out, Schedule->RoundKeys); break;
+    case 12: DecryptRounds<12>(In, Out, Schedule->RoundKeys); break;
+    default: DecryptRounds<10>(In, Out, Schedule->RoundKeys); break;
+    }
+}
+
 } // namespace
 
 int AesSetEncryptKey(const uint8_t *Key, int KeyLength, AES_SCHEDULE *Schedule)
@@ -245,20 +270,22 @@ int AesSetDecryptKey(const uint8_t *Key, int KeyLength, AES_SCHEDULE *Schedule)
 
 int AesEncryptBlock(const uint8_t *In, uint8_t *Out, const AES_SCHEDULE *Schedule)
 {
-    switch (Schedule->Rounds) {
-    case 14: EncryptRounds<14>(In, Out, Schedule->RoundKeys); return 0;
-    case 12: EncryptRounds<12>(In, Out, Schedule->RoundKeys); return 0;
-    case 10: EncryptRounds<10>(In, Out, Schedule->RoundKeys); return 0;
-    default: return -1;
-    }
+    if (!IsRoundCount(Schedule->Rounds))
+        return -1;
+    if (GetAesCode() == AesCodeInstructions)
+        AesNiEncryptBlock(In, Out, Schedule);
+    else
+        EncryptWithTables(In, Out, Schedule);
+    return 0;
 }
 
 int AesDecryptBlock(const uint8_t *In, uint8_t *Out, const AES_SCHEDULE *Schedule)
 {
-    switch (Schedule->Rounds) {
-    case 14: DecryptRounds<14>(In, Out, Schedule->RoundKeys); return 0;
-    case 12: DecryptRounds<12>(In, Out, Schedule->RoundKeys); return 0;
-    case 10: DecryptRounds<10>(In, Out, Schedule->RoundKeys); return 0;
-    default: return -1;
-    }
+    if (!IsRoundCount(Schedule->Rounds))
+        return -1;
+    if (GetAesCode() == AesCodeInstructions)
+        AesNiDecryptBlock(In, Out, Schedule);
+    else
+        DecryptWithTables(In, Out, Schedule);
+    return 0;
 }

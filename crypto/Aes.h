@@ -1,4 +1,5 @@
-// AES (FIPS-197), table driven, one block at a time.
+// AES (FIPS-197), one block at a time, on the processor's AES instructions where it has them and
+// on lookup tables elsewhere.
 #pragma once
 
 #include <cstdint>
@@ -21,3 +22,16 @@ int AesSetDecryptKey(const uint8_t *Key, int KeyLength, AES_SCHEDULE *Schedule);
 // In and Out may be the same buffer.
 int AesEncryptBlock(const uint8_t *In, uint8_t *Out, const AES_SCHEDULE *Schedule);
 int AesDecryptBlock(const uint8_t *In, uint8_t *Out, const AES_SCHEDULE *Schedule);
+
+// The code the block functions and the AES CBC of BufferCbc.cpp run. The instructions are chosen
+// at start where the processor has them: they take the same time whatever the key and data,
+// where the tables' cache traces give the key away to other programs of the machine.
+typedef enum _AES_CODE {
+    AesCodeTables,
+    AesCodeInstructions,
+} AES_CODE;
+
+AES_CODE GetAesCode();
+// Tests and benchmarks force the tables to compare the two codes. Asking for the instructions
+// on a processor without them keeps the tables. Returns the code now in use.
+AES_CODE SetAesCode(AES_CODE Code);

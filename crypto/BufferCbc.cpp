@@ -1,4 +1,5 @@
 #include "crypto/Aes.h"
+#include "crypto/AesNi.h"
 #include "crypto/Cipher.h"
 #include "crypto/CipherLayers.h"
 #include "crypto/Modes.h"
@@ -8,7 +9,8 @@
 // stay in registers; this loop is the hot path of every sector.
 
 // Every layer of a chain in turn, or AES alone without the per-block dispatch: a volume of
-// one cipher spends most of its time here.
+// one cipher spends most of its time here. On the processor's instructions AES alone runs its
+// own CBC loop, which decrypts several blocks at once.
 struct EncipherLayers {
     const CipherLayers &Layers;
     void operator()(uint8_t *Block) const
@@ -53,9 +55,11 @@ void EncryptBufferCbc(uint8_t *Buffer, uint32_t Length, const uint8_t *Schedule,
 {
     CipherLayers Layers;
     CollectCipherLayers(Schedule, ChainId, CipherId, &Layers);
-    if (IsAesAlone(Layers))
-        EncryptBlocksCbc<4>(Buffer, Length / 16, EncipherAes{reinterpret_cast<const AES_SCHEDULE *>(Schedule)}, Iv,
-                            Whitening);
+    const auto *Aes = reinterpret_cast<const AES_SCHEDULE *>(Schedule);
+    if (IsAesAlone(Layers) && GetAesCode() == AesCodeInstructions)
+        AesNiEncryptCbc(Buffer, Length / 16, Aes, Iv, Whitening);
+    else if (IsAesAlone(Layers))
+        EncryptBlocksCbc<4>(Buffer, Length / 16, EncipherAes{Aes}, Iv, Whitening);
     else if (Layers.BlockSize == 16)
         EncryptBlocksCbc<4>(Buffer, Length / 16, EncipherLayers{Layers}, Iv, Whitening);
     else if (Layers.BlockSize == 8)
@@ -105,9 +109,11 @@ void DecryptBufferCbc(uint8_t *Buffer, uint32_t Length, const uint8_t *Schedule,
 {
     CipherLayers Layers;
     CollectCipherLayers(Schedule, ChainId, CipherId, &Layers);
-    if (IsAesAlone(Layers))
-        DecryptBlocksCbc<4>(Buffer, Length / 16, DecipherAes{reinterpret_cast<const AES_SCHEDULE *>(Schedule)}, Iv,
-                            Whitening);
+    const auto *Aes = reinterpret_cast<const AES_SCHEDULE *>(Schedule);
+    if (IsAesAlone(Layers) && GetAesCode() == AesCodeInstructions)
+        AesNiDecryptCbc(Buffer, Length / 16, Aes + 1, Iv, Whitening);
+    else if (IsAesAlone(Layers))
+        DecryptBlocksCbc<4>(Buffer, Length / 16, DecipherAes{Aes}, Iv, Whitening);
     else if (Layers.BlockSize == 16)
         DecryptBlocksCbc<4>(Buffer, Length / 16, DecipherLayers{Layers}, Iv, Whitening);
     else if (Layers.BlockSize == 8)

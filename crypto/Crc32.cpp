@@ -1,4 +1,7 @@
 #include "crypto/Crc32.h"
+#include "crypto/Crc32Clmul.h"
+#include "crypto/ProcessorFeatures.h"
+#include "crypto/Words.h"
 
 #include <array>
 
@@ -21,6 +24,8 @@ constexpr std::array<uint32_t, 256> BuildCrcTable()
 
 constexpr std::array<uint32_t, 256> CrcTable = BuildCrcTable();
 
+const bool HasCarrylessMultiply = ProcessorHasCarrylessMultiply();
+
 inline uint32_t UpdateCrc(uint32_t Crc, uint8_t Byte)
 {
     return (Crc >> 8) ^ CrcTable[(Crc ^ Byte) & 0xFF];
@@ -38,8 +43,9 @@ uint32_t Crc32(const uint8_t *Data, size_t Length)
 
 uint32_t Crc32Word(uint32_t Word)
 {
-    uint32_t crc = InitialValue;
-    for (int shift = 0; shift < 32; shift += 8)
-        crc = UpdateCrc(crc, uint8_t(Word >> shift));
-    return ~crc;
+    if (HasCarrylessMultiply)
+        return Crc32WordClmul(Word);
+    uint8_t Bytes[4];
+    StoreLe32(Bytes, Word);
+    return Crc32(Bytes, sizeof(Bytes));
 }

@@ -2,6 +2,14 @@
 #include "crypto/Modes.h"
 #include "crypto/Words.h"
 
+// The CRC without its inversions is linear, and the inversions of two CRCs cancel in their xor:
+// Crc32Word(A) ^ Crc32Word(B) == ~Crc32Word(A ^ B ^ 0xFFFFFFFF). One CRC per whitening word
+// instead of two halves the CRC work of every sector.
+static uint32_t XorOfCrcs(uint32_t A, uint32_t B)
+{
+    return ~Crc32Word(A ^ B ^ 0xFFFFFFFF);
+}
+
 void InitSectorIv(const uint8_t *IvSeed, uint64_t SectorNumber, uint32_t BlockSize, uint32_t *Iv,
                   uint32_t *Whitening)
 {
@@ -14,12 +22,12 @@ void InitSectorIv(const uint8_t *IvSeed, uint64_t SectorNumber, uint32_t BlockSi
     if (BlockSize == 16) {
         for (int i = 0; i < 4; i++)
             Iv[i] = t[i];
-        Whitening[0] = Crc32Word(t[4]) ^ Crc32Word(t[7]);
-        Whitening[1] = Crc32Word(t[5]) ^ Crc32Word(t[6]);
+        Whitening[0] = XorOfCrcs(t[4], t[7]);
+        Whitening[1] = XorOfCrcs(t[5], t[6]);
     } else {
         Iv[0] = t[0];
         Iv[1] = t[1];
-        Whitening[0] = Crc32Word(t[5]) ^ Crc32Word(t[2]);
-        Whitening[1] = Crc32Word(t[4]) ^ Crc32Word(t[3]);
+        Whitening[0] = XorOfCrcs(t[5], t[2]);
+        Whitening[1] = XorOfCrcs(t[4], t[3]);
     }
 }

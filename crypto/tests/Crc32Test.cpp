@@ -68,4 +68,16 @@ TEST(Crc32, WordCrcIsTheCrcOfItsLittleEndianBytes)
     }
 }
 
+// Sector whitening runs the word CRC on the processor's carry-less multiply where it has one.
+TEST(Crc32, WordCrcIsTheByteCrcOnRandomWords)
+{
+    std::mt19937 random(20261219);
+    for (int trial = 0; trial < 100000; ++trial) {
+        const uint32_t word = static_cast<uint32_t>(random());
+        const uint8_t bytes[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16),
+                                  uint8_t(word >> 24)};
+        ASSERT_EQ(Crc32Word(word), Crc32(bytes, sizeof bytes)) << std::hex << word;
+    }
+}
+
 } // namespace

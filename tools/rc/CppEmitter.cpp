@@ -28,9 +28,17 @@ namespace {
 
 std::string resource_id(const ResourceName &name)
 {
-    if (name.is_number)
-        return "{" + std::to_string(name.number) + ", {}}";
-    return "{0, " + cpp_literal(name.text) + "sv}";
+    // Appended piece by piece: GCC 12's optimiser misreads a chain of operator+ on a temporary.
+    std::string id = "{";
+    if (name.is_number) {
+        id += std::to_string(name.number);
+        id += ", {}}";
+        return id;
+    }
+    id += "0, ";
+    id += cpp_literal(name.text);
+    id += "sv}";
+    return id;
 }
 
 void emit_string_table(std::string &out, const ResourceScript &script)

@@ -79,6 +79,12 @@ public:
             text += static_cast<char>(c);
         return text;
     }
+    // Writes `line` and a newline to the child's input.
+    bool write_line(const std::string &line)
+    {
+        std::string text = line + "\n";
+        return stdin_ >= 0 && ::write(stdin_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    }
     void kill_now() { kill(pid_, SIGKILL); }
     // The exit status, or 128 + the signal that ended it.
     int wait()

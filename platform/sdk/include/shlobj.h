@@ -1,7 +1,10 @@
-// shell32: the shell's change notifications, and the item id lists they may name.
+// shell32: the shell's change notifications, the windows registered for them, and the item id
+// lists they name.
 #pragma once
 
 #include "windef.h"
+
+#include <cstddef>
 
 #pragma pack(push, 1)
 typedef struct _SHITEMID {
@@ -14,9 +17,20 @@ typedef struct _ITEMIDLIST {
     SHITEMID mkid;
 } ITEMIDLIST, *LPITEMIDLIST;
 typedef const ITEMIDLIST *LPCITEMIDLIST;
+
+// What an SHCNF_DWORD notification's first item points at: both numbers as one id list.
+typedef struct _SHChangeDWORDAsIDList {
+    USHORT cb; // the numbers' id: 10
+    DWORD dwItem1;
+    DWORD dwItem2;
+    USHORT cbZero;
+} SHChangeDWORDAsIDList, *LPSHChangeDWORDAsIDList;
 #pragma pack(pop)
 
 static_assert(sizeof(SHITEMID) == 3);
+static_assert(sizeof(SHChangeDWORDAsIDList) == 12);
+static_assert(offsetof(SHChangeDWORDAsIDList, dwItem2) == 6);
+static_assert(offsetof(SHChangeDWORDAsIDList, cbZero) == 10);
 
 // The events of SHChangeNotify.
 #define SHCNE_RENAMEITEM 0x00000001L
@@ -59,3 +73,25 @@ static_assert(sizeof(SHITEMID) == 3);
 #define SHCNF_PRINTER SHCNF_PRINTERA
 
 void WINAPI SHChangeNotify(LONG wEventId, UINT uFlags, LPCVOID dwItem1, LPCVOID dwItem2);
+
+// Registering a window for the notifications: where they may come from, and how they arrive.
+#define SHCNRF_InterruptLevel 0x0001
+#define SHCNRF_ShellLevel 0x0002
+#define SHCNRF_RecursiveInterrupt 0x1000
+#define SHCNRF_NewDelivery 0x8000
+
+// A folder a registration watches; a null or empty list watches every item.
+typedef struct _SHChangeNotifyEntry {
+    LPCITEMIDLIST pidl;
+    BOOL fRecursive;
+} SHChangeNotifyEntry;
+
+ULONG WINAPI SHChangeNotifyRegister(HWND hwnd, int fSources, LONG fEvents, UINT wMsg, int cEntries,
+                                    const SHChangeNotifyEntry *pshcne);
+BOOL WINAPI SHChangeNotifyDeregister(ULONG ulID);
+// With SHCNRF_NewDelivery the message's wParam is a notification handle and its lParam the
+// posting process's id; the window reads the items and the event under a lock.
+HANDLE WINAPI SHChangeNotification_Lock(HANDLE hChange, DWORD dwProcId, LPITEMIDLIST **pppidl, LONG *plEvent);
+BOOL WINAPI SHChangeNotification_Unlock(HANDLE hLock);
+
+BOOL WINAPI SHGetPathFromIDListA(LPCITEMIDLIST pidl, LPSTR pszPath);

@@ -2,6 +2,8 @@
 
 #include "win32/gdi32/Pixels.h"
 
+#include <cstring>
+
 namespace ui::qt {
 namespace {
 
@@ -24,6 +26,19 @@ QImage copy_of(const gdi::Pixels &pixels)
         auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (LONG x = 0; x < pixels.width; ++x)
             row[x] = rgb_of(gdi::read_pixel(pixels, x, y));
+    }
+    return image;
+}
+
+QImage copy_with_alpha(const gdi::Pixels &pixels)
+{
+    if (pixels.bits_per_pixel != 32)
+        return copy_of(pixels);
+    QImage image(pixels.width, pixels.height, QImage::Format_ARGB32);
+    for (LONG y = 0; y < pixels.height; ++y) {
+        LONG row = pixels.bottom_up ? pixels.height - 1 - y : y;
+        std::memcpy(image.scanLine(y), pixels.bits + static_cast<std::ptrdiff_t>(row) * pixels.stride,
+                    static_cast<std::size_t>(pixels.width) * 4);
     }
     return image;
 }

@@ -20,6 +20,7 @@ QPainter::CompositionMode mode_of(gdi::Raster raster)
     case gdi::Raster::source_and_not_destination: return QPainter::RasterOp_SourceAndNotDestination;
     case gdi::Raster::not_source_and_not_destination: return QPainter::RasterOp_NotSourceAndNotDestination;
     case gdi::Raster::invert_destination: return QPainter::RasterOp_NotDestination;
+    case gdi::Raster::alpha_blend: return QPainter::CompositionMode_SourceOver;
     }
     return QPainter::CompositionMode_Source;
 }
@@ -95,7 +96,7 @@ void PainterCanvas::fill(const gdi::Clip &clip, const RECT &area, COLORREF colou
 void PainterCanvas::blit(const gdi::Clip &clip, const RECT &to, const gdi::Pixels &source, const RECT &from,
                          gdi::Raster raster)
 {
-    QImage image = image_over(source);
+    QImage image = raster == gdi::Raster::alpha_blend ? copy_with_alpha(source) : image_over(source);
     Scope scope(painter_, clip);
     painter_.setCompositionMode(mode_of(raster));
     painter_.drawImage(rect_of(to), image, rect_of(from));

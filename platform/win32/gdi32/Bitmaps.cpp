@@ -26,7 +26,37 @@ Bitmap blank(LONG width, LONG height, WORD bits_per_pixel, LONG alignment)
     return bitmap;
 }
 
+BYTE &alpha_of(const Pixels &pixels, LONG x, LONG y)
+{
+    constexpr std::size_t alpha_byte = 3;
+    LONG row = pixels.bottom_up ? pixels.height - 1 - y : y;
+    return pixels.bits[static_cast<std::size_t>(row) * static_cast<std::size_t>(pixels.stride) +
+                       static_cast<std::size_t>(x) * 4 + alpha_byte];
+}
+
 } // namespace
+
+std::optional<Bitmap> stretched(Bitmap source, LONG width, LONG height)
+{
+    if (source.width == width && source.height == height)
+        return source;
+    auto made = make_dib(width, source.bottom_up ? height : -height, source.bits_per_pixel, source.palette);
+    if (!made)
+        return std::nullopt;
+    Bitmap &target = *made;
+    target.dib_section = source.dib_section;
+    Pixels from = source.pixels();
+    Pixels to = target.pixels();
+    for (LONG y = 0; y < height; ++y)
+        for (LONG x = 0; x < width; ++x) {
+            LONG sx = x * source.width / width;
+            LONG sy = y * source.height / height;
+            write_pixel(to, x, y, read_pixel(from, sx, sy));
+            if (source.bits_per_pixel == 32)
+                alpha_of(to, x, y) = alpha_of(from, sx, sy);
+        }
+    return made;
+}
 
 std::optional<Bitmap> make_device_bitmap(LONG width, LONG height, WORD bits_per_pixel)
 {

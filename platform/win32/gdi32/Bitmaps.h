@@ -15,4 +15,9 @@ std::optional<Bitmap> make_device_bitmap(LONG width, LONG height, WORD bits_per_
 // `height` as BITMAPINFOHEADER has it: negative for top-down rows.
 std::optional<Bitmap> make_dib(LONG width, LONG height, WORD bits_per_pixel, std::span<const RGBQUAD> palette);
 
+// A copy stretched to `width` x `height`, each pixel taken from the nearest source pixel, the
+// fourth byte of 32-bit pixels with it; of the source's depth and row order. None for a size
+// no bitmap may have.
+std::optional<Bitmap> stretched(Bitmap source, LONG width, LONG height);
+
 } // namespace gdi

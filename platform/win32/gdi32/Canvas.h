@@ -38,6 +38,9 @@ enum class Raster {
     source_and_not_destination,
     not_source_and_not_destination,
     invert_destination,
+    // Source over destination by the alpha in the fourth byte of a 32-bit source, not
+    // premultiplied, as icons keep it.
+    alpha_blend,
 };
 
 struct PenSpec {

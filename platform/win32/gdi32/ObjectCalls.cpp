@@ -206,7 +206,8 @@ HRGN WINAPI CreateRectRgnIndirect(const RECT *lprect)
 BOOL WINAPI DeleteObject(HGDIOBJ ho)
 {
     auto entry = gdi::find_object(ho);
-    if (!entry || std::holds_alternative<gdi::DeviceContext>(entry->object)) {
+    if (!entry || std::holds_alternative<gdi::DeviceContext>(entry->object) ||
+        std::holds_alternative<gdi::Icon>(entry->object)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

@@ -102,6 +102,7 @@ template Brush *find_or_fail<Brush>(HGDIOBJ, std::shared_ptr<Entry> &);
 template Pen *find_or_fail<Pen>(HGDIOBJ, std::shared_ptr<Entry> &);
 template Font *find_or_fail<Font>(HGDIOBJ, std::shared_ptr<Entry> &);
 template Region *find_or_fail<Region>(HGDIOBJ, std::shared_ptr<Entry> &);
+template Icon *find_or_fail<Icon>(HGDIOBJ, std::shared_ptr<Entry> &);
 template DeviceContext *find_or_fail<DeviceContext>(HGDIOBJ, std::shared_ptr<Entry> &);
 
 } // namespace gdi

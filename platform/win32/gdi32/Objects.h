@@ -1,4 +1,4 @@
-// The process's GDI objects: every HBITMAP, HBRUSH, HPEN, HFONT, HRGN and HDC names an
+// The process's GDI objects: every HBITMAP, HBRUSH, HPEN, HFONT, HRGN, HDC and HICON names an
 // entry of one table. Stock objects are entries too, which DeleteObject leaves alone.
 #pragma once
 
@@ -46,6 +46,21 @@ struct Region {
     RECT box{};
 };
 
+// An icon keeps copies of the bitmaps it was made from. A monochrome icon has no colour
+// bitmap: its mask is twice as tall, the AND half above the XOR half.
+struct Icon {
+    Bitmap colour;
+    Bitmap mask;
+    bool monochrome = false;
+    // A 32-bit colour bitmap with any alpha is drawn by its alpha, and its mask ignored.
+    bool alpha = false;
+    bool is_icon = true;
+    POINT hotspot{};
+
+    LONG width() const { return mask.width; }
+    LONG height() const { return monochrome ? mask.height / 2 : mask.height; }
+};
+
 // What a device context holds between calls; SaveDC keeps a copy of it.
 struct DcState {
     HGDIOBJ bitmap = nullptr;
@@ -69,7 +84,7 @@ struct DeviceContext {
     SIZE size{};
 };
 
-using Object = std::variant<Bitmap, Brush, Pen, Font, Region, DeviceContext>;
+using Object = std::variant<Bitmap, Brush, Pen, Font, Region, Icon, DeviceContext>;
 
 struct Entry {
     Object object;

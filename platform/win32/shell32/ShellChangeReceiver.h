@@ -1,6 +1,6 @@
-// The shell's change notifications (SHChangeNotify) of every program of the machine. Until the
-// machine has a window station and SHChangeNotifyRegister, a program registers a callback here,
-// through the kernel port of the process (remote or in-process alike).
+// The shell's change notifications (SHChangeNotify) of every program of the machine, as they were
+// sent, for code of the process that has no window to register (SHChangeNotifyRegister): a callback
+// registered here, through the kernel port of the process (remote or in-process alike).
 #pragma once
 
 #include "base/Result.h"

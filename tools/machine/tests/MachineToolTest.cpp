@@ -14,12 +14,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -664,3 +668,90 @@ TEST_F(MachineFolder, AScratchImageAKilledFormatLeftIsGoneAfterTheNextStart)
 }
 
 } // namespace
+
+// A machine with two programs of one window each on it: one lets the session end, one refuses.
+class MachineWithWindows : public MachineFolder {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(create().status, 0);
+        ASSERT_EQ(tool({"boot"}).status, 0);
+        agreeing = start_probe("Agrees", true);
+        refusing = start_probe("Refuses", false);
+    }
+
+    std::unique_ptr<Subprocess> start_probe(const std::string &title, bool agree_to_end)
+    {
+        auto probe = std::make_unique<Subprocess>(
+            std::vector<std::string>{KORVANA_WINDOW_PROBE, root.string(), title, agree_to_end ? "1" : "0"});
+        EXPECT_EQ(probe->read_line().rfind("ready ", 0), 0u) << title;
+        return probe;
+    }
+
+    // The line `ui windows` and `logoff` print for a probe's window, its handle cut off.
+    static std::string listed(const Subprocess &probe, const std::string &title)
+    {
+        return " process " + std::to_string(probe.pid()) + " class KorvanaProbeClass title \"" + title + "\" hidden";
+    }
+
+    // Each line with its 16-digit handle cut off; the handle of a window names its process.
+    static std::string without_handles(const std::string &listing, const std::vector<const Subprocess *> &owners)
+    {
+        std::istringstream lines(listing);
+        std::string line, kept;
+        std::size_t owner = 0;
+        while (std::getline(lines, line)) {
+            bool handle = line.size() > 16 && line.find_first_not_of("0123456789abcdef") == 16;
+            if (handle && owner < owners.size()) {
+                std::uint64_t value = std::stoull(line.substr(0, 16), nullptr, 16);
+                EXPECT_EQ(value >> 32, static_cast<std::uint64_t>(owners[owner++]->pid())) << line;
+            }
+            kept += (handle ? line.substr(16) : line) + "\n";
+        }
+        return kept;
+    }
+
+    std::unique_ptr<Subprocess> agreeing;
+    std::unique_ptr<Subprocess> refusing;
+};
+
+TEST_F(MachineWithWindows, UiWindowsListsTheNewestWindowFirst)
+{
+    auto windows = tool({"ui", "windows"});
+    EXPECT_EQ(windows.status, 0);
+    EXPECT_EQ(without_handles(windows.output, {refusing.get(), agreeing.get()}),
+              listed(*refusing, "Refuses") + "\n" + listed(*agreeing, "Agrees") + "\n");
+}
+
+TEST_F(MachineWithWindows, LogoffFailsNamingTheWindowThatRefusedAndSucceedsWithoutIt)
+{
+    auto refused = tool({"logoff"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(without_handles(refused.output, {refusing.get()}), "refused by\n" + listed(*refusing, "Refuses") + "\n");
+    // The session went on: both windows are still there.
+    std::string still = tool({"ui", "windows"}).output;
+    EXPECT_EQ(std::count(still.begin(), still.end(), '\n'), 2) << still;
+
+    refusing->kill_now();
+    refusing->wait();
+    // The host sees the refusing program go a little after it went.
+    Outcome logged_off{};
+    for (int tries = 0; tries < 100; ++tries) {
+        logged_off = tool({"logoff"});
+        if (logged_off.status == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(logged_off.status, 0);
+    EXPECT_EQ(logged_off.output, "logged off\n");
+}
+
+TEST_F(MachineFolder, UiWindowsAndLogoffNeedARunningMachine)
+{
+    ASSERT_EQ(create().status, 0);
+    for (const std::vector<std::string> &command : {std::vector<std::string>{"logoff"}, {"ui", "windows"}}) {
+        auto outcome = told(command);
+        EXPECT_EQ(outcome.status, 1) << command.front();
+        EXPECT_NE(outcome.output.find("is not running"), std::string::npos) << outcome.output;
+    }
+}

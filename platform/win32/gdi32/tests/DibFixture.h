@@ -31,6 +31,17 @@ inline Dib make_dib(LONG width, LONG height, WORD bits_per_pixel, std::vector<RG
     return dib;
 }
 
+// A bitmap's pixel read through GetPixel, selected into a memory device context for the call.
+inline COLORREF bitmap_pixel(HBITMAP bitmap, int x, int y)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    COLORREF colour = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return colour;
+}
+
 class DibTest : public ::testing::Test {
 protected:
     static constexpr LONG width = 64;

@@ -1,0 +1,18 @@
+// AES on the processor's AES instructions, over the schedules the table code builds. Only for
+// a processor that has them (GetAesCode in Aes.h); a damaged round count leaves Out alone.
+#pragma once
+
+#include "crypto/Aes.h"
+
+#include <cstdint>
+
+void AesNiEncryptBlock(const uint8_t *In, uint8_t *Out, const AES_SCHEDULE *Schedule);
+void AesNiDecryptBlock(const uint8_t *In, uint8_t *Out, const AES_SCHEDULE *Schedule);
+
+// CBC with whitening over whole 16-byte blocks in place, as BufferCbc.cpp defines it: the
+// whitening pair is xored into every stored block, the chaining value is the cipher output
+// before it.
+void AesNiEncryptCbc(uint8_t *Buffer, uint32_t Blocks, const AES_SCHEDULE *Schedule, const uint32_t *Iv,
+                     const uint32_t *Whitening);
+void AesNiDecryptCbc(uint8_t *Buffer, uint32_t Blocks, const AES_SCHEDULE *Schedule, const uint32_t *Iv,
+                     const uint32_t *Whitening);
