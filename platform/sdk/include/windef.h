@@ -42,6 +42,7 @@ typedef struct HRSRC__ *HRSRC;
 typedef HANDLE HGLOBAL;
 typedef int HFILE;
 typedef struct HMENU__ *HMENU;
+typedef struct HACCEL__ *HACCEL;
 typedef WORD ATOM;
 
 // GDI objects and device contexts; each kind its own type, so one is never passed for another.

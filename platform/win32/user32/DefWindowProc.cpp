@@ -1,6 +1,7 @@
 // What a window does with a message its own procedure hands on.
 #include "win32/user32/Backing.h"
 #include "win32/user32/Delivery.h"
+#include "win32/user32/MenuBar.h"
 #include "win32/user32/StationReports.h"
 #include "win32/user32/WindowModel.h"
 
@@ -94,6 +95,8 @@ LRESULT moved_or_sized(HWND hWnd, const WINDOWPOS *position)
 
 LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
+    if (auto answered = default_menu_handling(hWnd, Msg, wParam, lParam))
+        return *answered;
     switch (Msg) {
     case WM_NCCREATE: {
         const auto *create = reinterpret_cast<const CREATESTRUCTA *>(lParam);

@@ -21,8 +21,6 @@ struct InputState {
     std::atomic<LONG> cursor_y{0};
 };
 
-thread_local bool shift_down = false;
-
 InputState &input()
 {
     static InputState state;
@@ -56,9 +54,12 @@ void note(HWND window, UINT message, LPARAM lParam)
     }
 }
 
-// The character a key types, with no layout but the US one.
-std::optional<char> character_of(WPARAM key, bool shifted)
+// The character a key types, with no layout but the US one; with Ctrl a letter types its
+// control character (Ctrl+A is 1).
+std::optional<char> character_of(WPARAM key, bool shifted, bool control)
 {
+    if (key >= 'A' && key <= 'Z' && control)
+        return static_cast<char>(key - 'A' + 1);
     if (key >= 'A' && key <= 'Z')
         return static_cast<char>(shifted ? key : key - 'A' + 'a');
     if (key >= '0' && key <= '9' && !shifted)
@@ -80,17 +81,6 @@ std::optional<char> character_of(WPARAM key, bool shifted)
 
 namespace win32::ui {
 
-void follow_taken_key(const MSG &taken)
-{
-    if ((taken.message == WM_KEYDOWN || taken.message == WM_KEYUP) && taken.wParam == VK_SHIFT)
-        shift_down = taken.message == WM_KEYDOWN;
-}
-
-bool shift_is_down()
-{
-    return shift_down;
-}
-
 BOOL deliver_input(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     DWORD error = post_to_window(window, message, wParam, lParam, kind_of(message));
@@ -99,6 +89,7 @@ BOOL deliver_input(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return FALSE;
     }
     note(window, message, lParam);
+    follow_delivered_key(message, wParam);
     return TRUE;
 }
 
@@ -134,7 +125,7 @@ BOOL WINAPI TranslateMessage(const MSG *lpMsg)
 {
     if (lpMsg == nullptr || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN))
         return FALSE;
-    auto character = character_of(lpMsg->wParam, win32::ui::shift_is_down());
+    auto character = character_of(lpMsg->wParam, win32::ui::key_is_down(VK_SHIFT), win32::ui::key_is_down(VK_CONTROL));
     if (!character)
         return FALSE;
     MSG typed = *lpMsg;

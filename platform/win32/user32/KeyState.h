@@ -1,6 +1,7 @@
 // The keyboard's state as the thread's messages have told it so far: a key counts as down
 // from the time its WM_KEYDOWN is taken from the queue, as Windows keeps it in step with the
-// messages rather than with the keyboard.
+// messages rather than with the keyboard. The state as input arrives is kept beside it for
+// GetAsyncKeyState.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +9,8 @@
 namespace win32::ui {
 
 void follow_taken_key(const MSG &taken);
-bool shift_is_down();
+void follow_delivered_key(UINT message, WPARAM key);
+// As the calling thread's messages tell it.
+bool key_is_down(int virtual_key);
 
 } // namespace win32::ui

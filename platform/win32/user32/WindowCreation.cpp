@@ -1,5 +1,6 @@
 // CreateWindowExA and DestroyWindow: a window's life from WM_NCCREATE to WM_NCDESTROY.
 #include "win32/user32/Delivery.h"
+#include "win32/user32/MenuBacking.h"
 #include "win32/user32/StationReports.h"
 #include "win32/user32/ThreadQueue.h"
 #include "win32/user32/WindowModel.h"
@@ -7,6 +8,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 
 using namespace win32::ui;
 
@@ -46,6 +48,7 @@ std::shared_ptr<Window> make_window(std::shared_ptr<WindowClass> window_class, D
     window->style = style & ~static_cast<DWORD>(WS_VISIBLE);
     window->ex_style = ex_style;
     window->id = (style & WS_CHILD) ? reinterpret_cast<LONG_PTR>(menu) : 0;
+    window->menu = (style & WS_CHILD) ? nullptr : menu;
     window->instance = instance;
     window->parent = parent;
     window->owner = owner;
@@ -123,6 +126,21 @@ void forget(HWND handle)
 }
 
 // WM_NCDESTROY goes to the children before their parent, the last message each one gets.
+// A window's menu bar goes with it, as Windows destroys the menu a window holds.
+void destroy_menu_bar(HWND handle)
+{
+    HMENU menu = nullptr;
+    {
+        auto guard = lock_model();
+        if (auto window = WindowModel::instance().find(handle))
+            menu = std::exchange(window->menu, nullptr);
+    }
+    if (menu == nullptr)
+        return;
+    menu_backing().menu_bar_set(handle, nullptr);
+    DestroyMenu(menu);
+}
+
 void send_final_messages(HWND handle)
 {
     std::vector<HWND> children;
@@ -134,6 +152,7 @@ void send_final_messages(HWND handle)
     for (HWND child : children)
         send_final_messages(child);
     send(handle, WM_NCDESTROY);
+    destroy_menu_bar(handle);
     forget(handle);
 }
 

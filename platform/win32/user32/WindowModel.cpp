@@ -38,6 +38,15 @@ Frame frame_of(DWORD style, DWORD ex_style)
     return frame;
 }
 
+// A top-level window's menu bar lies between its caption and its client area, one row high.
+Frame frame_of(const Window &window)
+{
+    Frame frame = frame_of(window.style, window.ex_style);
+    if (window.menu && !(window.style & WS_CHILD))
+        frame.top += GetSystemMetrics(SM_CYMENU);
+    return frame;
+}
+
 // The station can hand this process its messages from the start, before any window is made.
 [[maybe_unused]] const bool delivery_installed = (install_window_delivery(), true);
 
@@ -134,7 +143,7 @@ bool is_foreign(HWND handle)
 
 POINT client_origin_on_screen(const Window &window)
 {
-    Frame frame = frame_of(window.style, window.ex_style);
+    Frame frame = frame_of(window);
     POINT origin{window.rect.left + frame.side, window.rect.top + frame.top};
     if (auto parent = WindowModel::instance().find(window.parent); parent && parent->parent != nullptr) {
         POINT above = client_origin_on_screen(*parent);
@@ -156,7 +165,7 @@ RECT screen_rect_of(const Window &window)
 
 RECT client_rect_of(const Window &window)
 {
-    Frame frame = frame_of(window.style, window.ex_style);
+    Frame frame = frame_of(window);
     LONG width = std::max<LONG>(0, window.rect.right - window.rect.left - 2 * frame.side);
     LONG height = std::max<LONG>(0, window.rect.bottom - window.rect.top - frame.top - frame.side);
     return {0, 0, width, height};

@@ -41,6 +41,7 @@ struct Window {
     DWORD style = 0;
     DWORD ex_style = 0;
     LONG_PTR id = 0;
+    HMENU menu = nullptr; // a top-level window's menu bar
     LONG_PTR user_data = 0;
     HINSTANCE instance = nullptr;
     std::string text;

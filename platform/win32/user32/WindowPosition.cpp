@@ -56,11 +56,14 @@ Applied apply(Window &window, const WINDOWPOS &position)
     applied.visible = window.style & WS_VISIBLE;
     applied.visibility_changed = applied.visible != was_visible;
     applied.moved = !same_place(before, rect) || !same_size(before, rect);
+    // A changed frame (a menu bar set or taken away) may have moved and sized the client area
+    // inside a window that stayed where it was; the window hears both.
+    bool frame_changed = position.flags & SWP_FRAMECHANGED;
     if (same_place(before, rect))
-        applied.flags |= SWP_NOMOVE | SWP_NOCLIENTMOVE;
+        applied.flags |= frame_changed ? SWP_NOMOVE : SWP_NOMOVE | SWP_NOCLIENTMOVE;
     if (same_size(before, rect))
         applied.flags |= SWP_NOSIZE;
-    if (same_size(client_before, client_rect_of(window)))
+    if (same_size(client_before, client_rect_of(window)) && !frame_changed)
         applied.flags |= SWP_NOCLIENTSIZE;
     applied.top_level = window.parent == WindowModel::instance().desktop();
     applied.screen = screen_rect_of(window);
