@@ -12,7 +12,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
 
 using namespace win32::ui;
 
@@ -108,19 +107,7 @@ LRESULT reset(HWND combo, ComboState &state)
     return CB_OKAY;
 }
 
-LRESULT item_text(const ComboState &state, WPARAM index, LPARAM buffer)
-{
-    if (!state.list.holds(static_cast<INT_PTR>(index)) || buffer == 0)
-        return CB_ERR;
-    const std::string &text = state.list.at(index).text;
-    std::memcpy(reinterpret_cast<char *>(buffer), text.c_str(), text.size() + 1);
-    return static_cast<LRESULT>(text.size());
-}
 
-LRESULT item_text_length(const ComboState &state, WPARAM index)
-{
-    return state.list.holds(static_cast<INT_PTR>(index)) ? static_cast<LRESULT>(state.list.at(index).text.size()) : CB_ERR;
-}
 
 // CB_SETCURSEL of -1 clears the choice and answers CB_ERR, as Windows does.
 LRESULT choose_by_program(HWND combo, ComboState &state, WPARAM where)
@@ -136,34 +123,16 @@ LRESULT choose_by_program(HWND combo, ComboState &state, WPARAM where)
     return index;
 }
 
-LRESULT find(const ComboState &state, WPARAM after, LPARAM text, bool exact)
-{
-    std::string wanted = text ? reinterpret_cast<LPCSTR>(text) : "";
-    auto found = exact ? state.list.find_exact(static_cast<INT_PTR>(after), wanted)
-                       : state.list.find_prefix(static_cast<INT_PTR>(after), wanted);
-    return found ? static_cast<LRESULT>(*found) : CB_ERR;
-}
 
 LRESULT select_string(HWND combo, ComboState &state, WPARAM after, LPARAM text)
 {
-    LRESULT found = find(state, after, text, false);
+    LRESULT found = answer_find(state.list, after, text, false);
     if (found != CB_ERR)
         set_current(combo, state, found);
     return found;
 }
 
-LRESULT set_item_data(ComboState &state, WPARAM index, LPARAM data)
-{
-    if (!state.list.holds(static_cast<INT_PTR>(index)))
-        return CB_ERR;
-    state.list.at(index).data = static_cast<ULONG_PTR>(data);
-    return CB_OKAY;
-}
 
-LRESULT item_data(const ComboState &state, WPARAM index)
-{
-    return state.list.holds(static_cast<INT_PTR>(index)) ? static_cast<LRESULT>(state.list.at(index).data) : CB_ERR;
-}
 
 void drop(HWND combo, ComboState &state)
 {
@@ -293,7 +262,7 @@ void type_character(HWND combo, ComboState &state, char typed)
 LRESULT set_text(HWND combo, ComboState &state, LPCSTR text)
 {
     if (!has_edit(combo)) {
-        LRESULT found = find(state, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text), true);
+        LRESULT found = answer_find(state.list, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text), true);
         if (found == CB_ERR)
             return CB_ERR;
         set_current(combo, state, found);
@@ -371,23 +340,23 @@ LRESULT handle_list(HWND combo, ComboState &state, UINT message, WPARAM wParam, 
     case CB_GETCOUNT:
         return static_cast<LRESULT>(state.list.size());
     case CB_GETLBTEXT:
-        return item_text(state, wParam, lParam);
+        return answer_text(state.list, wParam, lParam);
     case CB_GETLBTEXTLEN:
-        return item_text_length(state, wParam);
+        return answer_text_length(state.list, wParam);
     case CB_SETCURSEL:
         return choose_by_program(combo, state, wParam);
     case CB_GETCURSEL:
         return state.current;
     case CB_FINDSTRING:
-        return find(state, wParam, lParam, false);
+        return answer_find(state.list, wParam, lParam, false);
     case CB_FINDSTRINGEXACT:
-        return find(state, wParam, lParam, true);
+        return answer_find(state.list, wParam, lParam, true);
     case CB_SELECTSTRING:
         return select_string(combo, state, wParam, lParam);
     case CB_SETITEMDATA:
-        return set_item_data(state, wParam, lParam);
+        return answer_set_data(state.list, wParam, lParam);
     case CB_GETITEMDATA:
-        return item_data(state, wParam);
+        return answer_data(state.list, wParam);
     default:
         return DefWindowProcA(combo, message, wParam, lParam);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <strings.h>
 
 namespace win32::ui {
@@ -92,6 +93,46 @@ std::optional<std::size_t> ItemList::find_prefix(INT_PTR after, const std::strin
 std::optional<std::size_t> ItemList::find_exact(INT_PTR after, const std::string &text) const
 {
     return find(after, [&](const std::string &listed) { return strcasecmp(listed.c_str(), text.c_str()) == 0; });
+}
+
+namespace {
+
+constexpr LRESULT bad_index = -1;
+
+} // namespace
+
+LRESULT answer_text(const ItemList &list, WPARAM index, LPARAM buffer)
+{
+    if (!list.holds(static_cast<INT_PTR>(index)) || buffer == 0)
+        return bad_index;
+    const std::string &text = list.at(index).text;
+    std::memcpy(reinterpret_cast<char *>(buffer), text.c_str(), text.size() + 1);
+    return static_cast<LRESULT>(text.size());
+}
+
+LRESULT answer_text_length(const ItemList &list, WPARAM index)
+{
+    return list.holds(static_cast<INT_PTR>(index)) ? static_cast<LRESULT>(list.at(index).text.size()) : bad_index;
+}
+
+LRESULT answer_set_data(ItemList &list, WPARAM index, LPARAM data)
+{
+    if (!list.holds(static_cast<INT_PTR>(index)))
+        return bad_index;
+    list.at(index).data = static_cast<ULONG_PTR>(data);
+    return 0;
+}
+
+LRESULT answer_data(const ItemList &list, WPARAM index)
+{
+    return list.holds(static_cast<INT_PTR>(index)) ? static_cast<LRESULT>(list.at(index).data) : bad_index;
+}
+
+LRESULT answer_find(const ItemList &list, WPARAM after, LPARAM text, bool exact)
+{
+    std::string wanted = text ? reinterpret_cast<LPCSTR>(text) : "";
+    auto found = exact ? list.find_exact(static_cast<INT_PTR>(after), wanted) : list.find_prefix(static_cast<INT_PTR>(after), wanted);
+    return found ? static_cast<LRESULT>(*found) : bad_index;
 }
 
 } // namespace win32::ui

@@ -52,4 +52,11 @@ private:
     std::vector<Item> items_;
 };
 
+// The answers list boxes and combo boxes give alike, -1 (LB_ERR, CB_ERR) for a bad index.
+LRESULT answer_text(const ItemList &list, WPARAM index, LPARAM buffer);
+LRESULT answer_text_length(const ItemList &list, WPARAM index);
+LRESULT answer_set_data(ItemList &list, WPARAM index, LPARAM data);
+LRESULT answer_data(const ItemList &list, WPARAM index);
+LRESULT answer_find(const ItemList &list, WPARAM after, LPARAM text, bool exact);
+
 } // namespace win32::ui

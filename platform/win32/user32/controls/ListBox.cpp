@@ -11,7 +11,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
 
 using namespace win32::ui;
 
@@ -140,21 +139,7 @@ LRESULT reset(HWND list, ListBoxState &state)
     return 0;
 }
 
-LRESULT get_text(const ListBoxState &state, WPARAM index, LPARAM buffer)
-{
-    if (!state.list.holds(static_cast<INT_PTR>(index)) || buffer == 0)
-        return LB_ERR;
-    const std::string &text = state.list.at(index).text;
-    std::memcpy(reinterpret_cast<char *>(buffer), text.c_str(), text.size() + 1);
-    return static_cast<LRESULT>(text.size());
-}
 
-LRESULT text_length(const ListBoxState &state, WPARAM index)
-{
-    if (!state.list.holds(static_cast<INT_PTR>(index)))
-        return LB_ERR;
-    return static_cast<LRESULT>(state.list.at(index).text.size());
-}
 
 // The single selection moves; whether it changed.
 bool select_one(HWND list, ListBoxState &state, INT_PTR index)
@@ -193,13 +178,6 @@ LRESULT get_current(HWND list, const ListBoxState &state)
     return state.current;
 }
 
-LRESULT find(const ListBoxState &state, WPARAM after, LPARAM text, bool exact)
-{
-    std::string wanted = text ? reinterpret_cast<LPCSTR>(text) : "";
-    auto found = exact ? state.list.find_exact(static_cast<INT_PTR>(after), wanted)
-                       : state.list.find_prefix(static_cast<INT_PTR>(after), wanted);
-    return found ? static_cast<LRESULT>(*found) : LB_ERR;
-}
 
 void set_selected(HWND list, ListBoxState &state, INT_PTR index, bool selected)
 {
@@ -209,7 +187,7 @@ void set_selected(HWND list, ListBoxState &state, INT_PTR index, bool selected)
 
 LRESULT select_string(HWND list, ListBoxState &state, WPARAM after, LPARAM text)
 {
-    LRESULT found = find(state, after, text, false);
+    LRESULT found = answer_find(state.list, after, text, false);
     if (found == LB_ERR)
         return LB_ERR;
     if (selects_many(list)) {
@@ -265,20 +243,7 @@ LRESULT selected_items(HWND list, const ListBoxState &state, WPARAM room, LPARAM
     return copied;
 }
 
-LRESULT set_item_data(ListBoxState &state, WPARAM index, LPARAM data)
-{
-    if (!state.list.holds(static_cast<INT_PTR>(index)))
-        return LB_ERR;
-    state.list.at(index).data = static_cast<ULONG_PTR>(data);
-    return LB_OKAY;
-}
 
-LRESULT item_data(const ListBoxState &state, WPARAM index)
-{
-    if (!state.list.holds(static_cast<INT_PTR>(index)))
-        return LB_ERR;
-    return static_cast<LRESULT>(state.list.at(index).data);
-}
 
 LRESULT set_top(HWND list, ListBoxState &state, WPARAM index)
 {
@@ -485,23 +450,23 @@ LRESULT handle(HWND list, ListBoxState &state, UINT message, WPARAM wParam, LPAR
     case LB_GETCOUNT:
         return static_cast<LRESULT>(state.list.size());
     case LB_GETTEXT:
-        return get_text(state, wParam, lParam);
+        return answer_text(state.list, wParam, lParam);
     case LB_GETTEXTLEN:
-        return text_length(state, wParam);
+        return answer_text_length(state.list, wParam);
     case LB_SETCURSEL:
         return set_current(list, state, wParam);
     case LB_GETCURSEL:
         return get_current(list, state);
     case LB_FINDSTRING:
-        return find(state, wParam, lParam, false);
+        return answer_find(state.list, wParam, lParam, false);
     case LB_FINDSTRINGEXACT:
-        return find(state, wParam, lParam, true);
+        return answer_find(state.list, wParam, lParam, true);
     case LB_SELECTSTRING:
         return select_string(list, state, wParam, lParam);
     case LB_SETITEMDATA:
-        return set_item_data(state, wParam, lParam);
+        return answer_set_data(state.list, wParam, lParam);
     case LB_GETITEMDATA:
-        return item_data(state, wParam);
+        return answer_data(state.list, wParam);
     case LB_GETTOPINDEX:
         return state.top;
     case LB_SETTOPINDEX:
