@@ -7,7 +7,8 @@
 
 namespace win32::ui {
 
-// The mnemonic in upper case, or none (a text without one, or a static with SS_NOPREFIX).
+// The mnemonic in upper case, or none. A static with SS_NOPREFIX has none whatever its text:
+// its caller does not ask.
 std::optional<char> mnemonic_of(std::string_view text);
 
 } // namespace win32::ui
