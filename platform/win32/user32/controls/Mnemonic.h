@@ -1,0 +1,14 @@
+// The key a control's text names with '&': the letter after the first single '&', "&&" being
+// a plain ampersand. The dialog manager matches Alt+key against it; the peer underlines it.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace win32::ui {
+
+// The mnemonic in upper case, or none. A static with SS_NOPREFIX has none whatever its text:
+// its caller does not ask.
+std::optional<char> mnemonic_of(std::string_view text);
+
+} // namespace win32::ui
