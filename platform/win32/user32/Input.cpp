@@ -56,8 +56,22 @@ void note(HWND window, UINT message, LPARAM lParam)
     }
 }
 
-// The character a key types, with no layout but the US one.
-std::optional<char> character_of(WPARAM key, bool shifted)
+} // namespace
+
+namespace win32::ui {
+
+void follow_taken_key(const MSG &taken)
+{
+    if ((taken.message == WM_KEYDOWN || taken.message == WM_KEYUP) && taken.wParam == VK_SHIFT)
+        shift_down = taken.message == WM_KEYDOWN;
+}
+
+bool shift_is_down()
+{
+    return shift_down;
+}
+
+std::optional<char> typed_character(WPARAM key, bool shifted)
 {
     if (key >= 'A' && key <= 'Z')
         return static_cast<char>(shifted ? key : key - 'A' + 'a');
@@ -74,21 +88,6 @@ std::optional<char> character_of(WPARAM key, bool shifted)
     default:
         return std::nullopt;
     }
-}
-
-} // namespace
-
-namespace win32::ui {
-
-void follow_taken_key(const MSG &taken)
-{
-    if ((taken.message == WM_KEYDOWN || taken.message == WM_KEYUP) && taken.wParam == VK_SHIFT)
-        shift_down = taken.message == WM_KEYDOWN;
-}
-
-bool shift_is_down()
-{
-    return shift_down;
 }
 
 BOOL deliver_input(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -134,7 +133,7 @@ BOOL WINAPI TranslateMessage(const MSG *lpMsg)
 {
     if (lpMsg == nullptr || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN))
         return FALSE;
-    auto character = character_of(lpMsg->wParam, win32::ui::shift_is_down());
+    auto character = win32::ui::typed_character(lpMsg->wParam, win32::ui::shift_is_down());
     if (!character)
         return FALSE;
     MSG typed = *lpMsg;

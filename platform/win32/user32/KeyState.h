@@ -5,9 +5,14 @@
 
 #include <windows.h>
 
+#include <optional>
+
 namespace win32::ui {
 
 void follow_taken_key(const MSG &taken);
 bool shift_is_down();
+// The character TranslateMessage makes of a key, with no layout but the US one; a backing
+// hands in as WM_CHAR only the text no key of this rule types.
+std::optional<char> typed_character(WPARAM key, bool shifted);
 
 } // namespace win32::ui
