@@ -79,9 +79,9 @@ std::optional<UINT> mouse_message(const QObject &peer, const QMouseEvent &event)
     }
 }
 
-POINT client_point(HWND window, const QWidget &peer, QPointF at)
+POINT client_point(HWND window, const QWidget &peer, const QWidget &source, QPointF at)
 {
-    QPoint in_client = at.toPoint() - client_origin(window, peer);
+    QPoint in_client = source.mapTo(&peer, at.toPoint()) - client_origin(window, peer);
     return {in_client.x(), in_client.y()};
 }
 
@@ -90,19 +90,19 @@ LPARAM point_param(POINT at)
     return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(at.x)), static_cast<WORD>(static_cast<SHORT>(at.y)));
 }
 
-void deliver_mouse(HWND window, const QWidget &peer, const QMouseEvent &event)
+void deliver_mouse(HWND window, const QWidget &peer, const QWidget &source, const QMouseEvent &event)
 {
     auto message = mouse_message(peer, event);
     if (!message)
         return;
-    POINT at = client_point(window, peer, event.position());
+    POINT at = client_point(window, peer, source, event.position());
     win32::ui::deliver_input(window, *message, mouse_keys(event.buttons(), event.modifiers()), point_param(at));
 }
 
 // The wheel's place is on the screen; its turn in the high word, in WHEEL_DELTA units as Qt's.
-void deliver_wheel(HWND window, const QWidget &peer, const QWheelEvent &event)
+void deliver_wheel(HWND window, const QWidget &peer, const QWidget &source, const QWheelEvent &event)
 {
-    POINT at = client_point(window, peer, event.position());
+    POINT at = client_point(window, peer, source, event.position());
     ClientToScreen(window, &at);
     auto turn = static_cast<WORD>(static_cast<SHORT>(event.angleDelta().y()));
     WPARAM keys = mouse_keys(event.buttons(), event.modifiers());
@@ -123,18 +123,16 @@ LPARAM key_param(WPARAM virtual_key, bool alt, const QKeyEvent &event)
     return param;
 }
 
-// Text a key types that TranslateMessage would not make of its virtual key comes as WM_CHAR, a
-// byte at a time in the UTF-8 code page.
+// A key TranslateMessage makes a character of types through it; text of any other key comes as
+// WM_CHAR, a byte at a time in the UTF-8 code page.
 void deliver_text(HWND window, std::optional<WPARAM> virtual_key, bool alt, const QKeyEvent &event)
 {
     QByteArray text = event.text().toUtf8();
     if (text.isEmpty())
         return;
-    if (virtual_key && text.size() == 1) {
-        auto typed = win32::ui::typed_character(*virtual_key, event.modifiers() & Qt::ShiftModifier);
-        if (typed == text[0])
-            return;
-    }
+    if (virtual_key && win32::ui::typed_character(*virtual_key, event.modifiers() & Qt::ShiftModifier,
+                                                  event.modifiers() & Qt::ControlModifier))
+        return;
     for (char byte : text)
         win32::ui::deliver_input(window, alt ? WM_SYSCHAR : WM_CHAR, static_cast<unsigned char>(byte), one_repeat);
 }
@@ -153,6 +151,20 @@ void deliver_key(HWND window, const QKeyEvent &event)
         deliver_text(window, virtual_key, alt, event);
 }
 
+// A control's widget may be made of inner widgets (a list's viewport): their input is the peer's.
+QWidget *peer_under(QObject *watched)
+{
+    if (!watched->isWidgetType())
+        return nullptr;
+    for (auto *widget = static_cast<QWidget *>(watched); widget; widget = widget->parentWidget()) {
+        if (window_of(widget))
+            return widget;
+        if (widget->isWindow())
+            return nullptr;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void hear_double_clicks(QObject &peer, bool wanted)
@@ -162,19 +174,21 @@ void hear_double_clicks(QObject &peer, bool wanted)
 
 bool InputFilter::eventFilter(QObject *watched, QEvent *event)
 {
-    HWND window = window_of(watched);
-    if (!window || !watched->isWidgetType())
+    QWidget *found = peer_under(watched);
+    if (!found)
         return false;
-    auto &peer = static_cast<QWidget &>(*watched);
+    QWidget &peer = *found;
+    HWND window = window_of(found);
+    auto &source = static_cast<QWidget &>(*watched);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
-        deliver_mouse(window, peer, static_cast<QMouseEvent &>(*event));
+        deliver_mouse(window, peer, source, static_cast<QMouseEvent &>(*event));
         return true;
     case QEvent::Wheel:
-        deliver_wheel(window, peer, static_cast<QWheelEvent &>(*event));
+        deliver_wheel(window, peer, source, static_cast<QWheelEvent &>(*event));
         return true;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:

@@ -22,6 +22,7 @@ struct InputState {
 };
 
 thread_local bool shift_down = false;
+thread_local bool control_down = false;
 
 InputState &input()
 {
@@ -62,8 +63,12 @@ namespace win32::ui {
 
 void follow_taken_key(const MSG &taken)
 {
-    if ((taken.message == WM_KEYDOWN || taken.message == WM_KEYUP) && taken.wParam == VK_SHIFT)
+    if (taken.message != WM_KEYDOWN && taken.message != WM_KEYUP)
+        return;
+    if (taken.wParam == VK_SHIFT)
         shift_down = taken.message == WM_KEYDOWN;
+    if (taken.wParam == VK_CONTROL)
+        control_down = taken.message == WM_KEYDOWN;
 }
 
 bool shift_is_down()
@@ -71,8 +76,16 @@ bool shift_is_down()
     return shift_down;
 }
 
-std::optional<char> typed_character(WPARAM key, bool shifted)
+bool control_is_down()
 {
+    return control_down;
+}
+
+// With Ctrl a letter types its control character, which edit controls take as Ctrl+C and kin.
+std::optional<char> typed_character(WPARAM key, bool shifted, bool control)
+{
+    if (control && key >= 'A' && key <= 'Z')
+        return static_cast<char>(key - 'A' + 1);
     if (key >= 'A' && key <= 'Z')
         return static_cast<char>(shifted ? key : key - 'A' + 'a');
     if (key >= '0' && key <= '9' && !shifted)
@@ -133,7 +146,8 @@ BOOL WINAPI TranslateMessage(const MSG *lpMsg)
 {
     if (lpMsg == nullptr || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN))
         return FALSE;
-    auto character = win32::ui::typed_character(lpMsg->wParam, win32::ui::shift_is_down());
+    auto character =
+        win32::ui::typed_character(lpMsg->wParam, win32::ui::shift_is_down(), win32::ui::control_is_down());
     if (!character)
         return FALSE;
     MSG typed = *lpMsg;

@@ -11,8 +11,9 @@ namespace win32::ui {
 
 void follow_taken_key(const MSG &taken);
 bool shift_is_down();
+bool control_is_down();
 // The character TranslateMessage makes of a key, with no layout but the US one; a backing
-// hands in as WM_CHAR only the text no key of this rule types.
-std::optional<char> typed_character(WPARAM key, bool shifted);
+// hands in as WM_CHAR only the text of keys this rule makes nothing of.
+std::optional<char> typed_character(WPARAM key, bool shifted, bool control);
 
 } // namespace win32::ui
