@@ -114,6 +114,8 @@ void QtBacking::window_created(const win32::ui::BackedWindow &window)
     QWidget &peer = *made;
     stand_for(peer, window.window);
     peer.installEventFilter(&input_);
+    for (QWidget *inner : peer.findChildren<QWidget *>())
+        inner->installEventFilter(&input_);
     peer.setMouseTracking(true);
     hear_double_clicks(peer, class_wants_double_clicks(window.class_name));
     if (parent)
@@ -124,6 +126,7 @@ void QtBacking::window_created(const win32::ui::BackedWindow &window)
     }
     peers_[window.window] = &peer;
     place(window.window, peer);
+    show_control_state(window.window, peer);
     peer.setEnabled(!(window.style & WS_DISABLED));
     peer.setVisible(window.style & WS_VISIBLE);
 }

@@ -46,10 +46,37 @@ void WindowPeer::end_paint(HDC dc)
     drawn_ = QImage();
 }
 
+namespace {
+
+QColor colour_of(int system_colour)
+{
+    COLORREF colour = GetSysColor(system_colour);
+    return {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+}
+
+} // namespace
+
+// What a child's default WM_NCPAINT would draw: its frame in the face colour, a line for WS_BORDER.
+void WindowPeer::paint_frame(QPainter &painter, QPoint origin)
+{
+    RECT client{};
+    GetClientRect(window_, &client);
+    QRegion frame = QRegion(rect()).subtracted(QRect(origin, QSize(client.right, client.bottom)));
+    painter.setClipRegion(frame);
+    painter.fillRect(rect(), colour_of(COLOR_BTNFACE));
+    if (GetWindowLongA(window_, GWL_STYLE) & WS_BORDER) {
+        painter.setPen(colour_of(COLOR_WINDOWFRAME));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    painter.setClipping(false);
+}
+
 void WindowPeer::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     QPoint origin = client_origin(window_, *this);
+    if (!origin.isNull())
+        paint_frame(painter, origin);
     QRect asked = event->rect().translated(-origin);
     if (drawn_ready_) {
         show_drawn_image(painter);

@@ -26,6 +26,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void paint_frame(QPainter &painter, QPoint origin);
     void paint_through_model(QPainter &painter, const QRect &area);
     void show_drawn_image(QPainter &painter);
 

@@ -121,6 +121,7 @@ TEST_F(PeerPainting, BorderedChildPaintsItsClientInsideTheBorder)
     EXPECT_GT(corner.x, 20);
     QImage image = grabbed(parent);
     EXPECT_EQ(image.pixel(corner.x, corner.y), rgb_of(blue));
+    EXPECT_EQ(image.pixel(20, 30), rgb_of(GetSysColor(COLOR_WINDOWFRAME))) << "the border's line";
     EXPECT_NE(image.pixel(corner.x - 1, corner.y - 1), rgb_of(blue));
 }
 
