@@ -2,6 +2,8 @@
 // backing, beside the same 31 Qt widgets built and shown directly: the median time from the
 // first creation to the painted window. Taking them down is outside the time. The goal is a
 // median within three times the bare widgets'.
+#include "MedianRatio.h"
+
 #include "ui/qt/WindowBacking.h"
 
 #include <windows.h>
@@ -11,9 +13,7 @@
 #include <QApplication>
 #include <QWidget>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,14 +36,6 @@ std::map<std::string, std::vector<double>> &times()
 {
     static std::map<std::string, std::vector<double>> all;
     return all;
-}
-
-double median_of(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 QRect place_of(int index)
@@ -131,22 +123,9 @@ int main(int argc, char **argv)
 {
     ui::qt::use_qt_backing(argc, argv);
     register_part_class();
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::vector<char *> args{argv[0], repetitions.data()};
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    double model = median_of(times()["ModelDialogShownByQt"]);
-    double direct = median_of(times()["QtWidgetsBuiltDirectly"]);
-    if (model <= 0 || direct <= 0) {
-        std::printf("goal ModelDialogShownByQt / QtWidgetsBuiltDirectly: not measured\n");
-        return 0;
-    }
-    double ratio = model / direct;
-    std::printf("goal ModelDialogShownByQt / QtWidgetsBuiltDirectly = %.1f / %.1f us median to a shown dialog = %.2fx "
-                "(goal at most %.2fx): %s\n",
-                model, direct, ratio, goal_ratio, ratio <= goal_ratio ? "met" : "not met");
+    bench::run_five_times(argc, argv);
+    bench::print_ratio_goal("ModelDialogShownByQt", bench::median_of(times()["ModelDialogShownByQt"]),
+                            "QtWidgetsBuiltDirectly", bench::median_of(times()["QtWidgetsBuiltDirectly"]),
+                            "us median to a shown dialog", goal_ratio);
     return 0;
 }
