@@ -2,6 +2,8 @@
 // eventfd ping between two threads: the median time from the post to the UI thread holding the
 // message. The window model's queue waits on the null backing's condition variable; the goal is
 // a median within three times the eventfd's.
+#include "MedianRatio.h"
+
 #include <windows.h>
 
 #include <benchmark/benchmark.h>
@@ -38,14 +40,6 @@ std::map<std::string, std::vector<double>> &medians()
     return all;
 }
 
-double median_of(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // What the receiving thread saw: the latency of each message, and how many it has taken.
 struct Receipts {
     std::vector<std::int64_t> latencies = std::vector<std::int64_t>(messages_per_run);
@@ -68,7 +62,7 @@ struct Receipts {
     double median_us()
     {
         std::vector<double> us(latencies.begin(), latencies.end());
-        return median_of(std::move(us)) / 1000.0;
+        return bench::median_of(std::move(us)) / 1000.0;
     }
 };
 
@@ -157,22 +151,9 @@ BENCHMARK(PingThroughAnEventfd)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::vector<char *> args{argv[0], repetitions.data()};
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    double posted = median_of(medians()["PostToTheUiThread"]);
-    double pinged = median_of(medians()["PingThroughAnEventfd"]);
-    if (posted <= 0 || pinged <= 0) {
-        std::printf("goal PostToTheUiThread / PingThroughAnEventfd: not measured\n");
-        return 0;
-    }
-    double ratio = posted / pinged;
-    std::printf("goal PostToTheUiThread / PingThroughAnEventfd = %.1f / %.1f us median delivery = %.2fx (goal at most "
-                "%.2fx): %s\n",
-                posted, pinged, ratio, goal_ratio, ratio <= goal_ratio ? "met" : "not met");
+    bench::run_five_times(argc, argv);
+    bench::print_ratio_goal("PostToTheUiThread", bench::median_of(medians()["PostToTheUiThread"]),
+                            "PingThroughAnEventfd", bench::median_of(medians()["PingThroughAnEventfd"]),
+                            "us median delivery", goal_ratio);
     return 0;
 }

@@ -71,6 +71,9 @@ public:
     virtual std::unique_ptr<EventWait> event_wait_for_this_thread() = 0;
 };
 
+// A wait on a condition variable, woken only by wake_up: for threads a backing has no events for.
+std::unique_ptr<EventWait> make_condition_wait();
+
 // The backing in force: the null backing unless one was installed (null: back to it). Install
 // it before the first window is made.
 Backing &backing();

@@ -1,4 +1,5 @@
 // What a window does with a message its own procedure hands on.
+#include "win32/user32/BackgroundFill.h"
 #include "win32/user32/Backing.h"
 #include "win32/user32/Delivery.h"
 #include "win32/user32/MenuBar.h"
@@ -63,11 +64,20 @@ LRESULT paint(HWND hWnd)
 }
 
 // The class's brush erases; a class without one leaves the background to WM_PAINT.
-LRESULT erase_background(HWND hWnd)
+LRESULT erase_background(HWND hWnd, HDC dc)
 {
-    auto guard = lock_model();
-    auto window = WindowModel::instance().find(hWnd);
-    return window && window->window_class->background != nullptr;
+    HBRUSH brush = nullptr;
+    {
+        auto guard = lock_model();
+        auto window = WindowModel::instance().find(hWnd);
+        if (!window || window->window_class->background == nullptr)
+            return FALSE;
+        brush = window->window_class->background;
+    }
+    RECT client{};
+    GetClientRect(hWnd, &client);
+    fill_with_brush(dc, client, brush);
+    return TRUE;
 }
 
 LRESULT moved_or_sized(HWND hWnd, const WINDOWPOS *position)
@@ -116,7 +126,7 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         return paint(hWnd);
     case WM_ERASEBKGND:
-        return erase_background(hWnd);
+        return erase_background(hWnd, reinterpret_cast<HDC>(wParam));
     case WM_WINDOWPOSCHANGED:
         return moved_or_sized(hWnd, reinterpret_cast<const WINDOWPOS *>(lParam));
     case WM_ACTIVATE:

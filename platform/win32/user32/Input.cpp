@@ -54,11 +54,14 @@ void note(HWND window, UINT message, LPARAM lParam)
     }
 }
 
-// The character a key types, with no layout but the US one; with Ctrl a letter types its
-// control character (Ctrl+A is 1).
-std::optional<char> character_of(WPARAM key, bool shifted, bool control)
+} // namespace
+
+namespace win32::ui {
+
+// With Ctrl a letter types its control character, which edit controls take as Ctrl+C and kin.
+std::optional<char> typed_character(WPARAM key, bool shifted, bool control)
 {
-    if (key >= 'A' && key <= 'Z' && control)
+    if (control && key >= 'A' && key <= 'Z')
         return static_cast<char>(key - 'A' + 1);
     if (key >= 'A' && key <= 'Z')
         return static_cast<char>(shifted ? key : key - 'A' + 'a');
@@ -76,10 +79,6 @@ std::optional<char> character_of(WPARAM key, bool shifted, bool control)
         return std::nullopt;
     }
 }
-
-} // namespace
-
-namespace win32::ui {
 
 BOOL deliver_input(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -125,7 +124,8 @@ BOOL WINAPI TranslateMessage(const MSG *lpMsg)
 {
     if (lpMsg == nullptr || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN))
         return FALSE;
-    auto character = character_of(lpMsg->wParam, win32::ui::key_is_down(VK_SHIFT), win32::ui::key_is_down(VK_CONTROL));
+    auto character =
+        win32::ui::typed_character(lpMsg->wParam, win32::ui::key_is_down(VK_SHIFT), win32::ui::key_is_down(VK_CONTROL));
     if (!character)
         return FALSE;
     MSG typed = *lpMsg;

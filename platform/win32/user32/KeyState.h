@@ -6,11 +6,16 @@
 
 #include <windows.h>
 
+#include <optional>
+
 namespace win32::ui {
 
 void follow_taken_key(const MSG &taken);
 void follow_delivered_key(UINT message, WPARAM key);
 // As the calling thread's messages tell it.
 bool key_is_down(int virtual_key);
+// The character TranslateMessage makes of a key, with no layout but the US one; a backing
+// hands in as WM_CHAR only the text of keys this rule makes nothing of.
+std::optional<char> typed_character(WPARAM key, bool shifted, bool control);
 
 } // namespace win32::ui

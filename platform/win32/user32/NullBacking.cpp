@@ -58,12 +58,17 @@ public:
     void repaint_requested(HWND, const RECT &) override {}
     HDC begin_paint(HWND, const RECT &) override { return null_paint_dc; }
     void end_paint(HWND, HDC) override {}
-    std::unique_ptr<EventWait> event_wait_for_this_thread() override { return std::make_unique<ConditionWait>(); }
+    std::unique_ptr<EventWait> event_wait_for_this_thread() override { return make_condition_wait(); }
 };
 
 std::atomic<Backing *> installed{nullptr};
 
 } // namespace
+
+std::unique_ptr<EventWait> make_condition_wait()
+{
+    return std::make_unique<ConditionWait>();
+}
 
 Backing &backing()
 {

@@ -62,7 +62,7 @@ WindowModel &WindowModel::instance()
 WindowModel::WindowModel()
 {
     auto desktop = std::make_shared<Window>();
-    desktop->handle = make_window_handle(GetCurrentProcessId(), next_serial_++);
+    desktop->handle = make_window_handle(process_id_, next_serial_++);
     desktop->style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN;
     desktop->rect = {0, 0, screen_width, screen_height};
     desktop->life = Life::alive;
@@ -73,7 +73,7 @@ WindowModel::WindowModel()
 
 std::shared_ptr<Window> WindowModel::find(HWND handle) const
 {
-    if (handle == nullptr || process_of_window(handle) != GetCurrentProcessId())
+    if (handle == nullptr || process_of_window(handle) != process_id_)
         return nullptr;
     auto found = windows_.find(serial_of_window(handle));
     if (found == windows_.end() || found->second->life == Life::gone)
@@ -83,7 +83,7 @@ std::shared_ptr<Window> WindowModel::find(HWND handle) const
 
 std::shared_ptr<Window> WindowModel::add(std::shared_ptr<Window> window)
 {
-    window->handle = make_window_handle(GetCurrentProcessId(), next_serial_++);
+    window->handle = make_window_handle(process_id_, next_serial_++);
     windows_[serial_of_window(window->handle)] = window;
     return window;
 }
@@ -140,7 +140,7 @@ std::shared_ptr<Window> window_or_fail(HWND handle)
 
 bool is_foreign(HWND handle)
 {
-    return handle != nullptr && process_of_window(handle) != GetCurrentProcessId();
+    return handle != nullptr && process_of_window(handle) != WindowModel::instance().process_id();
 }
 
 POINT client_origin_on_screen(const Window &window)

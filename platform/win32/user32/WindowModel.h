@@ -75,9 +75,13 @@ public:
     DWORD register_class(std::shared_ptr<WindowClass> window_class);
     DWORD unregister_class(const std::string &name);
 
+    // Asked once: every handle check compares with it, and each asking is a system call.
+    DWORD process_id() const { return process_id_; }
+
 private:
     WindowModel();
 
+    const DWORD process_id_ = GetCurrentProcessId();
     mutable std::mutex lock_;
     std::unordered_map<std::uint32_t, std::shared_ptr<Window>> windows_; // by serial number
     std::uint32_t next_serial_ = 1;

@@ -1,0 +1,86 @@
+#include "ui/qt/EditPeer.h"
+
+#include "ui/qt/ControlPeer.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+namespace ui::qt {
+namespace {
+
+struct Selection {
+    int start;
+    int end;
+};
+
+// EM_GETSEL counts bytes of the ANSI text; the code page is UTF-8, so a character is counted as
+// the bytes before it.
+Selection selection_of(HWND edit, const QString &text)
+{
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    QByteArray bytes = text.toUtf8();
+    auto characters = [&bytes](DWORD offset) {
+        return QString::fromUtf8(bytes.left(static_cast<qsizetype>(std::min<DWORD>(offset, bytes.size())))).size();
+    };
+    return {static_cast<int>(characters(start)), static_cast<int>(characters(end))};
+}
+
+Qt::Alignment alignment_of(DWORD style)
+{
+    if (style & ES_RIGHT)
+        return Qt::AlignRight | Qt::AlignVCenter;
+    if (style & ES_CENTER)
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+class LineEditPeer final : public QLineEdit, public ShowsControlState {
+public:
+    using QLineEdit::QLineEdit;
+
+    void show_state(HWND edit) override
+    {
+        DWORD style = style_of(edit);
+        setEchoMode(style & ES_PASSWORD ? QLineEdit::Password : QLineEdit::Normal);
+        setReadOnly(style & ES_READONLY);
+        setAlignment(alignment_of(style));
+        QString text = text_of(edit);
+        setText(text);
+        Selection selected = selection_of(edit, text);
+        setSelection(selected.start, selected.end - selected.start);
+    }
+};
+
+class TextEditPeer final : public QPlainTextEdit, public ShowsControlState {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+    void show_state(HWND edit) override
+    {
+        setReadOnly(style_of(edit) & ES_READONLY);
+        QString text = text_of(edit);
+        Selection selected = selection_of(edit, text);
+        // Windows ends lines with CR LF; the widget with LF. Offsets before each line end shift by one.
+        int shifted_start = selected.start - static_cast<int>(text.left(selected.start).count(QStringLiteral("\r\n")));
+        int shifted_end = selected.end - static_cast<int>(text.left(selected.end).count(QStringLiteral("\r\n")));
+        setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        QTextCursor cursor = textCursor();
+        cursor.setPosition(shifted_start);
+        cursor.setPosition(shifted_end, QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<QWidget> make_edit_peer(DWORD style, QWidget *parent)
+{
+    if (style & ES_MULTILINE)
+        return std::make_unique<TextEditPeer>(parent);
+    return std::make_unique<LineEditPeer>(parent);
+}
+
+} // namespace ui::qt

@@ -1,0 +1,48 @@
+#include "ui/qt/PeerFactory.h"
+
+#include "ui/qt/ButtonPeers.h"
+#include "ui/qt/ControlPeer.h"
+#include "ui/qt/EditPeer.h"
+#include "ui/qt/ListBoxPeer.h"
+#include "ui/qt/StaticPeer.h"
+#include "ui/qt/WindowPeer.h"
+
+#include <strings.h>
+
+namespace ui::qt {
+namespace {
+
+bool is_class(const std::string &name, const char *standard)
+{
+    return strcasecmp(name.c_str(), standard) == 0;
+}
+
+std::unique_ptr<QWidget> make_control_peer(const win32::ui::BackedWindow &window, QWidget *parent)
+{
+    if (is_class(window.class_name, "Button"))
+        return make_button_peer(window.style, parent);
+    if (is_class(window.class_name, "Edit"))
+        return make_edit_peer(window.style, parent);
+    if (is_class(window.class_name, "Static"))
+        return make_static_peer(window.style, parent);
+    if (is_class(window.class_name, "ListBox"))
+        return make_list_box_peer(window.style, parent);
+    return nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<QWidget> make_peer(const win32::ui::BackedWindow &window, QWidget *parent)
+{
+    if (auto control = make_control_peer(window, parent))
+        return control;
+    return std::make_unique<WindowPeer>(window.window, parent);
+}
+
+void show_control_state(HWND window, QWidget &peer)
+{
+    if (auto *control = dynamic_cast<ShowsControlState *>(&peer))
+        control->show_state(window);
+}
+
+} // namespace ui::qt

@@ -1,0 +1,27 @@
+// Where a peer stands: which window a widget is the peer of, and how the window's rectangles in
+// the model become the widget's geometry. A top-level peer is the window's client area (the
+// window system draws the frame); a child peer is the whole window, its frame inside it.
+#pragma once
+
+#include <windows.h>
+
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+
+namespace ui::qt {
+
+// Null for a widget that stands for no window, or no longer does.
+HWND window_of(const QObject *widget);
+void stand_for(QWidget &widget, HWND window);
+void stand_down(QWidget &widget);
+
+// The top left of the window's client area in its peer's coordinates.
+QPoint client_origin(HWND window, const QWidget &peer);
+// The peer's geometry for the window as the model has it now.
+QRect peer_geometry(HWND window, const QWidget &peer);
+
+RECT rect_of(const QRect &rect);
+QRect qrect_of(const RECT &rect);
+
+} // namespace ui::qt

@@ -1,0 +1,160 @@
+// A window's WM_PAINT drawn onto its peer, seen in the PNG of the window.
+#include "BackedWindowFixture.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
+#include <filesystem>
+
+namespace ui_qt_test {
+namespace {
+
+constexpr COLORREF red = RGB(255, 0, 0);
+constexpr COLORREF blue = RGB(0, 0, 255);
+
+class PeerPainting : public BackedWindowTest {
+protected:
+    QImage grabbed(HWND window)
+    {
+        std::filesystem::path png = std::filesystem::temp_directory_path() /
+                                    ("ui_qt_grab_" + std::to_string(::getpid()) + ".png");
+        EXPECT_TRUE(ui::qt::save_window_png(window, png.string()));
+        QImage image(QString::fromStdString(png.string()));
+        std::filesystem::remove(png);
+        return image.convertToFormat(QImage::Format_RGB32);
+    }
+
+    static QRgb rgb_of(COLORREF colour) { return qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour)); }
+
+    static int count_of(const QImage &image, QRect area, QRgb colour)
+    {
+        int found = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                found += image.pixel(x, y) == colour;
+        return found;
+    }
+};
+
+// The left half red and "Hello" in black over it; the class brush erases the rest white.
+std::optional<LRESULT> paint_red_half_with_text(HWND window, UINT message, WPARAM, LPARAM)
+{
+    if (message != WM_PAINT)
+        return std::nullopt;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    RECT client{};
+    GetClientRect(window, &client);
+    RECT half{0, 0, client.right / 2, client.bottom};
+    HBRUSH brush = CreateSolidBrush(red);
+    FillRect(dc, &half, brush);
+    DeleteObject(brush);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    RECT text{4, 4, client.right / 2, 40};
+    DrawTextA(dc, "Hello", -1, &text, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    EndPaint(window, &ps);
+    return 0;
+}
+
+TEST_F(PeerPainting, WmPaintDrawsOnThePeerOverTheClassBrush)
+{
+    reaction() = paint_red_half_with_text;
+    HWND window = top(WS_POPUP | WS_VISIBLE, {50, 50, 250, 150});
+    pump();
+    QImage image = grabbed(window);
+    ASSERT_EQ(image.size(), QSize(200, 100));
+    EXPECT_EQ(image.pixel(150, 50), qRgb(255, 255, 255)) << "erased by the class brush";
+    EXPECT_EQ(image.pixel(90, 90), rgb_of(red));
+    int black = count_of(image, {4, 4, 90, 30}, qRgb(0, 0, 0));
+    EXPECT_GT(black, 20) << "the text is drawn";
+    EXPECT_EQ(count_of(image, {4, 40, 90, 50}, qRgb(0, 0, 0)), 0) << "only where the text lies";
+}
+
+// A child paints itself blue inside its parent's red, at its place in the parent's client area.
+TEST_F(PeerPainting, ChildPaintsAtItsPlaceInsideItsParent)
+{
+    reaction() = [](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message != WM_PAINT)
+            return std::nullopt;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        RECT client{};
+        GetClientRect(window, &client);
+        HBRUSH brush = CreateSolidBrush(GetParent(window) && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) ? blue : red);
+        FillRect(dc, &client, brush);
+        DeleteObject(brush);
+        EndPaint(window, &ps);
+        return 0;
+    };
+    HWND parent = top(WS_POPUP | WS_VISIBLE, {0, 0, 200, 100});
+    child(parent, WS_CHILD | WS_VISIBLE, {20, 30, 60, 50});
+    pump();
+    QImage image = grabbed(parent);
+    EXPECT_EQ(image.pixel(10, 10), rgb_of(red));
+    EXPECT_EQ(image.pixel(20, 30), rgb_of(blue));
+    EXPECT_EQ(image.pixel(59, 49), rgb_of(blue));
+    EXPECT_EQ(image.pixel(60, 50), rgb_of(red));
+}
+
+// A bordered child's client area starts inside its border: the border is not the client's.
+TEST_F(PeerPainting, BorderedChildPaintsItsClientInsideTheBorder)
+{
+    reaction() = [](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message != WM_PAINT || !(GetWindowLongA(window, GWL_STYLE) & WS_CHILD))
+            return std::nullopt;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        RECT corner{0, 0, 1, 1};
+        HBRUSH brush = CreateSolidBrush(blue);
+        FillRect(dc, &corner, brush);
+        DeleteObject(brush);
+        EndPaint(window, &ps);
+        return 0;
+    };
+    HWND parent = top(WS_POPUP | WS_VISIBLE, {0, 0, 200, 100});
+    HWND bordered = child(parent, WS_CHILD | WS_VISIBLE | WS_BORDER, {20, 30, 60, 50});
+    pump();
+    POINT corner{0, 0};
+    MapWindowPoints(bordered, parent, &corner, 1);
+    EXPECT_GT(corner.x, 20);
+    QImage image = grabbed(parent);
+    EXPECT_EQ(image.pixel(corner.x, corner.y), rgb_of(blue));
+    EXPECT_EQ(image.pixel(20, 30), rgb_of(GetSysColor(COLOR_WINDOWFRAME))) << "the border's line";
+    EXPECT_NE(image.pixel(corner.x - 1, corner.y - 1), rgb_of(blue));
+}
+
+// InvalidateRect and UpdateWindow paint outside Qt's paint events; what they draw is shown.
+TEST_F(PeerPainting, UpdateWindowShowsWhatThePaintDrewAtOnce)
+{
+    COLORREF colour = red;
+    reaction() = [&colour](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message != WM_PAINT)
+            return std::nullopt;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(dc, &ps.rcPaint, brush);
+        DeleteObject(brush);
+        EndPaint(window, &ps);
+        return 0;
+    };
+    HWND window = top(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+    pump();
+    colour = blue;
+    RECT corner{0, 0, 50, 50};
+    InvalidateRect(window, &corner, TRUE);
+    int paints_before = static_cast<int>(heard_of(window, {WM_PAINT}).size());
+    UpdateWindow(window);
+    EXPECT_EQ(static_cast<int>(heard_of(window, {WM_PAINT}).size()), paints_before + 1);
+    // What the window system shows, not a new paint: grabbing the widget would paint it again.
+    QWidget &shown = peer(window);
+    QImage image = shown.screen()->grabWindow(shown.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(image.pixel(10, 10), rgb_of(blue));
+    EXPECT_EQ(image.pixel(49, 49), rgb_of(blue));
+    EXPECT_EQ(image.pixel(75, 75), rgb_of(red));
+}
+
+} // namespace
+} // namespace ui_qt_test
