@@ -6,6 +6,7 @@
 #include "win32/user32/MessageSink.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace user32_test {
@@ -14,7 +15,7 @@ namespace {
 struct ModalSeen {
     std::atomic<HWND> dialog{nullptr};
     bool owner_enabled_in_loop = true;
-    int idle_messages = 0;
+    std::atomic<int> idle_messages{0};
 };
 
 ModalSeen &modal_seen()
@@ -60,7 +61,10 @@ TEST_F(ModalDialogTest, ReturnsTheEndDialogValueOfInputPostedFromAnotherThread)
 {
     HWND owner = top("owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     std::thread person([] {
-        while (!modal_seen().dialog)
+        // Once the loop has gone idle, as a person types into a dialog that waits for them; a
+        // loop that never says so still gets its keys, late.
+        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!modal_seen().dialog || (modal_seen().idle_messages == 0 && std::chrono::steady_clock::now() < give_up))
             std::this_thread::yield();
         HWND dialog = modal_seen().dialog;
         PostMessageA(GetDlgItem(dialog, IDC_NAME), WM_KEYDOWN, VK_TAB, 0);
