@@ -3,12 +3,14 @@
 // presses a button (Enter, Esc, mnemonics), and everything else is dispatched as usual.
 #include "win32/user32/Dialogs.h"
 #include "win32/user32/KeyState.h"
+#include "win32/user32/controls/Mnemonic.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cctype>
-#include <string>
+#include <optional>
+#include <string_view>
 
 namespace win32::ui {
 namespace {
@@ -39,19 +41,12 @@ void press_default(HWND dialog, HWND focus, LRESULT focus_code)
     press(dialog, id, GetDlgItem(dialog, id));
 }
 
-// The letter after a single '&' in a control's text, or 0.
-char mnemonic_of(HWND control)
+// The mnemonic of a control's text, in upper case.
+std::optional<char> mnemonic_of_control(HWND control)
 {
     char text[256] = {};
     GetWindowTextA(control, text, sizeof text);
-    for (const char *at = text; *at; ++at) {
-        if (*at != '&')
-            continue;
-        if (at[1] != '&')
-            return static_cast<char>(std::tolower(static_cast<unsigned char>(at[1])));
-        ++at;
-    }
-    return 0;
+    return mnemonic_of(std::string_view(text));
 }
 
 // A static's mnemonic gives the focus to the control after it; a button's presses it.
@@ -77,13 +72,13 @@ void activate(HWND dialog, HWND control)
 // again expects to reach the next control that has it.
 bool activate_mnemonic(HWND dialog, HWND focus, char letter)
 {
-    char wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    char wanted = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
     std::vector<HWND> controls = dialog_controls(dialog);
     auto at = std::ranges::find(controls, focus);
     std::size_t start = at == controls.end() ? controls.size() - 1 : static_cast<std::size_t>(at - controls.begin());
     for (std::size_t step = 1; step <= controls.size(); ++step) {
         HWND control = controls[(start + step) % controls.size()];
-        if (can_take_focus(control) && mnemonic_of(control) == wanted) {
+        if (can_take_focus(control) && mnemonic_of_control(control) == wanted) {
             activate(dialog, control);
             return true;
         }

@@ -31,6 +31,7 @@ enum : int {
     IDC_ITEMS = 1007,
     IDC_APPLY = 1008,
     IDC_PAGE_EDIT = 1010,
+    IDC_RECORDER = 1011, // a window of the recording class, which writes down what it is sent
 };
 
 inline std::vector<int> &commands()
@@ -39,11 +40,19 @@ inline std::vector<int> &commands()
     return seen;
 }
 
-// The fonts each control was given, by control.
+// The fonts each stand-in was given, by control.
 inline std::vector<std::pair<HWND, HFONT>> &fonts_given()
 {
     static std::vector<std::pair<HWND, HFONT>> given;
     return given;
+}
+
+inline LRESULT font_given(HWND control)
+{
+    for (const auto &[window, font] : fonts_given())
+        if (window == control)
+            return reinterpret_cast<LRESULT>(font);
+    return 0;
 }
 
 inline LRESULT CALLBACK stand_in_button(HWND button, UINT message, WPARAM wParam, LPARAM lParam)
@@ -53,6 +62,8 @@ inline LRESULT CALLBACK stand_in_button(HWND button, UINT message, WPARAM wParam
     case WM_SETFONT:
         fonts_given().emplace_back(button, reinterpret_cast<HFONT>(wParam));
         return 0;
+    case WM_GETFONT:
+        return font_given(button);
     case WM_GETDLGCODE:
         if (type == BS_DEFPUSHBUTTON)
             return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
@@ -89,6 +100,8 @@ LRESULT CALLBACK stand_in_control(HWND control, UINT message, WPARAM wParam, LPA
         return Code;
     if (message == WM_SETFONT)
         fonts_given().emplace_back(control, reinterpret_cast<HFONT>(wParam));
+    if (message == WM_GETFONT)
+        return font_given(control);
     return DefWindowProcA(control, message, wParam, lParam);
 }
 
@@ -104,11 +117,11 @@ inline void stand_in(const char *name, WNDPROC procedure)
     RegisterClassA(&stand);
 }
 
-// The dialog procedure of the tests: commands are written down; IDOK and IDCANCEL end the dialog
-// with their id, as a program's dialog does.
+// The dialog procedure of the tests: clicks are written down (an edit's notifications are not);
+// IDOK and IDCANCEL end the dialog with their id, as a program's dialog does.
 inline INT_PTR CALLBACK ending_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
-    if (message == WM_COMMAND) {
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
         commands().push_back(LOWORD(wParam));
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
             EndDialog(dialog, LOWORD(wParam));

@@ -31,6 +31,8 @@ INT_PTR CALLBACK answering_procedure(HWND dialog, UINT message, WPARAM wParam, L
         modal_seen().dialog = dialog;
         return TRUE;
     case WM_COMMAND:
+        if (HIWORD(wParam) != BN_CLICKED)
+            return FALSE;
         commands().push_back(LOWORD(wParam));
         modal_seen().owner_enabled_in_loop = IsWindowEnabled(GetWindow(dialog, GW_OWNER));
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
@@ -95,11 +97,11 @@ TEST_F(ModalDialogTest, EndDialogInsideInitDialogEndsItBeforeItIsShown)
     EXPECT_TRUE(IsWindowEnabled(owner));
 }
 
-INT_PTR CALLBACK destroying_itself(HWND dialog, UINT message, WPARAM, LPARAM)
+INT_PTR CALLBACK destroying_itself(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     if (message == WM_INITDIALOG)
         PostMessageA(GetDlgItem(dialog, IDOK), WM_KEYDOWN, VK_RETURN, 0);
-    if (message == WM_COMMAND)
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK)
         DestroyWindow(dialog);
     return message == WM_INITDIALOG || message == WM_COMMAND;
 }
