@@ -42,6 +42,25 @@ bench::KorvdrvMachine &mounted()
     return instance;
 }
 
+// One pass over the volume's bytes on `file` from `start` in whole requests; whether all went.
+bool TransferVolumeBytes(HANDLE file, LONGLONG start, bool read, std::vector<uint8_t> &buffer)
+{
+    LARGE_INTEGER at{};
+    at.QuadPart = start;
+    SetFilePointerEx(file, at, nullptr, FILE_BEGIN);
+    uint64_t total = 0;
+    DWORD done = 0;
+    for (uint64_t offset = 0; offset < volume_bytes; offset += request_size) {
+        BOOL ok = read ? ReadFile(file, buffer.data(), request_size, &done, nullptr)
+                       : WriteFile(file, buffer.data(), request_size, &done, nullptr);
+        if (!ok)
+            break;
+        total += done;
+    }
+    benchmark::DoNotOptimize(buffer.data());
+    return total == volume_bytes;
+}
+
 void TransferThroughDriveE(benchmark::State &state, bool read)
 {
     if (!mounted().error.empty()) {
@@ -53,19 +72,7 @@ void TransferThroughDriveE(benchmark::State &state, bool read)
     std::vector<uint8_t> buffer = random_bytes(request_size);
     bench::CpuCost cost(bench::host_pid(mounted().machine.layout()));
     for (auto _ : state) {
-        LARGE_INTEGER start{};
-        SetFilePointerEx(e, start, nullptr, FILE_BEGIN);
-        uint64_t total = 0;
-        DWORD done = 0;
-        for (uint64_t at = 0; at < volume_bytes; at += request_size) {
-            BOOL ok = read ? ReadFile(e, buffer.data(), request_size, &done, nullptr)
-                           : WriteFile(e, buffer.data(), request_size, &done, nullptr);
-            if (!ok)
-                break;
-            total += done;
-        }
-        benchmark::DoNotOptimize(buffer.data());
-        if (total != volume_bytes) {
+        if (!TransferVolumeBytes(e, 0, read, buffer)) {
             state.SkipWithError("the volume did not transfer all its bytes");
             break;
         }
@@ -86,15 +93,7 @@ void ReadContainerFile(benchmark::State &state)
                               OPEN_EXISTING, 0, nullptr);
     std::vector<uint8_t> buffer(request_size);
     for (auto _ : state) {
-        LARGE_INTEGER start{};
-        start.QuadPart = container_header_bytes;
-        SetFilePointerEx(file, start, nullptr, FILE_BEGIN);
-        uint64_t total = 0;
-        DWORD done = 0;
-        while (total < volume_bytes && ReadFile(file, buffer.data(), request_size, &done, nullptr) && done > 0)
-            total += done;
-        benchmark::DoNotOptimize(buffer.data());
-        if (total != volume_bytes) {
+        if (!TransferVolumeBytes(file, container_header_bytes, true, buffer)) {
             state.SkipWithError("the container file did not give all its bytes");
             break;
         }
