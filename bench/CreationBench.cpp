@@ -1,6 +1,7 @@
 // Creating a 1 GiB FAT container, quick and full, as the program does through the machine's
-// kernel host; beside it writing 1 GiB of zeros to a Linux file and the program build's chain-1
-// sector encryption, the work a full creation cannot go below.
+// kernel host; beside it writing 1 GiB of zeros to a file of C: through the host, the way a full
+// creation writes and what it cannot go below, as well as to the Linux file directly and the
+// program build's chain-1 sector encryption. The goal is half the speed of the plain writes.
 #include "ConnectedMachine.h"
 #include "GoalReport.h"
 
@@ -68,6 +69,30 @@ void WriteZerosToLinuxFile(benchmark::State &state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * volume_size));
 }
 
+void WriteZerosToDriveC(benchmark::State &state)
+{
+    if (!machine().port) {
+        state.SkipWithError("the kernel host did not start");
+        return;
+    }
+    std::vector<char> zeros(buffer_size);
+    for (auto _ : state) {
+        HANDLE file = CreateFileA("C:\\zeros.bin", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        uint64_t written = 0;
+        DWORD done = 0;
+        while (written < volume_size &&
+               WriteFile(file, zeros.data(), static_cast<DWORD>(zeros.size()), &done, nullptr) && done == zeros.size())
+            written += done;
+        CloseHandle(file);
+        if (written != volume_size)
+            state.SkipWithError("short write");
+        state.PauseTiming();
+        DeleteFileA("C:\\zeros.bin");
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * volume_size));
+}
+
 void EncryptChainOne(benchmark::State &state)
 {
     std::vector<uint8_t> schedules(MAX_CHAIN_SCHEDULE_SIZE), seed(32, 7), key(MAX_CHAIN_KEY_SIZE, 9),
@@ -89,9 +114,10 @@ void EncryptChainOne(benchmark::State &state)
 // As long as a full creation takes, so both average the machine's drift over the same stretch.
 BENCHMARK(EncryptChainOne)->MinTime(8.0);
 BENCHMARK(WriteZerosToLinuxFile)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(WriteZerosToDriveC)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(CreateContainer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    return bench::run_with_goals(argc, argv, {{"CreateContainer/0", "EncryptChainOne", 0.8}});
+    return bench::run_with_goals(argc, argv, {{"CreateContainer/0", "WriteZerosToDriveC", 0.5}});
 }

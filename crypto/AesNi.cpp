@@ -16,8 +16,9 @@
 namespace {
 
 // CBC decryption has no chain between blocks, so eight run side by side and fill the
-// instruction's pipeline; a sector is four such groups.
-constexpr uint32_t DecryptLanes = 8;
+// instruction's pipeline; a sector is four such groups. Encryption chains every block to the
+// one before, so its lanes are eight sectors instead.
+constexpr uint32_t Lanes = AESNI_LANES;
 
 inline __m128i RoundKey(const AES_SCHEDULE *Schedule, int Round)
 {
@@ -63,24 +64,24 @@ inline __m128i RunRounds(__m128i Block, const AES_SCHEDULE *Schedule)
 }
 
 // Each round key is loaded once for all the lanes.
-template <int Rounds>
-inline void DecryptLaneRounds(__m128i (&Lanes)[DecryptLanes], const AES_SCHEDULE *Schedule)
+template <typename Direction, int Rounds>
+inline void LaneRounds(__m128i (&Blocks)[Lanes], const AES_SCHEDULE *Schedule)
 {
     const __m128i First = RoundKey(Schedule, 0);
 #pragma GCC unroll 8
-    for (uint32_t L = 0; L < DecryptLanes; ++L)
-        Lanes[L] = _mm_xor_si128(Lanes[L], First);
+    for (uint32_t L = 0; L < Lanes; ++L)
+        Blocks[L] = _mm_xor_si128(Blocks[L], First);
 #pragma GCC unroll 14
     for (int Round = 1; Round < Rounds; ++Round) {
         const __m128i Key = RoundKey(Schedule, Round);
 #pragma GCC unroll 8
-        for (uint32_t L = 0; L < DecryptLanes; ++L)
-            Lanes[L] = _mm_aesdec_si128(Lanes[L], Key);
+        for (uint32_t L = 0; L < Lanes; ++L)
+            Blocks[L] = Direction::Round(Blocks[L], Key);
     }
     const __m128i Last = RoundKey(Schedule, Rounds);
 #pragma GCC unroll 8
-    for (uint32_t L = 0; L < DecryptLanes; ++L)
-        Lanes[L] = _mm_aesdeclast_si128(Lanes[L], Last);
+    for (uint32_t L = 0; L < Lanes; ++L)
+        Blocks[L] = Direction::LastRound(Blocks[L], Last);
 }
 
 template <int Rounds>
@@ -95,24 +96,48 @@ void EncryptCbc(uint8_t *Buffer, uint32_t Blocks, const AES_SCHEDULE *Schedule, 
     }
 }
 
+// Lane L is the buffer at Buffer + L * Stride; the whitening is reloaded for every block, as
+// eight whitening values beside eight chains and a round key would not fit the registers.
+template <int Rounds>
+void EncryptCbcLanes(uint8_t *Buffer, uint32_t Stride, uint32_t Blocks, const AES_SCHEDULE *Schedule,
+                     const uint32_t (*Iv)[4], const uint32_t (*Whitening)[2])
+{
+    __m128i White[Lanes];
+    __m128i Chaining[Lanes];
+#pragma GCC unroll 8
+    for (uint32_t L = 0; L < Lanes; ++L) {
+        White[L] = WhiteningBlock(Whitening[L]);
+        Chaining[L] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(Iv[L]));
+    }
+    for (; Blocks > 0; --Blocks, Buffer += AES_BLOCK_SIZE) {
+#pragma GCC unroll 8
+        for (uint32_t L = 0; L < Lanes; ++L)
+            Chaining[L] = _mm_xor_si128(LoadBlock(Buffer + L * Stride), Chaining[L]);
+        LaneRounds<Encryption, Rounds>(Chaining, Schedule);
+#pragma GCC unroll 8
+        for (uint32_t L = 0; L < Lanes; ++L)
+            StoreBlock(Buffer + L * Stride, _mm_xor_si128(Chaining[L], White[L]));
+    }
+}
+
 // Returns the last unwhitened cipher block, the chaining value of the block after the group.
 // The blocks are stored last first, so each can still reload the cipher block before it: eight
 // copies kept in registers beside the eight lanes would not fit.
 template <int Rounds>
 inline __m128i DecryptLaneGroup(uint8_t *Buffer, const AES_SCHEDULE *Schedule, __m128i Chaining, __m128i White)
 {
-    __m128i Lanes[DecryptLanes];
+    __m128i Blocks[Lanes];
 #pragma GCC unroll 8
-    for (uint32_t L = 0; L < DecryptLanes; ++L)
-        Lanes[L] = _mm_xor_si128(LoadBlock(Buffer + L * AES_BLOCK_SIZE), White);
-    const __m128i Next = Lanes[DecryptLanes - 1];
-    DecryptLaneRounds<Rounds>(Lanes, Schedule);
+    for (uint32_t L = 0; L < Lanes; ++L)
+        Blocks[L] = _mm_xor_si128(LoadBlock(Buffer + L * AES_BLOCK_SIZE), White);
+    const __m128i Next = Blocks[Lanes - 1];
+    LaneRounds<Decryption, Rounds>(Blocks, Schedule);
 #pragma GCC unroll 8
-    for (uint32_t L = DecryptLanes - 1; L > 0; --L) {
+    for (uint32_t L = Lanes - 1; L > 0; --L) {
         const __m128i Before = _mm_xor_si128(LoadBlock(Buffer + (L - 1) * AES_BLOCK_SIZE), White);
-        StoreBlock(Buffer + L * AES_BLOCK_SIZE, _mm_xor_si128(Lanes[L], Before));
+        StoreBlock(Buffer + L * AES_BLOCK_SIZE, _mm_xor_si128(Blocks[L], Before));
     }
-    StoreBlock(Buffer, _mm_xor_si128(Lanes[0], Chaining));
+    StoreBlock(Buffer, _mm_xor_si128(Blocks[0], Chaining));
     return Next;
 }
 
@@ -122,7 +147,7 @@ void DecryptCbc(uint8_t *Buffer, uint32_t Blocks, const AES_SCHEDULE *Schedule, 
 {
     const __m128i White = WhiteningBlock(Whitening);
     __m128i Chaining = _mm_loadu_si128(reinterpret_cast<const __m128i *>(Iv));
-    for (; Blocks >= DecryptLanes; Blocks -= DecryptLanes, Buffer += DecryptLanes * AES_BLOCK_SIZE)
+    for (; Blocks >= Lanes; Blocks -= Lanes, Buffer += Lanes * AES_BLOCK_SIZE)
         Chaining = DecryptLaneGroup<Rounds>(Buffer, Schedule, Chaining, White);
     for (; Blocks > 0; --Blocks, Buffer += AES_BLOCK_SIZE) {
         const __m128i Cipher = _mm_xor_si128(LoadBlock(Buffer), White);
@@ -162,6 +187,14 @@ void AesNiEncryptCbc(uint8_t *Buffer, uint32_t Blocks, const AES_SCHEDULE *Sched
 {
     WithRounds(Schedule->Rounds,
                [&](auto R) { EncryptCbc<decltype(R)::value>(Buffer, Blocks, Schedule, Iv, Whitening); });
+}
+
+void AesNiEncryptCbcLanes(uint8_t *Buffer, uint32_t Stride, uint32_t Blocks, const AES_SCHEDULE *Schedule,
+                          const uint32_t (*Iv)[4], const uint32_t (*Whitening)[2])
+{
+    WithRounds(Schedule->Rounds, [&](auto R) {
+        EncryptCbcLanes<decltype(R)::value>(Buffer, Stride, Blocks, Schedule, Iv, Whitening);
+    });
 }
 
 void AesNiDecryptCbc(uint8_t *Buffer, uint32_t Blocks, const AES_SCHEDULE *Schedule, const uint32_t *Iv,

@@ -14,5 +14,11 @@ void AesNiDecryptBlock(const uint8_t *In, uint8_t *Out, const AES_SCHEDULE *Sche
 // before it.
 void AesNiEncryptCbc(uint8_t *Buffer, uint32_t Blocks, const AES_SCHEDULE *Schedule, const uint32_t *Iv,
                      const uint32_t *Whitening);
+// The same encryption over AESNI_LANES buffers at once, buffer L at Buffer + L * Stride with
+// its own IV and whitening: eight independent chains keep the instruction's pipeline full,
+// where one chain waits out every block's latency.
+#define AESNI_LANES 8
+void AesNiEncryptCbcLanes(uint8_t *Buffer, uint32_t Stride, uint32_t Blocks, const AES_SCHEDULE *Schedule,
+                          const uint32_t (*Iv)[4], const uint32_t (*Whitening)[2]);
 void AesNiDecryptCbc(uint8_t *Buffer, uint32_t Blocks, const AES_SCHEDULE *Schedule, const uint32_t *Iv,
                      const uint32_t *Whitening);

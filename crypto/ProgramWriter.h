@@ -27,3 +27,7 @@ PCRYPTO_CONTEXT Fmt_InitVolumeHeader(uint8_t *HeaderBuffer, int ChainId, const c
 // *FillCount; a full buffer goes to the target in one write. 0 when that write fails or is short.
 int WriteEncryptedSector(HANDLE Target, const uint8_t *Sector, uint8_t *WriteBuffer, uint32_t *FillCount,
                          uint64_t *SectorNumber, PCRYPTO_CONTEXT Context);
+// The same for Count sectors in a row, encrypted together as far as the buffer has room: the
+// processor's AES encrypts several sectors side by side.
+int WriteEncryptedSectors(HANDLE Target, const uint8_t *Sectors, uint32_t Count, uint8_t *WriteBuffer,
+                          uint32_t *FillCount, uint64_t *SectorNumber, PCRYPTO_CONTEXT Context);

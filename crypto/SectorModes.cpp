@@ -16,12 +16,46 @@ static void EncryptSectorPerCipher(uint8_t *Sector, uint64_t SectorNumber, const
     }
 }
 
+static bool IsAesAloneOnInstructions(int ChainId)
+{
+    return GetFirstChainCipher(ChainId) == CIPHER_AES && GetLastChainCipher(ChainId) == CIPHER_AES &&
+           GetAesCode() == AesCodeInstructions;
+}
+
+// AES alone on the processor's instructions. Every sector is a CBC chain of its own, so eight
+// sectors go through the cipher side by side; gives how many it encrypted, the sectors of a last
+// group shorter than eight are left to the one-sector path.
+static uint32_t EncryptAesSectorsInLanes(uint8_t *Buffer, uint64_t FirstSector, uint32_t SectorCount,
+                                         const uint8_t *Schedules, const uint8_t *IvSeed)
+{
+    const AES_SCHEDULE *Schedule = reinterpret_cast<const AES_SCHEDULE *>(Schedules);
+    uint32_t Iv[AESNI_LANES][MAX_CIPHER_BLOCK_WORDS];
+    uint32_t Whitening[AESNI_LANES][2];
+    uint32_t Done = 0;
+    for (; SectorCount - Done >= AESNI_LANES; Done += AESNI_LANES) {
+        for (uint32_t L = 0; L < AESNI_LANES; L++)
+            InitSectorIv(IvSeed, FirstSector + Done + L, AES_BLOCK_SIZE, Iv[L], Whitening[L]);
+        AesNiEncryptCbcLanes(Buffer + Done * SECTOR_SIZE, SECTOR_SIZE, SECTOR_SIZE / AES_BLOCK_SIZE, Schedule, Iv,
+                             Whitening);
+    }
+    return Done;
+}
+
+static uint32_t EncryptSectorsInLanes(uint8_t *Buffer, uint64_t FirstSector, uint32_t SectorCount,
+                                      const uint8_t *Schedules, const uint8_t *IvSeed, int ChainId)
+{
+    if (!IsAesAloneOnInstructions(ChainId))
+        return 0;
+    return EncryptAesSectorsInLanes(Buffer, FirstSector, SectorCount, Schedules, IvSeed);
+}
+
 #ifdef KORV_PROGRAM_BUILD
 
 void EncryptSectors(uint8_t *Buffer, uint64_t FirstSector, uint32_t SectorCount, const uint8_t *Schedules,
                     const uint8_t *IvSeed, int ChainId)
 {
-    for (uint32_t i = 0; i < SectorCount; i++, Buffer += SECTOR_SIZE)
+    uint32_t i = EncryptSectorsInLanes(Buffer, FirstSector, SectorCount, Schedules, IvSeed, ChainId);
+    for (Buffer += i * SECTOR_SIZE; i < SectorCount; i++, Buffer += SECTOR_SIZE)
         EncryptSectorPerCipher(Buffer, FirstSector + i, Schedules, IvSeed, ChainId);
 }
 
@@ -84,8 +118,9 @@ static void TransformSectors(uint8_t *Buffer, uint64_t FirstSector, uint32_t Sec
 void EncryptSectors(uint8_t *Buffer, uint64_t FirstSector, uint32_t SectorCount, const uint8_t *Schedules,
                     const uint8_t *IvSeed, int ChainId)
 {
-    TransformSectors(Buffer, FirstSector, SectorCount, Schedules, IvSeed, ChainId, EncryptSectorPerCipher,
-                     EncryptSectorWholeChain);
+    const uint32_t Done = EncryptSectorsInLanes(Buffer, FirstSector, SectorCount, Schedules, IvSeed, ChainId);
+    TransformSectors(Buffer + Done * SECTOR_SIZE, FirstSector + Done, SectorCount - Done, Schedules, IvSeed, ChainId,
+                     EncryptSectorPerCipher, EncryptSectorWholeChain);
 }
 
 // AES alone on the processor's instructions. A sector's whitening goes into its first block
@@ -104,12 +139,6 @@ static void DecryptAesSectorsIvAhead(uint8_t *Buffer, uint64_t FirstSector, uint
             InitSectorIv(IvSeed, FirstSector + i + 1, AES_BLOCK_SIZE, Iv[Next], Whitening[Next]);
         AesNiDecryptCbc(Buffer, SECTOR_SIZE / AES_BLOCK_SIZE, Schedule, Iv[This], Whitening[This]);
     }
-}
-
-static bool IsAesAloneOnInstructions(int ChainId)
-{
-    return GetFirstChainCipher(ChainId) == CIPHER_AES && GetLastChainCipher(ChainId) == CIPHER_AES &&
-           GetAesCode() == AesCodeInstructions;
 }
 
 void DecryptSectors(uint8_t *Buffer, uint64_t FirstSector, uint32_t SectorCount, const uint8_t *Schedules,

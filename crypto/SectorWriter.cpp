@@ -13,19 +13,31 @@ static int FlushWriteBuffer(HANDLE Target, uint8_t *WriteBuffer, uint32_t *FillC
     return 1;
 }
 
+int WriteEncryptedSectors(HANDLE Target, const uint8_t *Sectors, uint32_t Count, uint8_t *WriteBuffer,
+                          uint32_t *FillCount, uint64_t *SectorNumber, PCRYPTO_CONTEXT Context)
+{
+    // A buffer left full by a failed write has no room; never write past its end.
+    if (Count > 0 && *FillCount > SECTOR_WRITE_BUFFER_SIZE - SECTOR_SIZE)
+        return 0;
+    while (Count > 0) {
+        const uint32_t Room = (SECTOR_WRITE_BUFFER_SIZE - *FillCount) / SECTOR_SIZE;
+        const uint32_t Taken = Count < Room ? Count : Room;
+        uint8_t *Slot = WriteBuffer + *FillCount;
+        // The caller's sectors stay plain: some callers write the same sector more than once.
+        memcpy(Slot, Sectors, Taken * SECTOR_SIZE);
+        EncryptSectors(Slot, *SectorNumber, Taken, Context->KeySchedules, Context->IvSeed, Context->ChainId);
+        *SectorNumber += Taken;
+        *FillCount += Taken * SECTOR_SIZE;
+        Sectors += Taken * SECTOR_SIZE;
+        Count -= Taken;
+        if (*FillCount >= SECTOR_WRITE_BUFFER_SIZE && !FlushWriteBuffer(Target, WriteBuffer, FillCount))
+            return 0;
+    }
+    return 1;
+}
+
 int WriteEncryptedSector(HANDLE Target, const uint8_t *Sector, uint8_t *WriteBuffer, uint32_t *FillCount,
                          uint64_t *SectorNumber, PCRYPTO_CONTEXT Context)
 {
-    // A buffer left full by a failed write has no room; never write past its end.
-    if (*FillCount > SECTOR_WRITE_BUFFER_SIZE - SECTOR_SIZE)
-        return 0;
-    const uint64_t Number = (*SectorNumber)++;
-    uint8_t *Slot = WriteBuffer + *FillCount;
-    // The caller's sector stays plain: some callers write the same sector more than once.
-    memcpy(Slot, Sector, SECTOR_SIZE);
-    EncryptSectors(Slot, Number, 1, Context->KeySchedules, Context->IvSeed, Context->ChainId);
-    *FillCount += SECTOR_SIZE;
-    if (*FillCount >= SECTOR_WRITE_BUFFER_SIZE)
-        return FlushWriteBuffer(Target, WriteBuffer, FillCount);
-    return 1;
+    return WriteEncryptedSectors(Target, Sector, 1, WriteBuffer, FillCount, SectorNumber, Context);
 }

@@ -18,6 +18,9 @@
 #define SIMULATED_STEP_MS 200
 #define LAST_FILL_POSITION 36
 #define THROWAWAY_KEY_SIZE 256
+// A full fill encrypts this many sectors at a time: the processor's AES encrypts eight sectors
+// side by side.
+#define FILL_GROUP_SECTORS 8
 
 BOOL WriteCreationBytes(HANDLE Target, const uint8_t *Bytes, uint32_t Length)
 {
@@ -28,12 +31,17 @@ BOOL WriteCreationBytes(HANDLE Target, const uint8_t *Bytes, uint32_t Length)
     return Written == Length;
 }
 
-BOOL WriteCreationSector(DATA_AREA_FILL *Fill, const uint8_t *Sector)
+BOOL WriteCreationSectors(DATA_AREA_FILL *Fill, const uint8_t *Sectors, uint32_t Count)
 {
     if (CreationCancelled)
         return FALSE;
-    return WriteEncryptedSector(Fill->Target, Sector, Fill->WriteBuffer, &Fill->FillCount, &Fill->SectorNumber,
-                                Fill->Context);
+    return WriteEncryptedSectors(Fill->Target, Sectors, Count, Fill->WriteBuffer, &Fill->FillCount,
+                                 &Fill->SectorNumber, Fill->Context);
+}
+
+BOOL WriteCreationSector(DATA_AREA_FILL *Fill, const uint8_t *Sector)
+{
+    return WriteCreationSectors(Fill, Sector, 1);
 }
 
 static uint64_t ProgressStep(const DATA_AREA_FILL *Fill)
@@ -93,29 +101,51 @@ static BOOL LoadThrowawayKey(PCRYPTO_CONTEXT Context, uint8_t *Sector)
     return Ok;
 }
 
-// Each sector written is the encryption of the one before, so no two sectors repeat.
-static void TakeLastWritten(const DATA_AREA_FILL *Fill, uint8_t *Sector)
+// Each group of sectors written is the encryption of the group before, so no two sectors
+// repeat. The first group is one random sector eight times over: each sector's own IV sets the
+// copies apart.
+static void TakeLastWritten(const DATA_AREA_FILL *Fill, uint8_t *Group, uint32_t Count)
 {
     const uint32_t End = Fill->FillCount > 0 ? Fill->FillCount : SECTOR_WRITE_BUFFER_SIZE;
-    memcpy(Sector, Fill->WriteBuffer + End - SECTOR_BYTES, SECTOR_BYTES);
+    memcpy(Group, Fill->WriteBuffer + End - Count * SECTOR_BYTES, Count * SECTOR_BYTES);
+}
+
+// A group ends where the write buffer does, so the group written is still whole in it.
+static uint32_t GroupSize(const DATA_AREA_FILL *Fill, uint64_t SectorsLeft)
+{
+    uint32_t Count = (SECTOR_WRITE_BUFFER_SIZE - Fill->FillCount) / SECTOR_BYTES;
+    if (Count > FILL_GROUP_SECTORS)
+        Count = FILL_GROUP_SECTORS;
+    return SectorsLeft < Count ? static_cast<uint32_t>(SectorsLeft) : Count;
+}
+
+static void RepeatFirstSector(uint8_t *Group)
+{
+    for (uint32_t i = 1; i < FILL_GROUP_SECTORS; i++)
+        memcpy(Group + i * SECTOR_BYTES, Group, SECTOR_BYTES);
 }
 
 static int FillRandom(DATA_AREA_FILL *Fill)
 {
-    uint8_t Sector[SECTOR_BYTES];
-    if (!LoadThrowawayKey(Fill->Context, Sector))
+    uint8_t Group[FILL_GROUP_SECTORS * SECTOR_BYTES];
+    if (!LoadThrowawayKey(Fill->Context, Group))
         return FILL_NO_RANDOM;
+    RepeatFirstSector(Group);
     const uint64_t Step = ProgressStep(Fill);
     const DWORD Start = GetTickCount();
-    for (uint64_t Done = 0; Done < Fill->SectorCount; Done++) {
-        if (Done % Step == 0) {
+    uint64_t NextPost = 0;
+    for (uint64_t Done = 0; Done < Fill->SectorCount;) {
+        const uint32_t Count = GroupSize(Fill, Fill->SectorCount - Done);
+        // The same positions as sector by sector: one at every step the group covers.
+        for (; NextPost < Done + Count; NextPost += Step) {
             PostPosition(Fill);
-            PostSpeed(Done, Fill->SectorCount - Done, Start);
+            PostSpeed(NextPost, Fill->SectorCount - NextPost, Start);
         }
-        if (!WriteCreationSector(Fill, Sector))
+        if (!WriteCreationSectors(Fill, Group, Count))
             return FILL_SECTOR_WRITE_FAILED;
-        TakeLastWritten(Fill, Sector);
-        Fill->SectorsDone = Done + 1;
+        TakeLastWritten(Fill, Group, Count);
+        Done += Count;
+        Fill->SectorsDone = Done;
     }
     PostCreationMessage(WM_VOLCREATE_TIMELEFT, 0);
     if (Fill->FillCount > 0 && !WriteCreationBytes(Fill->Target, Fill->WriteBuffer, Fill->FillCount))

@@ -35,5 +35,7 @@ int FillDataArea(DATA_AREA_FILL *Fill);
 // Writes Length bytes at the target's position unless the creation was cancelled; TRUE only
 // when every byte went.
 BOOL WriteCreationBytes(HANDLE Target, const uint8_t *Bytes, uint32_t Length);
-// WriteEncryptedSector, stopped by the cancel like every other write of the creation.
+// WriteEncryptedSector and WriteEncryptedSectors, stopped by the cancel like every other write
+// of the creation.
 BOOL WriteCreationSector(DATA_AREA_FILL *Fill, const uint8_t *Sector);
+BOOL WriteCreationSectors(DATA_AREA_FILL *Fill, const uint8_t *Sectors, uint32_t Count);

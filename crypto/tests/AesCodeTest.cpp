@@ -98,6 +98,26 @@ TEST_F(BothAesCodes, AesBuffersOfEveryLengthMatch)
     }
 }
 
+// Runs of every count up to past three groups of eight sectors, from sector numbers that carry
+// into the high word within a run: the instructions' groups of sectors side by side and the
+// sectors after them must be what the table code writes one sector at a time, and decrypt back.
+TEST_F(BothAesCodes, AesSectorRunsOfEveryCountMatch)
+{
+    const Bytes key = RandomBytes(random, MAX_CHAIN_KEY_SIZE), seed = RandomBytes(random, 32);
+    Bytes schedules(MAX_CHAIN_SCHEDULE_SIZE);
+    InitChainKeys(1, key.data(), schedules.data());
+    for (uint32_t count = 0; count <= 3 * 8 + 7; ++count) {
+        const uint64_t first = 0xFFFFFFFFull - count / 2;
+        SCOPED_TRACE(std::to_string(count) + " sectors from " + std::to_string(first));
+        const Bytes plain = RandomBytes(random, count * SECTOR_SIZE);
+        auto encrypt = [&](uint8_t *b) { EncryptSectors(b, first, count, schedules.data(), seed.data(), 1); };
+        auto decrypt = [&](uint8_t *b) { DecryptSectors(b, first, count, schedules.data(), seed.data(), 1); };
+        ExpectSameBytes(plain, encrypt);
+        const Bytes sealed = WithCode(AesCodeInstructions, plain, encrypt);
+        ASSERT_EQ(WithCode(AesCodeTables, sealed, decrypt), plain);
+    }
+}
+
 class BothAesCodesEveryChain : public BothAesCodes, public testing::WithParamInterface<int> {};
 
 // Sector numbers anywhere in 64 bits, runs of one to nine sectors, and text that decrypts

@@ -5,6 +5,7 @@
 #include "engine/VolumeCreation.h"
 
 #include <fstream>
+#include <set>
 #include <tuple>
 
 namespace {
@@ -83,6 +84,25 @@ TEST_P(ContainerCreation, HoldsAnEmptyFatVolumeThatTheDriverOpensAndFsckAccepts)
     EXPECT_EQ(values_of(WM_VOLCREATE_TIMELEFT).back(), 0u);
     std::filesystem::remove(container);
     std::filesystem::remove(image);
+}
+
+// A full fill writes its sectors in groups, each the encryption of the group before: no sector
+// of the data area may repeat another, within a group or across groups and write buffers.
+TEST_F(CreationTest, FullFillRepeatsNoSectorOfTheDataArea)
+{
+    CDriverClient client;
+    for (const Cipher &cipher : ciphers) {
+        SCOPED_TRACE(cipher.name);
+        ASSERT_TRUE(client.CreateVolume("C:\\full.qvd", TRUE, 4 * mib, cipher.name, "pw", CREATION_FS_FAT, FALSE));
+        constexpr size_t tail_sectors = 2 * mib / 512;
+        auto tail = read_at(linux_path("full.qvd"), 2 * mib, tail_sectors * 512);
+        std::set<std::vector<uint8_t>> distinct;
+        for (size_t i = 0; i < tail_sectors; i++)
+            distinct.emplace(tail.begin() + static_cast<std::ptrdiff_t>(i * 512),
+                             tail.begin() + static_cast<std::ptrdiff_t>((i + 1) * 512));
+        EXPECT_EQ(distinct.size(), tail_sectors);
+        std::filesystem::remove(linux_path("full.qvd"));
+    }
 }
 
 // The structures as they land in the volume, read back through the driver's decryption.
