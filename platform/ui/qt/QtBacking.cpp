@@ -1,8 +1,8 @@
-#include "ui/qt/MenuPeers.h"
 #include "ui/qt/QtBacking.h"
 
 #include "ui/qt/DispatcherWait.h"
 #include "ui/qt/GdiPainting.h"
+#include "ui/qt/MenuPeers.h"
 #include "ui/qt/PeerFactory.h"
 #include "ui/qt/PeerPlace.h"
 #include "ui/qt/WidgetsApplication.h"

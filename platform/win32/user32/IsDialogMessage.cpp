@@ -105,7 +105,7 @@ bool handle_key(HWND dialog, HWND focus, MSG *message, LRESULT code)
     case VK_TAB:
         if (code & DLGC_WANTTAB)
             return false;
-        SendMessageA(dialog, WM_NEXTDLGCTL, shift_is_down(), FALSE);
+        SendMessageA(dialog, WM_NEXTDLGCTL, key_is_down(VK_SHIFT), FALSE);
         return true;
     case VK_LEFT:
     case VK_UP:
