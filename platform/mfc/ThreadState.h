@@ -1,0 +1,56 @@
+// What the framework keeps per thread: the handle maps, the window being created, the message
+// being handled and the thread's CWinThread.
+#pragma once
+
+#include <afxwin.h>
+
+#include <memory>
+#include <unordered_map>
+
+namespace mfc {
+
+// Handles and their objects: the permanent ones the program made or attached, and temporary
+// ones the framework made for foreign handles, freed at idle time.
+template <typename Handle, typename Object> class HandleMap {
+public:
+    Object *find_permanent(Handle handle) const
+    {
+        auto at = permanent_.find(handle);
+        return at == permanent_.end() ? nullptr : at->second;
+    }
+    Object *from_handle(Handle handle, Handle Object::*member)
+    {
+        if (!handle)
+            return nullptr;
+        if (Object *object = find_permanent(handle))
+            return object;
+        auto &temporary = temporary_[handle];
+        if (!temporary) {
+            temporary = std::make_unique<Object>();
+            (*temporary).*member = handle;
+        }
+        return temporary.get();
+    }
+    void add(Handle handle, Object *object) { permanent_[handle] = object; }
+    void remove(Handle handle) { permanent_.erase(handle); }
+    void delete_temporaries() { temporary_.clear(); }
+
+private:
+    std::unordered_map<Handle, Object *> permanent_;
+    std::unordered_map<Handle, std::unique_ptr<Object>> temporary_;
+};
+
+struct ThreadState {
+    HandleMap<HWND, CWnd> windows;
+    HandleMap<HDC, CDC> dcs;
+    HandleMap<HMENU, CMenu> menus;
+    // The object whose window CreateEx is making, until its first message arrives.
+    CWnd *creating = nullptr;
+    // The message the innermost handler works on, for Default.
+    MSG current{};
+    CWinThread *thread = nullptr;
+};
+
+ThreadState &thread_state();
+
+} // namespace mfc
