@@ -30,8 +30,10 @@ LPTSTR arguments_of(LPTSTR command_line)
 
 CWinApp::CWinApp(LPCTSTR lpszAppName)
 {
-    if (lpszAppName)
+    if (lpszAppName) {
         m_strAppName = lpszAppName;
+        m_pszAppName = m_strAppName;
+    }
     the_app.store(this);
 }
 
