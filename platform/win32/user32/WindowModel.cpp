@@ -3,6 +3,7 @@
 #include "win32/user32/StationDelivery.h"
 #include "win32/user32/StationLink.h"
 #include "win32/user32/SystemMetrics.h"
+#include "win32/user32/controls/SystemClasses.h"
 
 #include <algorithm>
 #include <cctype>
@@ -58,6 +59,7 @@ WindowModel::WindowModel()
     desktop->life = Life::alive;
     windows_[serial_of_window(desktop->handle)] = desktop;
     desktop_ = desktop;
+    register_system_classes(*this);
 }
 
 std::shared_ptr<Window> WindowModel::find(HWND handle) const

@@ -1,0 +1,49 @@
+#include "win32/user32/controls/Control.h"
+
+#include "win32/user32/Backing.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace win32::ui {
+
+DWORD style_of(HWND control)
+{
+    return static_cast<DWORD>(GetWindowLongPtrA(control, GWL_STYLE));
+}
+
+void notify_parent(HWND control, WORD code)
+{
+    HWND parent = GetParent(control);
+    if (parent == nullptr)
+        return;
+    auto id = static_cast<WORD>(GetDlgCtrlID(control));
+    SendMessageA(parent, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
+}
+
+void show_changed(HWND control)
+{
+    if (IsWindow(control))
+        backing().control_changed(control);
+}
+
+bool inside_client(HWND control, LPARAM point)
+{
+    RECT client{};
+    GetClientRect(control, &client);
+    int x = GET_X_LPARAM(point);
+    int y = GET_Y_LPARAM(point);
+    return x >= client.left && x < client.right && y >= client.top && y < client.bottom;
+}
+
+LRESULT copy_text(const std::string &text, WPARAM room, LPSTR buffer)
+{
+    if (room == 0 || buffer == nullptr)
+        return 0;
+    std::size_t length = std::min<std::size_t>(text.size(), room - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+    return static_cast<LRESULT>(length);
+}
+
+} // namespace win32::ui

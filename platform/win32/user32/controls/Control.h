@@ -1,0 +1,20 @@
+// What every standard control does alike: tell its parent, tell the backing, read its style.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace win32::ui {
+
+DWORD style_of(HWND control);
+// WM_COMMAND to the parent with the control's id and the notification code.
+void notify_parent(HWND control, WORD code);
+// The peer shows the control's state again; nothing once the control is gone.
+void show_changed(HWND control);
+// A mouse message's point lies in the control's client area.
+bool inside_client(HWND control, LPARAM point);
+// WM_GETTEXT's contract over a control's own text: the length copied, always terminated.
+LRESULT copy_text(const std::string &text, WPARAM room, LPSTR buffer);
+
+} // namespace win32::ui

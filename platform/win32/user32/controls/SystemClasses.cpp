@@ -1,0 +1,18 @@
+#include "win32/user32/controls/SystemClasses.h"
+
+#include "win32/user32/WindowModel.h"
+
+namespace win32::ui {
+
+void register_system_classes(WindowModel &model)
+{
+    for (const SystemClass *system : {&button_class}) {
+        auto window_class = std::make_shared<WindowClass>();
+        window_class->name = system->name;
+        window_class->style = system->style | CS_GLOBALCLASS;
+        window_class->procedure = system->procedure;
+        model.register_class(std::move(window_class));
+    }
+}
+
+} // namespace win32::ui
