@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -87,6 +88,31 @@ void DDX_Check(CDataExchange *pDX, int nIDC, int &value)
         value = static_cast<int>(::SendMessageA(control, BM_GETCHECK, 0, 0));
     else
         ::SendMessageA(control, BM_SETCHECK, static_cast<WPARAM>(value), 0);
+}
+
+// The radio buttons of the group that starts with the first: up to the next control that starts
+// a group of its own.
+std::vector<HWND> radio_group(HWND first)
+{
+    std::vector<HWND> group;
+    for (HWND at = first; at && (at == first || !(::GetWindowLongA(at, GWL_STYLE) & WS_GROUP));
+         at = ::GetWindow(at, GW_HWNDNEXT))
+        if (::SendMessageA(at, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
+            group.push_back(at);
+    return group;
+}
+
+void DDX_Radio(CDataExchange *pDX, int nIDC, int &value)
+{
+    std::vector<HWND> group = radio_group(pDX->PrepareCtrl(nIDC));
+    if (pDX->m_bSaveAndValidate)
+        value = -1;
+    for (size_t index = 0; index < group.size(); ++index) {
+        if (!pDX->m_bSaveAndValidate)
+            ::SendMessageA(group[index], BM_SETCHECK, static_cast<int>(index) == value ? BST_CHECKED : BST_UNCHECKED, 0);
+        else if (::SendMessageA(group[index], BM_GETCHECK, 0, 0) == BST_CHECKED)
+            value = static_cast<int>(index);
+    }
 }
 
 void DDX_Control(CDataExchange *pDX, int nIDC, CWnd &rControl)

@@ -26,6 +26,8 @@ void DDX_Text(CDataExchange *pDX, int nIDC, int &value);
 // DWORD is UINT here, so this one serves both.
 void DDX_Text(CDataExchange *pDX, int nIDC, UINT &value);
 void DDX_Check(CDataExchange *pDX, int nIDC, int &value);
+// nIDC is the first radio button of a group; the value is the index of the checked one, -1 for none.
+void DDX_Radio(CDataExchange *pDX, int nIDC, int &value);
 // The control's object takes the control's messages from the first exchange on.
 void DDX_Control(CDataExchange *pDX, int nIDC, CWnd &rControl);
 void DDV_MaxChars(CDataExchange *pDX, const CString &value, int nChars);

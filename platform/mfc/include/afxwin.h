@@ -260,6 +260,8 @@ public:
     operator HMENU() const { return m_hMenu; }
 };
 
+#include "afxcontrols.h"
+
 // A thread with its own message loop: the application's first thread, or one AfxBeginThread
 // starts.
 class CWinThread : public CCmdTarget {
