@@ -238,16 +238,7 @@ class CScrollBar : public CWnd {
     DECLARE_DYNAMIC(CScrollBar)
 };
 
-// A device context as the handlers get it: the handle, no drawing of its own yet.
-class CDC : public CObject {
-    DECLARE_DYNAMIC(CDC)
-public:
-    HDC m_hDC = nullptr;
-
-    static CDC *FromHandle(HDC hDC);
-    HDC GetSafeHdc() const { return m_hDC; }
-    operator HDC() const { return m_hDC; }
-};
+#include "afxgdi.h"
 
 // A menu as the handlers get it: the handle.
 class CMenu : public CObject {
