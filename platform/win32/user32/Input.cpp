@@ -22,6 +22,7 @@ struct InputState {
 };
 
 thread_local bool shift_down = false;
+thread_local bool control_down = false;
 
 InputState &input()
 {
@@ -82,13 +83,22 @@ namespace win32::ui {
 
 void follow_taken_key(const MSG &taken)
 {
-    if ((taken.message == WM_KEYDOWN || taken.message == WM_KEYUP) && taken.wParam == VK_SHIFT)
+    if (taken.message != WM_KEYDOWN && taken.message != WM_KEYUP)
+        return;
+    if (taken.wParam == VK_SHIFT)
         shift_down = taken.message == WM_KEYDOWN;
+    if (taken.wParam == VK_CONTROL)
+        control_down = taken.message == WM_KEYDOWN;
 }
 
 bool shift_is_down()
 {
     return shift_down;
+}
+
+bool control_is_down()
+{
+    return control_down;
 }
 
 BOOL deliver_input(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -134,7 +144,10 @@ BOOL WINAPI TranslateMessage(const MSG *lpMsg)
 {
     if (lpMsg == nullptr || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN))
         return FALSE;
-    auto character = character_of(lpMsg->wParam, win32::ui::shift_is_down());
+    // With Ctrl a letter types its control character, which edit controls take as Ctrl+C and kin.
+    bool control_letter = win32::ui::control_is_down() && lpMsg->wParam >= 'A' && lpMsg->wParam <= 'Z';
+    auto character = control_letter ? std::optional<char>(static_cast<char>(lpMsg->wParam - 'A' + 1))
+                                    : character_of(lpMsg->wParam, win32::ui::shift_is_down());
     if (!character)
         return FALSE;
     MSG typed = *lpMsg;

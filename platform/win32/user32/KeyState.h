@@ -9,5 +9,6 @@ namespace win32::ui {
 
 void follow_taken_key(const MSG &taken);
 bool shift_is_down();
+bool control_is_down();
 
 } // namespace win32::ui

@@ -22,12 +22,6 @@ struct ButtonState {
     HANDLE icon = nullptr;
 };
 
-ControlStates<ButtonState> &states()
-{
-    static ControlStates<ButtonState> all;
-    return all;
-}
-
 DWORD kind_of(HWND button)
 {
     return style_of(button) & BS_TYPEMASK;
@@ -349,25 +343,11 @@ LRESULT handle(HWND button, ButtonState &state, UINT message, WPARAM wParam, LPA
     }
 }
 
-LRESULT CALLBACK button_procedure(HWND button, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_NCCREATE)
-        states().make(button);
-    auto state = states().find(button);
-    if (!state)
-        return DefWindowProcA(button, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        states().forget(button);
-        return DefWindowProcA(button, message, wParam, lParam);
-    }
-    return handle(button, *state, message, wParam, lParam);
-}
-
 } // namespace
 
 namespace win32::ui {
 
-const SystemClass button_class{"Button", CS_DBLCLKS | CS_PARENTDC, button_procedure};
+const SystemClass button_class{"Button", CS_DBLCLKS | CS_PARENTDC, control_procedure<ButtonState, handle>};
 
 } // namespace win32::ui
 

@@ -40,4 +40,29 @@ private:
     std::unordered_map<HWND, std::shared_ptr<State>> states_;
 };
 
+template <class State>
+ControlStates<State> &states_of()
+{
+    static ControlStates<State> all;
+    return all;
+}
+
+// A control's window procedure: its state found for `handle`, which answers every message the
+// window gets between WM_NCCREATE and WM_NCDESTROY.
+template <class State, LRESULT (*handle)(HWND, State &, UINT, WPARAM, LPARAM)>
+LRESULT CALLBACK control_procedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto &states = states_of<State>();
+    if (message == WM_NCCREATE)
+        states.make(control);
+    auto state = states.find(control);
+    if (!state)
+        return DefWindowProcA(control, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        states.forget(control);
+        return DefWindowProcA(control, message, wParam, lParam);
+    }
+    return handle(control, *state, message, wParam, lParam);
+}
+
 } // namespace win32::ui

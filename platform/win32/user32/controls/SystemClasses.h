@@ -16,6 +16,9 @@ struct SystemClass {
 
 // Each is constant-initialised, so the model may register them before any other start-up runs.
 extern const SystemClass button_class;
+extern const SystemClass edit_class;
+extern const SystemClass static_class;
+extern const SystemClass list_box_class;
 
 // Called once by the model as it is made, with nothing else able to reach it yet.
 void register_system_classes(WindowModel &model);
