@@ -75,6 +75,8 @@ public:
 // it before the first window is made.
 Backing &backing();
 void set_backing(Backing *backing);
+// Whether a backing other than the null one is in force.
+bool backing_installed();
 
 // Input from the backing: the message goes to the queue of the window's thread as a person's
 // mouse or keyboard would put it there, and counts as the last input (GetLastInputInfo).

@@ -1,5 +1,7 @@
 #include "win32/user32/MessageSink.h"
 
+#include "win32/user32/Backing.h"
+
 #include <windows.h>
 
 namespace win32::ui {
@@ -23,15 +25,24 @@ int MessageSink::default_answer(UINT style)
     }
 }
 
-int MessageSink::show(LPCSTR text, LPCSTR caption, UINT style)
+std::optional<int> MessageSink::record(LPCSTR text, LPCSTR caption, UINT style)
 {
     std::lock_guard guard(lock_);
     shown_.push_back({text ? text : "", caption ? caption : "Error", style});
-    if (answers_.empty())
+    if (answers_.empty()) {
+        if (shown_as_dialogs_.value_or(backing_installed()))
+            return std::nullopt;
         return default_answer(style);
+    }
     int answer = answers_.front();
     answers_.pop_front();
     return answer;
+}
+
+void MessageSink::show_boxes(std::optional<bool> shown)
+{
+    std::lock_guard guard(lock_);
+    shown_as_dialogs_ = shown;
 }
 
 void MessageSink::script_answers(std::vector<int> answers)
@@ -54,8 +65,3 @@ void MessageSink::clear()
 }
 
 } // namespace win32::ui
-
-int WINAPI MessageBoxA(HWND, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
-{
-    return win32::ui::MessageSink::instance().show(lpText, lpCaption, uType);
-}

@@ -72,6 +72,11 @@ Backing &backing()
     return chosen ? *chosen : null_backing;
 }
 
+bool backing_installed()
+{
+    return installed.load(std::memory_order_acquire) != nullptr;
+}
+
 void set_backing(Backing *backing)
 {
     installed.store(backing, std::memory_order_release);

@@ -232,3 +232,18 @@ HWND parent_of_child(const Window &window)
 }
 
 } // namespace win32::ui
+
+using namespace win32::ui;
+
+// The model draws no menu bar, so bMenu adds nothing.
+BOOL WINAPI AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL, DWORD dwExStyle)
+{
+    if (!lpRect) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    Frame frame = frame_of(dwStyle, dwExStyle);
+    *lpRect = {lpRect->left - frame.side, lpRect->top - frame.top, lpRect->right + frame.side,
+               lpRect->bottom + frame.side};
+    return TRUE;
+}
