@@ -252,6 +252,7 @@ public:
 };
 
 #include "afxcontrols.h"
+#include "afxdialog.h"
 
 // A thread with its own message loop: the application's first thread, or one AfxBeginThread
 // starts.
