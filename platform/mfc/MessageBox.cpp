@@ -22,6 +22,8 @@ std::string module_base_name()
 
 LPCTSTR AfxGetAppName()
 {
+    if (CWinApp *app = AfxGetApp(); app && app->m_pszAppName)
+        return app->m_pszAppName;
     static const std::string name = module_base_name();
     return name.c_str();
 }

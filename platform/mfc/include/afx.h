@@ -1,7 +1,8 @@
-// The framework's base classes the programs use: CString and the typed arrays.
+// The framework's base classes the programs use: CString, the typed arrays, CObject.
 #pragma once
 
 #include <windows.h>
 
 #include "afxstr.h"
 #include "afxcoll.h"
+#include "afxobject.h"

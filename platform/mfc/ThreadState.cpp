@@ -1,0 +1,11 @@
+#include "ThreadState.h"
+
+namespace mfc {
+
+ThreadState &thread_state()
+{
+    thread_local ThreadState state;
+    return state;
+}
+
+} // namespace mfc

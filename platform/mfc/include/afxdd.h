@@ -1,0 +1,34 @@
+// Dialog data exchange: DoDataExchange moves values between a window's controls and its
+// members in both directions, and checks them on the way in.
+#pragma once
+
+class CWnd;
+
+class CDataExchange {
+public:
+    BOOL m_bSaveAndValidate;
+    CWnd *m_pDlgWnd;
+
+    CDataExchange(CWnd *pDlgWnd, BOOL bSaveAndValidate) : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd) {}
+
+    // The control the next check speaks of.
+    HWND PrepareCtrl(int nIDC);
+    HWND PrepareEditCtrl(int nIDC) { return PrepareCtrl(nIDC); }
+    // A value failed its check: focus goes back to the last prepared control and the exchange
+    // stops; UpdateData answers FALSE.
+    [[noreturn]] void Fail();
+
+    HWND m_hWndLastControl = nullptr;
+};
+
+void DDX_Text(CDataExchange *pDX, int nIDC, CString &value);
+void DDX_Text(CDataExchange *pDX, int nIDC, int &value);
+// DWORD is UINT here, so this one serves both.
+void DDX_Text(CDataExchange *pDX, int nIDC, UINT &value);
+void DDX_Check(CDataExchange *pDX, int nIDC, int &value);
+// nIDC is the first radio button of a group; the value is the index of the checked one, -1 for none.
+void DDX_Radio(CDataExchange *pDX, int nIDC, int &value);
+// The control's object takes the control's messages from the first exchange on.
+void DDX_Control(CDataExchange *pDX, int nIDC, CWnd &rControl);
+void DDV_MaxChars(CDataExchange *pDX, const CString &value, int nChars);
+void DDV_MinMaxInt(CDataExchange *pDX, int value, int minVal, int maxVal);
