@@ -689,18 +689,6 @@ int WINAPI GetSystemMetrics(int nIndex);
 #define WM_UNDO 0x0304
 
 // Keys the controls move and edit by.
-#define VK_CONTROL 0x11
-#define VK_MENU 0x12
-#define VK_PRIOR 0x21
-#define VK_NEXT 0x22
-#define VK_END 0x23
-#define VK_HOME 0x24
-#define VK_LEFT 0x25
-#define VK_UP 0x26
-#define VK_RIGHT 0x27
-#define VK_DOWN 0x28
-#define VK_INSERT 0x2D
-#define VK_DELETE 0x2E
 #define VK_F4 0x73
 
 // WM_NCHITTEST's answers.
@@ -1133,8 +1121,6 @@ BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, i
                        HBRUSH hbrFlickerFreeDraw, UINT diFlags);
 
 // Images from files and resources.
-#define IMAGE_BITMAP 0
-#define IMAGE_ICON 1
 #define LR_DEFAULTCOLOR 0x00000000
 #define LR_MONOCHROME 0x00000001
 #define LR_LOADFROMFILE 0x00000010
@@ -1160,10 +1146,7 @@ HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
 HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad);
 
 // Menus.
-#define WM_SYSCOMMAND 0x0112
 #define WM_INITMENU 0x0116
-#define WM_INITMENUPOPUP 0x0117
-#define WM_MENUSELECT 0x011F
 #define WM_MENUCHAR 0x0120
 #define WM_UNINITMENUPOPUP 0x0125
 #define WM_ENTERMENULOOP 0x0211
@@ -1333,23 +1316,8 @@ int WINAPI CopyAcceleratorTableA(HACCEL hAccelSrc, LPACCEL lpAccelDst, int cAcce
 int WINAPI TranslateAcceleratorA(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg);
 
 // The keyboard: the state of a key as the thread's messages have told it, and as it is now.
-#define VK_CONTROL 0x11
-#define VK_MENU 0x12
-#define VK_CAPITAL 0x14
-#define VK_PRIOR 0x21
-#define VK_NEXT 0x22
-#define VK_END 0x23
-#define VK_HOME 0x24
-#define VK_LEFT 0x25
-#define VK_UP 0x26
-#define VK_RIGHT 0x27
-#define VK_DOWN 0x28
-#define VK_INSERT 0x2D
-#define VK_DELETE 0x2E
-#define VK_F1 0x70
 #define VK_F2 0x71
 #define VK_F3 0x72
-#define VK_F4 0x73
 #define VK_F5 0x74
 #define VK_F6 0x75
 #define VK_F7 0x76
@@ -1372,17 +1340,6 @@ SHORT WINAPI GetAsyncKeyState(int vKey);
 #define CTLCOLOR_STATIC 6
 
 // Notification codes a control sends its parent in WM_COMMAND's high word.
-#define EN_SETFOCUS 0x0100
-#define EN_KILLFOCUS 0x0200
-#define EN_CHANGE 0x0300
-#define EN_UPDATE 0x0400
-#define LBN_SELCHANGE 1
-#define LBN_DBLCLK 2
-#define CBN_SELCHANGE 1
-#define CBN_DBLCLK 2
-#define CBN_EDITCHANGE 5
-#define CBN_DROPDOWN 7
-#define CBN_SELENDOK 9
 
 typedef struct tagMINMAXINFO {
     POINT ptReserved;
