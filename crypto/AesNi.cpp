@@ -10,8 +10,12 @@
 
 #include <type_traits>
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("aes,sse4.1"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("aes,sse4.1")
+#endif
 
 namespace {
 
@@ -204,4 +208,8 @@ void AesNiDecryptCbc(uint8_t *Buffer, uint32_t Blocks, const AES_SCHEDULE *Sched
                [&](auto R) { DecryptCbc<decltype(R)::value>(Buffer, Blocks, Schedule, Iv, Whitening); });
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif

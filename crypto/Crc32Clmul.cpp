@@ -6,8 +6,12 @@
 
 #include <wmmintrin.h>
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("pclmul"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("pclmul")
+#endif
 
 namespace {
 
@@ -28,4 +32,8 @@ uint32_t Crc32WordClmul(uint32_t Word)
     return ~static_cast<uint32_t>(static_cast<unsigned long long>(_mm_cvtsi128_si64(Remainder)) >> 32);
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif

@@ -44,7 +44,7 @@ constexpr std::int16_t text_to_buttons = 10;
 constexpr std::uint16_t text_id = 0xFFFF;
 constexpr const char *box_face = "MS Shell Dlg";
 constexpr std::uint16_t box_points = 8;
-constexpr NameOrOrdinal button_class{0x0080, {}}, static_class{0x0082, {}};
+const NameOrOrdinal button_class{0x0080, {}}, static_class{0x0082, {}};
 // Text wraps at five eighths of the screen's width.
 constexpr int wrap_numerator = 5, wrap_denominator = 8;
 
