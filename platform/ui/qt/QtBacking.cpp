@@ -1,5 +1,6 @@
 #include "ui/qt/QtBacking.h"
 
+#include "ui/qt/ControlPeer.h"
 #include "ui/qt/DispatcherWait.h"
 #include "ui/qt/GdiPainting.h"
 #include "ui/qt/MenuPeers.h"
@@ -101,7 +102,10 @@ void QtBacking::make_top_level(QWidget &peer, const win32::ui::BackedWindow &win
 
 void QtBacking::place(HWND window, QWidget &peer)
 {
-    peer.setGeometry(peer_geometry(window, peer));
+    QRect geometry = peer_geometry(window, peer);
+    if (auto *part = dynamic_cast<TakesPartOfItsWindow *>(&peer))
+        geometry = part->part_of(geometry);
+    peer.setGeometry(geometry);
 }
 
 void QtBacking::window_created(const win32::ui::BackedWindow &window)
