@@ -57,6 +57,7 @@ QColor colour_of(int system_colour)
 } // namespace
 
 // What a child's default WM_NCPAINT would draw: its frame in the face colour, a line for WS_BORDER.
+// A top-level window's frame is the window system's; its menu bar's row lies under the bar.
 void WindowPeer::paint_frame(QPainter &painter, QPoint origin)
 {
     RECT client{};
@@ -64,7 +65,7 @@ void WindowPeer::paint_frame(QPainter &painter, QPoint origin)
     QRegion frame = QRegion(rect()).subtracted(QRect(origin, QSize(client.right, client.bottom)));
     painter.setClipRegion(frame);
     painter.fillRect(rect(), colour_of(COLOR_BTNFACE));
-    if (GetWindowLongA(window_, GWL_STYLE) & WS_BORDER) {
+    if (!isWindow() && (GetWindowLongA(window_, GWL_STYLE) & WS_BORDER)) {
         painter.setPen(colour_of(COLOR_WINDOWFRAME));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
