@@ -38,14 +38,6 @@ protected:
         return made;
     }
 
-    template <class Widget>
-    Widget &peer_as(HWND window)
-    {
-        auto *widget = dynamic_cast<Widget *>(&peer(window));
-        EXPECT_NE(widget, nullptr);
-        return *widget;
-    }
-
     static QListWidget *dropped_list(QComboBox &shown) { return shown.findChild<QListWidget *>(); }
 
     // The combo's notification codes its parent heard, in order.

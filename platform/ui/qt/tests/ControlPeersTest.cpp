@@ -27,14 +27,6 @@ protected:
         EXPECT_NE(made, nullptr);
         return made;
     }
-
-    template <class Widget>
-    Widget &peer_as(HWND window)
-    {
-        auto *widget = dynamic_cast<Widget *>(&peer(window));
-        EXPECT_NE(widget, nullptr);
-        return *widget;
-    }
 };
 
 TEST_F(ControlPeers, ButtonStylesGetTheirWidgets)

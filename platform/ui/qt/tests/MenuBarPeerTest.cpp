@@ -2,6 +2,7 @@
 // area, mirrored from the model's bar, and a person's click or Alt opening the model's popups so
 // that the window hears what Windows sends it.
 #include "BackedWindowFixture.h"
+#include "PopupDriving.h"
 
 #include "ui/qt/MenuPeers.h"
 
@@ -19,8 +20,6 @@ namespace {
 constexpr UINT id_open = 300;
 constexpr UINT id_wrap = 301;
 constexpr UINT id_help = 310;
-// Polls for the popup a millisecond apart, for as long as a slow machine could need.
-constexpr int popup_polls = 5000;
 
 class MenuBarPeer : public BackedWindowTest {
 protected:
@@ -33,25 +32,6 @@ protected:
         AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
         AppendMenuA(bar, MF_STRING | MF_GRAYED, id_help, "&Help");
         return bar;
-    }
-
-    // Runs `act` on the popup once Qt shows it, from within the model's menu loop.
-    static void when_popup_shows(std::function<void(QMenu &)> act, int polls_left = popup_polls)
-    {
-        QTimer::singleShot(polls_left == popup_polls ? 0 : 1, [act = std::move(act), polls_left]() mutable {
-            if (auto *shown = qobject_cast<QMenu *>(QApplication::activePopupWidget()); shown && shown->isVisible())
-                act(*shown);
-            else if (polls_left > 0)
-                when_popup_shows(std::move(act), polls_left - 1);
-        });
-    }
-
-    static QAction *action_named(QWidget &widget, const char *text)
-    {
-        for (QAction *action : widget.actions())
-            if (action->text() == QString::fromUtf8(text))
-                return action;
-        return nullptr;
     }
 
     static std::vector<UINT> menu_messages(HWND window)
