@@ -264,7 +264,8 @@ void QtBacking::repaint_requested(HWND window, const RECT &client_rect)
 HDC QtBacking::begin_paint(HWND window, const RECT &client_rect)
 {
     if (auto *peer = dynamic_cast<WindowPeer *>(peer_of(window)))
-        return peer->begin_paint(client_rect);
+        if (HDC dc = peer->begin_paint(client_rect))
+            return dc;
     return dc_that_draws_nowhere(window);
 }
 

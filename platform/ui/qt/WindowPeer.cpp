@@ -4,6 +4,7 @@
 #include "ui/qt/PeerPlace.h"
 
 #include <QPaintEvent>
+#include <QWindow>
 
 namespace ui::qt {
 
@@ -14,11 +15,21 @@ WindowPeer::WindowPeer(HWND window, QWidget *parent) : QWidget(parent), window_(
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
+bool WindowPeer::on_screen() const
+{
+    QWindow *shown = window()->windowHandle();
+    return isVisible() && shown && shown->isExposed();
+}
+
 HDC WindowPeer::begin_paint(const RECT &client_rect)
 {
     QRect area = qrect_of(client_rect);
     if (event_painter_)
         return make_painter_dc(*event_painter_, size());
+    // Nothing drawn before the window system shows the window would be seen: Qt paints all of
+    // it when it comes on the screen, asking the window again, so this paint draws nowhere.
+    if (!on_screen())
+        return nullptr;
     if (open_paints_++ == 0) {
         RECT client{};
         GetClientRect(window_, &client);
