@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <string>
 
 namespace ui::qt {

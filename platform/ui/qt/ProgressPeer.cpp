@@ -6,6 +6,8 @@
 
 #include <QProgressBar>
 
+#include <algorithm>
+
 namespace ui::qt {
 namespace {
 
