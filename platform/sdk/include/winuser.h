@@ -1350,3 +1350,6 @@ typedef struct tagMINMAXINFO {
 } MINMAXINFO, *PMINMAXINFO, *LPMINMAXINFO;
 
 static_assert(sizeof(MINMAXINFO) == 40 && offsetof(MINMAXINFO, ptMaxTrackSize) == 32);
+
+// Redrawing held off and let go again, as the list views honour it.
+#define WM_SETREDRAW 0x000B
