@@ -4,6 +4,7 @@
 #include "ui/qt/ControlPeer.h"
 #include "ui/qt/EditPeer.h"
 #include "ui/qt/ListBoxPeer.h"
+#include "ui/qt/ListViewPeer.h"
 #include "ui/qt/StaticPeer.h"
 #include "ui/qt/WindowPeer.h"
 
@@ -27,6 +28,8 @@ std::unique_ptr<QWidget> make_control_peer(const win32::ui::BackedWindow &window
         return make_static_peer(window.style, parent);
     if (is_class(window.class_name, "ListBox"))
         return make_list_box_peer(window.style, parent);
+    if (is_class(window.class_name, "SysListView32"))
+        return make_list_view_peer(window.window, parent);
     return nullptr;
 }
 
