@@ -18,8 +18,8 @@ namespace {
 
 constexpr int wheel_rows = 3;
 
-// A fixed owner-drawn list asks its parent how tall its rows are when it is made and whenever
-// its size changes, so that a program may ask again by moving it.
+// A fixed owner-drawn list asks its parent how tall its rows are when it is made, whenever its
+// size changes and when its font is set, so that a program may have it ask again.
 void measure_rows(HWND list, ListViewState &state)
 {
     if (!(style_of(list) & LVS_OWNERDRAWFIXED))
@@ -347,6 +347,7 @@ LRESULT handle(HWND list, ListViewState &state, UINT message, WPARAM wParam, LPA
     case WM_SETFONT:
         state.font = reinterpret_cast<HFONT>(wParam);
         SendMessageA(state.header, WM_SETFONT, wParam, lParam);
+        measure_rows(list, state);
         list_changed(list, state);
         return 0;
     case WM_GETFONT:
