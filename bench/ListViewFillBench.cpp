@@ -4,6 +4,7 @@
 // the windows and taking them down is outside the time. The goal is a median within twice the
 // bare item view's.
 #include "MedianRatio.h"
+#include "PeerTiming.h"
 
 #include "ui/qt/WindowBacking.h"
 
@@ -33,12 +34,6 @@ constexpr char frame_class[] = "KorvanaBenchListFrame";
 
 using steady = std::chrono::steady_clock;
 
-std::map<std::string, std::vector<double>> &times()
-{
-    static std::map<std::string, std::vector<double>> all;
-    return all;
-}
-
 // The texts of a row's cells: a name, a size and a kind, as a volume list shows them.
 std::vector<std::string> &cells()
 {
@@ -52,22 +47,6 @@ std::vector<std::string> &cells()
         return made;
     }();
     return all;
-}
-
-void let_everything_paint()
-{
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageA(&message);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void record(benchmark::State &state, const char *name, steady::duration taken)
-{
-    double us = std::chrono::duration<double, std::micro>(taken).count();
-    times()[name].push_back(us);
-    state.SetIterationTime(us / 1e6);
 }
 
 HWND make_list(HWND frame)
@@ -108,13 +87,13 @@ void ListViewFilledThroughMessages(benchmark::State &state)
         HWND frame = CreateWindowExA(0, frame_class, "List", WS_POPUP | WS_VISIBLE, 100, 100, width, height, nullptr,
                                      nullptr, nullptr, nullptr);
         HWND list = make_list(frame);
-        let_everything_paint();
+        bench::let_everything_paint();
         auto started = steady::now();
         fill_through_messages(list);
-        let_everything_paint();
-        record(state, "ListViewFilledThroughMessages", steady::now() - started);
+        bench::let_everything_paint();
+        bench::record_peer_time(state, "ListViewFilledThroughMessages", steady::now() - started);
         DestroyWindow(frame);
-        let_everything_paint();
+        bench::let_everything_paint();
     }
 }
 
@@ -139,7 +118,7 @@ void QtItemViewFilledDirectly(benchmark::State &state)
             model->appendRow(cells_of_row); // the model owns the items
         }
         QCoreApplication::processEvents();
-        record(state, "QtItemViewFilledDirectly", steady::now() - started);
+        bench::record_peer_time(state, "QtItemViewFilledDirectly", steady::now() - started);
         view.reset();
         model.reset();
         QCoreApplication::processEvents();
@@ -165,8 +144,8 @@ int main(int argc, char **argv)
     ui::qt::use_qt_backing(argc, argv);
     register_frame_class();
     bench::run_five_times(argc, argv);
-    bench::print_ratio_goal("ListViewFilledThroughMessages", bench::median_of(times()["ListViewFilledThroughMessages"]),
-                            "QtItemViewFilledDirectly", bench::median_of(times()["QtItemViewFilledDirectly"]),
+    bench::print_ratio_goal("ListViewFilledThroughMessages", bench::median_of(bench::peer_times()["ListViewFilledThroughMessages"]),
+                            "QtItemViewFilledDirectly", bench::median_of(bench::peer_times()["QtItemViewFilledDirectly"]),
                             "us median to a filled list", goal_ratio);
     return 0;
 }

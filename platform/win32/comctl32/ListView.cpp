@@ -87,6 +87,19 @@ LRESULT set_extended_style(HWND list, ListViewState &state, WPARAM mask, LPARAM 
     return previous;
 }
 
+// A colour the program left at CLR_DEFAULT is the system's.
+LRESULT colour_or(COLORREF kept, int system_colour)
+{
+    return kept == CLR_DEFAULT ? GetSysColor(system_colour) : kept;
+}
+
+LRESULT set_colour(HWND list, const ListViewState &state, COLORREF &kept, LPARAM colour)
+{
+    kept = static_cast<COLORREF>(colour);
+    list_changed(list, state);
+    return TRUE;
+}
+
 LRESULT item_rect_of(HWND list, const ListViewState &state, WPARAM index, LPARAM out)
 {
     if (!state.holds(static_cast<INT_PTR>(index)) || out == 0)
@@ -281,23 +294,17 @@ LRESULT view_messages(HWND list, ListViewState &state, UINT message, WPARAM wPar
 {
     switch (message) {
     case LVM_GETBKCOLOR:
-        return state.background == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : state.background;
+        return colour_or(state.background, COLOR_WINDOW);
     case LVM_SETBKCOLOR:
-        state.background = static_cast<COLORREF>(lParam);
-        list_changed(list, state);
-        return TRUE;
+        return set_colour(list, state, state.background, lParam);
     case LVM_GETTEXTCOLOR:
-        return state.text_colour == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT) : state.text_colour;
+        return colour_or(state.text_colour, COLOR_WINDOWTEXT);
     case LVM_SETTEXTCOLOR:
-        state.text_colour = static_cast<COLORREF>(lParam);
-        list_changed(list, state);
-        return TRUE;
+        return set_colour(list, state, state.text_colour, lParam);
     case LVM_GETTEXTBKCOLOR:
-        return state.text_background == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : state.text_background;
+        return colour_or(state.text_background, COLOR_WINDOW);
     case LVM_SETTEXTBKCOLOR:
-        state.text_background = static_cast<COLORREF>(lParam);
-        list_changed(list, state);
-        return TRUE;
+        return set_colour(list, state, state.text_background, lParam);
     case LVM_SETIMAGELIST:
         return set_image_list(list, state, wParam, lParam);
     case LVM_GETIMAGELIST:
