@@ -1,7 +1,7 @@
 // A header draws itself: raised items in their order, each with its text placed as its format
 // says, its image, and the sort arrow of HDF_SORTUP or HDF_SORTDOWN at the right; an item with
 // HDF_OWNERDRAW is drawn by the parent through WM_DRAWITEM instead. WM_PAINT with a device
-// context in wParam draws into that one.
+// context in wParam draws into that one. Without a font of its own it draws in the GUI font.
 #include "win32/comctl32/Header.h"
 
 #include "win32/user32/controls/Control.h"
@@ -97,13 +97,12 @@ LRESULT paint_header(HWND header, HeaderState &state, HDC given)
         RECT client{};
         GetClientRect(header, &client);
         FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-        HGDIOBJ old_font = state.font ? SelectObject(dc, state.font) : nullptr;
+        HGDIOBJ old_font = SelectObject(dc, state.font ? state.font : GetStockObject(DEFAULT_GUI_FONT));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
         for (int index : state.order)
             draw_item(header, dc, state, index, state.rect_of(index));
-        if (old_font)
-            SelectObject(dc, old_font);
+        SelectObject(dc, old_font);
     }
     if (!given)
         EndPaint(header, &ps);

@@ -69,11 +69,10 @@ bool holds_column(const ListViewState &state, WPARAM index)
 int text_width(HWND list, const ListViewState &state, const std::string &text)
 {
     HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = state.font ? SelectObject(dc, state.font) : nullptr;
+    HGDIOBJ old = SelectObject(dc, state.font ? state.font : GetStockObject(DEFAULT_GUI_FONT));
     SIZE size{};
     GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    if (old)
-        SelectObject(dc, old);
+    SelectObject(dc, old);
     DeleteDC(dc);
     return size.cx;
 }

@@ -1,6 +1,7 @@
 // An owner-drawn list view (LVS_OWNERDRAWFIXED) asks its parent to draw each row in view with
 // WM_DRAWITEM, over the list's background. WM_PAINT with a device context in wParam draws into
-// that one, which is how the peer has the rows drawn onto its own painter.
+// that one, which is how the peer has the rows drawn onto its own painter. The parent draws with
+// the list's font selected, the GUI font when the list has none.
 #include "win32/comctl32/ListView.h"
 
 #include "win32/user32/controls/Control.h"
@@ -56,12 +57,11 @@ void draw_rows(HWND list, const ListViewState &state, HDC dc)
     DeleteObject(brush);
     if (!(style_of(list) & LVS_OWNERDRAWFIXED))
         return;
-    HGDIOBJ old_font = state.font ? SelectObject(dc, state.font) : nullptr;
+    HGDIOBJ old_font = SelectObject(dc, state.font ? state.font : GetStockObject(DEFAULT_GUI_FONT));
     int last = std::min(state.count(), state.top + rows_per_page(list, state) + 1);
     for (int index = state.top; index < last && IsWindow(list); ++index)
         draw_row(list, state, dc, index);
-    if (old_font)
-        SelectObject(dc, old_font);
+    SelectObject(dc, old_font);
 }
 
 } // namespace

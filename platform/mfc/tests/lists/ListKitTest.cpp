@@ -8,6 +8,7 @@
 #include <afxlistkit.h>
 
 #include <QTest>
+#include <QTreeView>
 
 #include <cstring>
 #include <memory>
@@ -114,6 +115,10 @@ TEST_F(ListKit, AHiddenColumnTakesNoWidthAndKeepsItsOwnForLater)
     ASSERT_TRUE(list.ShowColumn(1, FALSE));
     EXPECT_FALSE(list.IsColumnVisible(1));
     EXPECT_EQ(list.GetColumnWidth(1), 0);
+    pump();
+    auto *view = dynamic_cast<QTreeView *>(&peer(list.GetSafeHwnd()));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->columnWidth(1), 0);
     // Its divider may not bring it back: the track is refused at its start.
     CRect heading;
     list.GetHeaderCtrl()->GetItemRect(1, &heading);

@@ -107,6 +107,28 @@ TEST_F(ListViewPeer, ShowsRowsColumnsAndTheSelection)
     EXPECT_EQ(view.visualRect(view.model()->index(1, 0)).top() + view.viewport()->y(), row_point(list, 1).y() - 8);
 }
 
+TEST_F(ListViewPeer, SelectionShowsWithoutTheFocusOnlyWhenAskedAndClippedCellsHaveTips)
+{
+    HWND list = make_list();
+    QTreeView &view = view_of(list);
+    LVITEMA state{};
+    state.state = state.stateMask = LVIS_SELECTED;
+    SendMessageA(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+    SetFocus(parent_);
+    pump();
+    EXPECT_TRUE(view.selectionModel()->selectedIndexes().empty());
+    SetFocus(list);
+    pump();
+    EXPECT_EQ(view.selectionModel()->selectedIndexes().size(), 1);
+    // With LVS_EX_FULLROWSELECT every cell of the row is shown selected.
+    SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
+    SendMessageA(list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(12, 0));
+    pump();
+    EXPECT_EQ(view.selectionModel()->selectedIndexes().size(), 2);
+    EXPECT_EQ(view.model()->index(1, 0).data(Qt::ToolTipRole).toString(), "file1");
+    EXPECT_FALSE(view.model()->index(1, 1).data(Qt::ToolTipRole).isValid());
+}
+
 TEST_F(ListViewPeer, ClicksSelectAndNotify)
 {
     HWND list = make_list();
