@@ -1353,3 +1353,5 @@ static_assert(sizeof(MINMAXINFO) == 40 && offsetof(MINMAXINFO, ptMaxTrackSize) =
 
 // Redrawing held off and let go again, as the list views honour it.
 #define WM_SETREDRAW 0x000B
+// An image static that keeps its own size rather than taking its image's.
+#define SS_REALSIZECONTROL 0x00000040L

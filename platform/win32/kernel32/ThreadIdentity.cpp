@@ -1,51 +1,44 @@
 // The numbers that name the process and its threads: Linux's own, which the window station
 // and the window handles rely on being unique on the machine.
-//
-// Every message a window gets asks for them, so they are read from the system once per thread
-// (once per process for the process's) and kept; a fork's child has new numbers, so a fork makes
-// every kept number stale.
 #include <windows.h>
+
+#include <atomic>
 
 #include <pthread.h>
 #include <unistd.h>
 
-#include <atomic>
-
 namespace {
 
-std::atomic<unsigned> forks_seen{0};
+// The window model asks for both on nearly every call (IsWindow compares a handle's process
+// with this one); the system calls they cost each time led the dialog benchmark's profile, so
+// the process asks once and each thread once.
+std::atomic<DWORD> cached_process_id = 0;
+thread_local DWORD cached_thread_id = 0;
 
-void count_fork()
+// A forked child is another process whose only thread is a new one.
+void forget_ids_in_child()
 {
-    forks_seen.fetch_add(1, std::memory_order_relaxed);
+    cached_process_id.store(0, std::memory_order_relaxed);
+    cached_thread_id = 0;
 }
 
-const int fork_counted = pthread_atfork(nullptr, nullptr, count_fork);
-
-struct KeptNumber {
-    unsigned forks = ~0u;
-    DWORD value = 0;
-};
-
-template <typename Read>
-DWORD kept(KeptNumber &number, Read read)
-{
-    unsigned forks = forks_seen.load(std::memory_order_relaxed);
-    if (number.forks != forks)
-        number = {forks, static_cast<DWORD>(read())};
-    return number.value;
-}
+[[maybe_unused]] const bool fork_handler_installed = (pthread_atfork(nullptr, nullptr, forget_ids_in_child), true);
 
 } // namespace
 
 DWORD WINAPI GetCurrentProcessId()
 {
-    static thread_local KeptNumber process;
-    return kept(process, [] { return getpid(); });
+    DWORD known = cached_process_id.load(std::memory_order_relaxed);
+    if (known == 0) {
+        known = static_cast<DWORD>(getpid());
+        cached_process_id.store(known, std::memory_order_relaxed);
+    }
+    return known;
 }
 
 DWORD WINAPI GetCurrentThreadId()
 {
-    static thread_local KeptNumber thread;
-    return kept(thread, [] { return gettid(); });
+    if (cached_thread_id == 0)
+        cached_thread_id = static_cast<DWORD>(gettid());
+    return cached_thread_id;
 }
