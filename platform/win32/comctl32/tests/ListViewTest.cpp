@@ -609,6 +609,27 @@ TEST_F(ReportList, HeaderItemsKeepTheirFieldsAndRefuseBadIndexes)
     EXPECT_EQ(area.top, 20);
 }
 
+TEST_F(ReportList, OwnerDrawnHeadingIsDrawnByTheListsParent)
+{
+    fill();
+    HWND heading = header();
+    HDITEMA item{};
+    item.mask = HDI_FORMAT | HDI_LPARAM;
+    item.fmt = HDF_OWNERDRAW;
+    item.lParam = 55;
+    ASSERT_TRUE(SendMessageA(heading, HDM_SETITEMA, 1, reinterpret_cast<LPARAM>(&item)));
+    HDC dc = CreateCompatibleDC(nullptr);
+    SendMessageA(heading, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+    DeleteDC(dc);
+    ASSERT_EQ(drawn_.size(), 1u);
+    EXPECT_EQ(drawn_[0].CtlType, static_cast<UINT>(ODT_HEADER));
+    EXPECT_EQ(drawn_[0].itemID, 1u);
+    EXPECT_EQ(drawn_[0].itemData, 55u);
+    EXPECT_EQ(drawn_[0].hwndItem, heading);
+    EXPECT_EQ(drawn_[0].rcItem.left, 100);
+    EXPECT_EQ(drawn_[0].rcItem.right, 160);
+}
+
 TEST_F(ReportList, OwnerDrawnRowsAreMeasuredAndDrawnByTheParent)
 {
     row_height_ = 22;
