@@ -6,3 +6,4 @@
 #include <commctrl.h>
 
 #include "afximagelist.h"
+#include "afxlistctrl.h"

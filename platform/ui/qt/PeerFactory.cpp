@@ -5,6 +5,7 @@
 #include "ui/qt/ControlPeer.h"
 #include "ui/qt/EditPeer.h"
 #include "ui/qt/ListBoxPeer.h"
+#include "ui/qt/ListViewPeer.h"
 #include "ui/qt/ProgressPeer.h"
 #include "ui/qt/StaticPeer.h"
 #include "ui/qt/UpDownPeer.h"
@@ -38,6 +39,8 @@ std::unique_ptr<QWidget> make_control_peer(const win32::ui::BackedWindow &window
         return make_progress_peer(window.style, parent);
     if (is_class(window.class_name, UPDOWN_CLASSA))
         return make_updown_peer(window.style, parent);
+    if (is_class(window.class_name, WC_LISTVIEWA))
+        return make_list_view_peer(window.window, parent);
     return nullptr;
 }
 
