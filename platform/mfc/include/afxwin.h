@@ -19,6 +19,7 @@
 
 class CWnd;
 class CCmdUI;
+class CMenu;
 class CWinThread;
 
 typedef UINT (*AFX_THREADPROC)(LPVOID);
@@ -47,11 +48,16 @@ struct AFX_NOTIFY {
 };
 
 // What the route asks of a command's handler before a menu opens: the item's state to show.
+// The item is a menu's (m_pMenu, at m_nIndex) or a control's (m_pOther).
 class CCmdUI {
 public:
     UINT m_nID = 0;
     UINT m_nIndex = 0;
     UINT m_nIndexMax = 0;
+    CMenu *m_pMenu = nullptr;
+    // Set while the item asked about opens a popup of its own; it is asked under its first
+    // command's id and left as it is.
+    CMenu *m_pSubMenu = nullptr;
     CWnd *m_pOther = nullptr;
     BOOL m_bEnableChanged = FALSE;
     BOOL m_bContinueRouting = FALSE;
@@ -76,6 +82,9 @@ class CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
 public:
     HWND m_hWnd = nullptr;
+    // Whether a popup's items with neither an update handler nor a command handler on the
+    // route are grayed when it opens (OnInitMenuPopup): a frame window turns it on.
+    BOOL m_bAutoMenuEnable = FALSE;
 
     CWnd() = default;
     ~CWnd() override;
@@ -111,6 +120,8 @@ public:
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult);
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+    // The window's map, then for the thread's main window the application's.
+    BOOL OnCmdMsg(UINT nID, int nCode, void *pExtra, void *pHandlerInfo) override;
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT *pResult);
     virtual void PostNcDestroy();
     // The message being handled, given to the window's original procedure.
@@ -200,6 +211,8 @@ protected:
     afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
     afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
     afx_msg void OnContextMenu(CWnd *pWnd, CPoint pos);
+    // Runs each item's update handler along the command route (CCmdUI::DoUpdate), graying
+    // the items nobody handles when m_bAutoMenuEnable; a system menu is left alone.
     afx_msg void OnInitMenuPopup(CMenu *pPopupMenu, UINT nIndex, BOOL bSysMenu);
     afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
     afx_msg void OnSetFocus(CWnd *pOldWnd);
@@ -240,18 +253,11 @@ class CScrollBar : public CWnd {
 
 #include "afxgdi.h"
 
-// A menu as the handlers get it: the handle.
-class CMenu : public CObject {
-    DECLARE_DYNAMIC(CMenu)
-public:
-    HMENU m_hMenu = nullptr;
-
-    static CMenu *FromHandle(HMENU hMenu);
-    HMENU GetSafeHmenu() const { return m_hMenu; }
-    operator HMENU() const { return m_hMenu; }
-};
+#include "afxmenu.h"
 
 #include "afxcontrols.h"
+#include "afxcombobox.h"
+#include "afxmsctls.h"
 #include "afxdialog.h"
 
 // A thread with its own message loop: the application's first thread, or one AfxBeginThread

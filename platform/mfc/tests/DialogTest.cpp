@@ -139,7 +139,7 @@ TEST_F(Dialogs, ARefusedValueKeepsTheDialogOpenWithTheFocusOnIt)
     EXPECT_EQ(dialog.DoModal(), IDOK);
     auto shown = MessageSink::instance().shown();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "Enter an integer between 1 and 10.");
+    EXPECT_EQ(shown[0].text, "Please enter an integer between 1 and 10.");
     EXPECT_EQ(focus_after_refusal, size_field);
     EXPECT_EQ(dialog.m_nSize, 10);
 }
