@@ -254,6 +254,7 @@ class CScrollBar : public CWnd {
 #include "afxgdi.h"
 
 #include "afxmenu.h"
+#include "afxfile.h"
 
 #include "afxcontrols.h"
 #include "afxcombobox.h"
