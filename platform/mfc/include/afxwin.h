@@ -252,6 +252,7 @@ class CScrollBar : public CWnd {
 };
 
 #include "afxgdi.h"
+#include "afxwindc.h"
 
 #include "afxmenu.h"
 #include "afxfile.h"
