@@ -32,6 +32,13 @@ public:
     // map and its bases', and calls it. TRUE when one took it.
     virtual BOOL OnCmdMsg(UINT nID, int nCode, void *pExtra, void *pHandlerInfo);
 
+    // The wait cursor while something takes long. Calls nest, the cursor before the first comes
+    // back after the last EndWaitCursor, and RestoreWaitCursor shows it again after something
+    // (a message box) set another.
+    void BeginWaitCursor();
+    void EndWaitCursor();
+    void RestoreWaitCursor();
+
 protected:
     static const AFX_MSGMAP *GetThisMessageMap();
     virtual const AFX_MSGMAP *GetMessageMap() const;

@@ -34,6 +34,8 @@ public:
     HDC begin_paint(HWND window, const RECT &client_rect) override;
     void end_paint(HWND window, HDC dc) override;
     std::unique_ptr<win32::ui::EventWait> event_wait_for_this_thread() override;
+    // The application's pointer over all its windows, as SetCursor's is.
+    void cursor_changed(WORD system_cursor) override;
 
 private:
     // Runs now on Qt's thread, else queued to it: SetParent and SetWindowLongPtrA reach the
