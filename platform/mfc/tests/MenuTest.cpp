@@ -269,6 +269,26 @@ TEST(Menu, ItemsAreAddedChangedCheckedAndTakenOut)
     EXPECT_EQ(menu.GetDefaultItem(0), ID_VIEW_LARGE);
     EXPECT_EQ(menu.GetDefaultItem(0, TRUE), 1u);
 
+    CBitmap checked, unchecked, picture;
+    ASSERT_TRUE(checked.CreateBitmap(13, 13, 1, 32, nullptr));
+    ASSERT_TRUE(unchecked.CreateBitmap(13, 13, 1, 32, nullptr));
+    ASSERT_TRUE(picture.CreateBitmap(16, 16, 1, 32, nullptr));
+    ASSERT_TRUE(menu.SetMenuItemBitmaps(ID_VIEW_LARGE, MF_BYCOMMAND, &unchecked, &checked));
+    MENUITEMINFOA marks{};
+    marks.cbSize = sizeof(marks);
+    marks.fMask = MIIM_CHECKMARKS;
+    ASSERT_TRUE(GetMenuItemInfoA(menu, ID_VIEW_LARGE, FALSE, &marks));
+    EXPECT_EQ(marks.hbmpChecked, static_cast<HBITMAP>(checked.m_hObject));
+    EXPECT_EQ(marks.hbmpUnchecked, static_cast<HBITMAP>(unchecked.m_hObject));
+    ASSERT_TRUE(menu.AppendMenu(MF_STRING, ID_TOOLS_NOBODY, &picture));
+    MENUITEMINFOA shown{};
+    shown.cbSize = sizeof(shown);
+    shown.fMask = MIIM_FTYPE | MIIM_BITMAP;
+    ASSERT_TRUE(GetMenuItemInfoA(menu, ID_TOOLS_NOBODY, FALSE, &shown));
+    EXPECT_TRUE(shown.fType & MFT_BITMAP);
+    EXPECT_EQ(shown.hbmpItem, static_cast<HBITMAP>(picture.m_hObject));
+    ASSERT_TRUE(menu.DeleteMenu(ID_TOOLS_NOBODY, MF_BYCOMMAND));
+
     CMenu inner;
     ASSERT_TRUE(inner.CreatePopupMenu());
     HMENU inner_handle = inner.Detach();

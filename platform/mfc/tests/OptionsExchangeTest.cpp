@@ -2,6 +2,7 @@
 // data/Dialogs.rc.
 #include <afxwin.h>
 
+#include "SteppedDialog.h"
 #include "win32/user32/MessageSink.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +22,7 @@ constexpr int IDC_MODE_NORMAL = 1104;
 constexpr int IDC_MODE_OUTER = 1106;
 constexpr int IDC_PASSES = 1107;
 constexpr int IDC_KEYFILES = 1108;
-constexpr UINT WM_APP_ACT = WM_APP + 31;
-
-using Step = std::function<void(CDialog &)>;
-
-class COptionsDlg : public CDialog {
+class COptionsDlg : public mfc_test::CSteppedDialog {
 public:
     CString m_fileSystem;
     CString m_cluster;
@@ -36,9 +33,8 @@ public:
     int m_nPasses = 1;
     DWORD m_dwKeyfiles = 0;
     bool exact = false;
-    std::vector<Step> steps;
 
-    COptionsDlg() : CDialog(IDD_OPTIONS) {}
+    COptionsDlg() : CSteppedDialog(IDD_OPTIONS) {}
 
     CComboBox &combo(int id) { return *static_cast<CComboBox *>(GetDlgItem(id)); }
     CListBox &drives() { return *static_cast<CListBox *>(GetDlgItem(IDC_DRIVES)); }
@@ -53,7 +49,7 @@ protected:
         for (const char *drive : {"M:", "N:", "O:"})
             drives().AddString(drive);
         CDialog::OnInitDialog();
-        PostMessage(WM_APP_ACT);
+        StartSteps();
         return TRUE;
     }
     void DoDataExchange(CDataExchange *pDX) override
@@ -70,22 +66,7 @@ protected:
         DDX_Text(pDX, IDC_KEYFILES, m_dwKeyfiles);
         DDV_MinMaxDWord(pDX, m_dwKeyfiles, 0, 8);
     }
-    afx_msg LRESULT OnAct(WPARAM, LPARAM)
-    {
-        if (!steps.empty()) {
-            Step step = steps.front();
-            steps.erase(steps.begin());
-            step(*this);
-            PostMessage(WM_APP_ACT);
-        }
-        return 0;
-    }
-    DECLARE_MESSAGE_MAP()
 };
-
-BEGIN_MESSAGE_MAP(COptionsDlg, CDialog)
-ON_MESSAGE(WM_APP_ACT, OnAct)
-END_MESSAGE_MAP()
 
 // The index forms of the same controls, on the same template.
 class COptionsByIndexDlg : public COptionsDlg {
