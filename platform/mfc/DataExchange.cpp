@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -11,34 +13,69 @@ namespace {
 // Thrown by Fail to leave DoDataExchange; UpdateData catches it and no one else sees it.
 struct ExchangeFailed {};
 
-constexpr UINT not_a_number_prompt_style = MB_OK | MB_ICONEXCLAMATION;
+constexpr UINT prompt_style = MB_OK | MB_ICONEXCLAMATION;
 
-// The control's text as a number, or a prompt and Fail when it is none.
-long long parse_number(CDataExchange *pDX, int nIDC, long long minimum, long long maximum)
+// The framework's own prompts, as its programs have always shown them.
+constexpr const char *not_an_integer = "Please enter an integer.";
+constexpr const char *not_a_positive_integer = "Please enter a positive integer.";
+
+void refuse(CDataExchange *pDX, LPCTSTR prompt)
 {
-    HWND control = pDX->PrepareEditCtrl(nIDC);
-    CString text;
-    CWnd::FromHandle(control)->GetWindowText(text);
+    AfxMessageBox(prompt, prompt_style);
+    pDX->Fail();
+}
+
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The control's text as a whole number, blanks around it allowed; none when it is no number or
+// lies outside the type's range.
+template <typename Number> std::optional<Number> parse_number(const CString &text)
+{
     std::string digits(text.GetString());
+    size_t first = 0;
+    while (first < digits.size() && is_blank(digits[first]))
+        ++first;
+    size_t last = digits.size();
+    while (last > first && is_blank(digits[last - 1]))
+        --last;
+    digits = digits.substr(first, last - first);
+    // strtoll would take "-1" for an unsigned type as a huge number.
+    if (digits.empty() || (std::is_unsigned_v<Number> && digits[0] == '-'))
+        return std::nullopt;
     char *end = nullptr;
     errno = 0;
     long long value = std::strtoll(digits.c_str(), &end, 10);
-    bool whole = end != digits.c_str() && *end == '\0';
-    if (!whole || errno == ERANGE || value < minimum || value > maximum) {
-        AfxMessageBox("Enter a number.", not_a_number_prompt_style);
-        pDX->Fail();
-    }
-    return value;
+    if (*end != '\0' || errno == ERANGE || value < static_cast<long long>(std::numeric_limits<Number>::min()) ||
+        value > static_cast<long long>(std::numeric_limits<Number>::max()))
+        return std::nullopt;
+    return static_cast<Number>(value);
 }
 
-template <typename Number> void exchange_number(CDataExchange *pDX, int nIDC, Number &value)
+template <typename Number> void exchange_number(CDataExchange *pDX, int nIDC, Number &value, LPCTSTR prompt)
 {
-    if (pDX->m_bSaveAndValidate) {
-        value = static_cast<Number>(parse_number(pDX, nIDC, std::numeric_limits<Number>::min(),
-                                                 std::numeric_limits<Number>::max()));
+    HWND control = pDX->PrepareEditCtrl(nIDC);
+    if (!pDX->m_bSaveAndValidate) {
+        ::SetWindowTextA(control, std::to_string(value).c_str());
         return;
     }
-    ::SetWindowTextA(pDX->PrepareEditCtrl(nIDC), std::to_string(value).c_str());
+    CString text;
+    CWnd::FromHandle(control)->GetWindowText(text);
+    std::optional<Number> parsed = parse_number<Number>(text);
+    if (!parsed)
+        refuse(pDX, prompt);
+    value = *parsed;
+}
+
+template <typename Number> void check_range(CDataExchange *pDX, Number value, Number minimum, Number maximum)
+{
+    if (!pDX->m_bSaveAndValidate || (value >= minimum && value <= maximum))
+        return;
+    std::string prompt = "Please enter an integer between " + std::to_string(minimum) + " and " +
+                         std::to_string(maximum) + ".";
+    refuse(pDX, prompt.c_str());
 }
 
 } // namespace
@@ -78,8 +115,15 @@ void DDX_Text(CDataExchange *pDX, int nIDC, CString &value)
         control->SetWindowText(value);
 }
 
-void DDX_Text(CDataExchange *pDX, int nIDC, int &value) { exchange_number(pDX, nIDC, value); }
-void DDX_Text(CDataExchange *pDX, int nIDC, UINT &value) { exchange_number(pDX, nIDC, value); }
+void DDX_Text(CDataExchange *pDX, int nIDC, int &value)
+{
+    exchange_number(pDX, nIDC, value, not_an_integer);
+}
+
+void DDX_Text(CDataExchange *pDX, int nIDC, UINT &value)
+{
+    exchange_number(pDX, nIDC, value, not_a_positive_integer);
+}
 
 void DDX_Check(CDataExchange *pDX, int nIDC, int &value)
 {
@@ -124,19 +168,22 @@ void DDX_Control(CDataExchange *pDX, int nIDC, CWnd &rControl)
 void DDV_MaxChars(CDataExchange *pDX, const CString &value, int nChars)
 {
     if (pDX->m_bSaveAndValidate && value.GetLength() > nChars) {
-        CString prompt;
-        prompt.Format("Enter no more than %d characters.", nChars);
-        AfxMessageBox(prompt, MB_OK | MB_ICONEXCLAMATION);
-        pDX->Fail();
+        std::string prompt = "Please enter no more than " + std::to_string(nChars) + " characters.";
+        refuse(pDX, prompt.c_str());
     }
 }
 
 void DDV_MinMaxInt(CDataExchange *pDX, int value, int minVal, int maxVal)
 {
-    if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal)) {
-        CString prompt;
-        prompt.Format("Enter an integer between %d and %d.", minVal, maxVal);
-        AfxMessageBox(prompt, MB_OK | MB_ICONEXCLAMATION);
-        pDX->Fail();
-    }
+    check_range(pDX, value, minVal, maxVal);
+}
+
+void DDV_MinMaxUInt(CDataExchange *pDX, UINT value, UINT minVal, UINT maxVal)
+{
+    check_range(pDX, value, minVal, maxVal);
+}
+
+void DDV_MinMaxDWord(CDataExchange *pDX, DWORD value, DWORD minVal, DWORD maxVal)
+{
+    check_range(pDX, value, minVal, maxVal);
 }

@@ -86,8 +86,3 @@ CBitmap *CBitmap::FromHandle(HBITMAP hBitmap)
 {
     return thread_state().bitmaps.from_handle(hBitmap);
 }
-
-CMenu *CMenu::FromHandle(HMENU hMenu)
-{
-    return thread_state().menus.from_handle(hMenu);
-}

@@ -19,7 +19,6 @@ HBRUSH CWnd::OnCtlColor(CDC *, CWnd *, UINT) { return reinterpret_cast<HBRUSH>(D
 void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT) { Default(); }
 void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT) { Default(); }
 void CWnd::OnContextMenu(CWnd *, CPoint) { Default(); }
-void CWnd::OnInitMenuPopup(CMenu *, UINT, BOOL) { Default(); }
 void CWnd::OnMenuSelect(UINT, UINT, HMENU) { Default(); }
 void CWnd::OnSetFocus(CWnd *) { Default(); }
 void CWnd::OnKillFocus(CWnd *) { Default(); }

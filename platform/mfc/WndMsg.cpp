@@ -72,16 +72,19 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult
     return control && control != this && control->OnChildNotify(message, wParam, lParam, pResult);
 }
 
-// A command goes to this window's map and, for the main window, on to the thread's object
-// (the application for the program's first thread).
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM)
 {
-    UINT nID = LOWORD(wParam);
-    int nCode = HIWORD(wParam);
-    if (OnCmdMsg(nID, nCode, nullptr, nullptr))
+    return OnCmdMsg(LOWORD(wParam), HIWORD(wParam), nullptr, nullptr);
+}
+
+// A command goes to this window's map and, for the main window, on to the application, both
+// when it is chosen and when its menu item asks how to look.
+BOOL CWnd::OnCmdMsg(UINT nID, int nCode, void *pExtra, void *pHandlerInfo)
+{
+    if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     CWinThread *thread = AfxGetApp();
-    return thread && thread->m_pMainWnd == this && thread->OnCmdMsg(nID, nCode, nullptr, nullptr);
+    return thread && thread->m_pMainWnd == this && thread->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT *pResult)

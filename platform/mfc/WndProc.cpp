@@ -12,7 +12,6 @@
 using mfc::thread_state;
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
-IMPLEMENT_DYNAMIC(CMenu, CObject)
 
 namespace {
 

@@ -19,6 +19,7 @@
 
 class CWnd;
 class CCmdUI;
+class CMenu;
 class CWinThread;
 
 typedef UINT (*AFX_THREADPROC)(LPVOID);
@@ -30,6 +31,13 @@ public:
     // notification code) or of a notification (nCode MAKELONG(code, WM_NOTIFY)) in this object's
     // map and its bases', and calls it. TRUE when one took it.
     virtual BOOL OnCmdMsg(UINT nID, int nCode, void *pExtra, void *pHandlerInfo);
+
+    // The wait cursor while something takes long. Calls nest, the cursor before the first comes
+    // back after the last EndWaitCursor, and RestoreWaitCursor shows it again after something
+    // (a message box) set another.
+    void BeginWaitCursor();
+    void EndWaitCursor();
+    void RestoreWaitCursor();
 
 protected:
     static const AFX_MSGMAP *GetThisMessageMap();
@@ -47,11 +55,16 @@ struct AFX_NOTIFY {
 };
 
 // What the route asks of a command's handler before a menu opens: the item's state to show.
+// The item is a menu's (m_pMenu, at m_nIndex) or a control's (m_pOther).
 class CCmdUI {
 public:
     UINT m_nID = 0;
     UINT m_nIndex = 0;
     UINT m_nIndexMax = 0;
+    CMenu *m_pMenu = nullptr;
+    // Set while the item asked about opens a popup of its own; it is asked under its first
+    // command's id and left as it is.
+    CMenu *m_pSubMenu = nullptr;
     CWnd *m_pOther = nullptr;
     BOOL m_bEnableChanged = FALSE;
     BOOL m_bContinueRouting = FALSE;
@@ -76,6 +89,9 @@ class CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
 public:
     HWND m_hWnd = nullptr;
+    // Whether a popup's items with neither an update handler nor a command handler on the
+    // route are grayed when it opens (OnInitMenuPopup): a frame window turns it on.
+    BOOL m_bAutoMenuEnable = FALSE;
 
     CWnd() = default;
     ~CWnd() override;
@@ -111,6 +127,8 @@ public:
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult);
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+    // The window's map, then for the thread's main window the application's.
+    BOOL OnCmdMsg(UINT nID, int nCode, void *pExtra, void *pHandlerInfo) override;
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT *pResult);
     virtual void PostNcDestroy();
     // A control's own answer to what its parent got for it (WM_DRAWITEM, WM_MEASUREITEM, WM_NOTIFY)
@@ -203,6 +221,8 @@ protected:
     afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
     afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
     afx_msg void OnContextMenu(CWnd *pWnd, CPoint pos);
+    // Runs each item's update handler along the command route (CCmdUI::DoUpdate), graying
+    // the items nobody handles when m_bAutoMenuEnable; a system menu is left alone.
     afx_msg void OnInitMenuPopup(CMenu *pPopupMenu, UINT nIndex, BOOL bSysMenu);
     afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
     afx_msg void OnSetFocus(CWnd *pOldWnd);
@@ -242,19 +262,14 @@ class CScrollBar : public CWnd {
 };
 
 #include "afxgdi.h"
+#include "afxwindc.h"
 
-// A menu as the handlers get it: the handle.
-class CMenu : public CObject {
-    DECLARE_DYNAMIC(CMenu)
-public:
-    HMENU m_hMenu = nullptr;
-
-    static CMenu *FromHandle(HMENU hMenu);
-    HMENU GetSafeHmenu() const { return m_hMenu; }
-    operator HMENU() const { return m_hMenu; }
-};
+#include "afxmenu.h"
+#include "afxfile.h"
 
 #include "afxcontrols.h"
+#include "afxcombobox.h"
+#include "afxmsctls.h"
 #include "afxdialog.h"
 
 // A thread with its own message loop: the application's first thread, or one AfxBeginThread

@@ -71,4 +71,117 @@ TEST_F(Controls, AStaticShowsItsText)
     EXPECT_EQ(label.GetDlgCtrlID(), 0xFFFF);
 }
 
+TEST_F(Controls, AComboBoxKeepsItsItemsTheirDataTheChoiceAndTheEditPart)
+{
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_VISIBLE | CBS_DROPDOWN, CRect(0, 0, 100, 120), &parent, 403));
+    EXPECT_TRUE(combo.IsKindOf(RUNTIME_CLASS(CComboBox)));
+    EXPECT_EQ(combo.AddString("FAT"), 0);
+    EXPECT_EQ(combo.AddString("NTFS"), 1);
+    EXPECT_EQ(combo.InsertString(1, "FAT32"), 1);
+    EXPECT_EQ(combo.GetCount(), 3);
+    int cookie = 0;
+    EXPECT_NE(combo.SetItemDataPtr(2, &cookie), CB_ERR);
+    EXPECT_EQ(combo.GetItemDataPtr(2), &cookie);
+    EXPECT_NE(combo.SetItemData(0, 12), CB_ERR);
+    EXPECT_EQ(combo.GetItemData(0), 12u);
+
+    EXPECT_EQ(combo.FindString(-1, "fat"), 0);
+    EXPECT_EQ(combo.FindString(0, "fat"), 1) << "the search starts after the item named";
+    EXPECT_EQ(combo.FindStringExact(-1, "fat32"), 1);
+    EXPECT_EQ(combo.FindStringExact(-1, "FAT3"), CB_ERR);
+    EXPECT_EQ(combo.SelectString(-1, "nt"), 2);
+    EXPECT_EQ(combo.GetCurSel(), 2);
+    EXPECT_EQ(combo.SelectString(-1, "UDF"), CB_ERR);
+    EXPECT_EQ(combo.GetCurSel(), 2) << "a failed search leaves the choice";
+    CString text;
+    combo.GetLBText(1, text);
+    EXPECT_STREQ(text, "FAT32");
+    char buffer[16] = {};
+    EXPECT_EQ(combo.GetLBText(2, buffer), 4);
+    EXPECT_STREQ(buffer, "NTFS");
+    EXPECT_EQ(combo.GetLBTextLen(9), CB_ERR);
+    combo.GetLBText(9, text);
+    EXPECT_STREQ(text, "");
+
+    EXPECT_TRUE(combo.LimitText(5));
+    combo.SetWindowText("exFAT");
+    EXPECT_TRUE(combo.SetEditSel(2, 5));
+    EXPECT_EQ(combo.GetEditSel(), static_cast<DWORD>(MAKELONG(2, 5)));
+    combo.ShowDropDown();
+    EXPECT_TRUE(combo.GetDroppedState());
+    combo.ShowDropDown(FALSE);
+    EXPECT_FALSE(combo.GetDroppedState());
+
+    EXPECT_EQ(combo.DeleteString(0), 2);
+    combo.ResetContent();
+    EXPECT_EQ(combo.GetCount(), 0);
+    EXPECT_EQ(combo.GetCurSel(), CB_ERR);
+}
+
+TEST_F(Controls, ADropDownListHasNoEditPartToLimitOrSelect)
+{
+    CComboBox list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | CBS_DROPDOWNLIST, CRect(0, 0, 100, 120), &parent, 404));
+    list.AddString("512");
+    EXPECT_FALSE(list.LimitText(3));
+    EXPECT_FALSE(list.SetEditSel(0, 1));
+}
+
+TEST_F(Controls, AProgressBarMovesWithinItsRangeAndAnswersWithThePositionBefore)
+{
+    CProgressCtrl progress;
+    ASSERT_TRUE(progress.Create(WS_VISIBLE, CRect(0, 0, 100, 20), &parent, 405));
+    progress.SetRange32(-50, 100000);
+    int lower = 0, upper = 0;
+    progress.GetRange(lower, upper);
+    EXPECT_EQ(lower, -50);
+    EXPECT_EQ(upper, 100000);
+    progress.SetRange(0, 200);
+    progress.GetRange(lower, upper);
+    EXPECT_EQ(lower, 0);
+    EXPECT_EQ(upper, 200);
+    EXPECT_EQ(progress.SetPos(50), 0);
+    EXPECT_EQ(progress.OffsetPos(25), 50);
+    EXPECT_EQ(progress.GetPos(), 75);
+    EXPECT_EQ(progress.SetStep(30), 10);
+    EXPECT_EQ(progress.StepIt(), 75);
+    EXPECT_EQ(progress.GetPos(), 105);
+    progress.SetPos(500);
+    EXPECT_EQ(progress.GetPos(), 200) << "a position beyond the range stops at its end";
+}
+
+TEST_F(Controls, ASpinButtonKeepsItsRangePositionAndBuddy)
+{
+    CEdit buddy;
+    ASSERT_TRUE(buddy.Create(WS_VISIBLE, CRect(0, 0, 60, 20), &parent, 406));
+    CSpinButtonCtrl spin;
+    ASSERT_TRUE(spin.Create(WS_VISIBLE | UDS_SETBUDDYINT, CRect(60, 0, 75, 20), &parent, 407));
+    EXPECT_EQ(spin.SetBuddy(&buddy), nullptr);
+    EXPECT_EQ(spin.GetBuddy()->m_hWnd, buddy.m_hWnd);
+
+    spin.SetRange(1, 35);
+    int lower = 0, upper = 0;
+    spin.GetRange(lower, upper);
+    EXPECT_EQ(lower, 1);
+    EXPECT_EQ(upper, 35);
+    spin.SetPos(9);
+    EXPECT_EQ(spin.SetPos(7), 9);
+    EXPECT_EQ(LOWORD(spin.GetPos()), 7);
+    CString shown;
+    buddy.GetWindowText(shown);
+    EXPECT_STREQ(shown, "7") << "the buddy shows the position";
+    buddy.SetWindowText("x");
+    EXPECT_NE(HIWORD(spin.GetPos()), 0) << "the buddy's text is no number";
+
+    spin.SetRange32(-100000, 100000);
+    spin.GetRange32(lower, upper);
+    EXPECT_EQ(lower, -100000);
+    EXPECT_EQ(upper, 100000);
+    spin.SetPos32(-70000);
+    BOOL error = TRUE;
+    EXPECT_EQ(spin.GetPos32(&error), -70000);
+    EXPECT_FALSE(error);
+}
+
 } // namespace

@@ -127,10 +127,10 @@ struct Refusal {
 };
 
 const Refusal refusals[] = {
-    {"a password too long", "123456789", "10", "1", IDC_PASSWORD, "Enter no more than 8 characters."},
-    {"a size out of range", "ok", "101", "1", IDC_SIZE, "Enter an integer between 1 and 100."},
-    {"a size that is no number", "ok", "12x", "1", IDC_SIZE, "Enter a number."},
-    {"a cluster below zero", "ok", "5", "-1", IDC_CLUSTER, "Enter a number."},
+    {"a password too long", "123456789", "10", "1", IDC_PASSWORD, "Please enter no more than 8 characters."},
+    {"a size out of range", "ok", "101", "1", IDC_SIZE, "Please enter an integer between 1 and 100."},
+    {"a size that is no number", "ok", "12x", "1", IDC_SIZE, "Please enter an integer."},
+    {"a cluster below zero", "ok", "5", "-1", IDC_CLUSTER, "Please enter a positive integer."},
 };
 
 TEST_F(DataExchange, AValueThatFailsItsCheckIsRefusedWithAPromptAndTheFocusOnItsControl)

@@ -1,5 +1,6 @@
 #include <afxwin.h>
 
+#include "SteppedDialog.h"
 #include "win32/user32/MessageSink.h"
 
 #include <gtest/gtest.h>
@@ -16,21 +17,16 @@ constexpr UINT IDD_PASSWORD = 200;
 constexpr int IDC_PASSWORD = 1001;
 constexpr int IDC_CACHE = 1002;
 constexpr int IDC_SIZE = 1003;
-constexpr UINT WM_APP_ACT = WM_APP + 30;
 
-// What a person does once the dialog is up, one step per turn of the dialog's loop.
-using Step = std::function<void(CDialog &)>;
-
-class CPasswordDlg : public CDialog {
+class CPasswordDlg : public mfc_test::CSteppedDialog {
 public:
     CString m_password;
     int m_bCache = BST_UNCHECKED;
     int m_nSize = 0;
-    std::vector<Step> steps;
     bool initialised_with_controls = false;
     CString seen_at_start;
 
-    CPasswordDlg() : CDialog(IDD_PASSWORD) {}
+    CPasswordDlg() : CSteppedDialog(IDD_PASSWORD) {}
 
 protected:
     void DoDataExchange(CDataExchange *pDX) override
@@ -46,25 +42,10 @@ protected:
         CDialog::OnInitDialog();
         initialised_with_controls = GetDlgItem(IDC_PASSWORD) != nullptr;
         GetDlgItem(IDC_PASSWORD)->GetWindowText(seen_at_start);
-        PostMessage(WM_APP_ACT);
+        StartSteps();
         return TRUE;
     }
-    afx_msg LRESULT OnAct(WPARAM, LPARAM)
-    {
-        if (!steps.empty()) {
-            Step step = steps.front();
-            steps.erase(steps.begin());
-            step(*this);
-            PostMessage(WM_APP_ACT);
-        }
-        return 0;
-    }
-    DECLARE_MESSAGE_MAP()
 };
-
-BEGIN_MESSAGE_MAP(CPasswordDlg, CDialog)
-ON_MESSAGE(WM_APP_ACT, OnAct)
-END_MESSAGE_MAP()
 
 void type(CDialog &dialog, int id, const char *text)
 {
@@ -139,7 +120,7 @@ TEST_F(Dialogs, ARefusedValueKeepsTheDialogOpenWithTheFocusOnIt)
     EXPECT_EQ(dialog.DoModal(), IDOK);
     auto shown = MessageSink::instance().shown();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "Enter an integer between 1 and 10.");
+    EXPECT_EQ(shown[0].text, "Please enter an integer between 1 and 10.");
     EXPECT_EQ(focus_after_refusal, size_field);
     EXPECT_EQ(dialog.m_nSize, 10);
 }

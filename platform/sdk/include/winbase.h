@@ -105,6 +105,15 @@ HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitia
 HANDLE WINAPI OpenMutexA(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCSTR lpName);
 BOOL WINAPI ReleaseMutex(HANDLE hMutex);
 
+// Waiting for objects (the process's unnamed mutexes).
+#define WAIT_ABANDONED 0x00000080L
+#define WAIT_ABANDONED_0 WAIT_ABANDONED
+#ifndef MAXIMUM_WAIT_OBJECTS
+#define MAXIMUM_WAIT_OBJECTS 64
+#endif
+DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
+DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE *lpHandles, BOOL bWaitAll, DWORD dwMilliseconds);
+
 // Natural alignment, as Windows lays it out: 318 bytes of fields padded to a multiple of four.
 typedef struct _WIN32_FIND_DATAA {
     DWORD dwFileAttributes;

@@ -38,6 +38,8 @@ public:
     std::unique_ptr<win32::ui::EventWait> event_wait_for_this_thread() override;
     // The menu backing's bar for a window (null: it has none now) goes into the window's peer.
     void show_menu_bar(HWND window, QMenuBar *bar);
+    // The application's pointer over all its windows, as SetCursor's is.
+    void cursor_changed(WORD system_cursor) override;
 
 private:
     // Runs now on Qt's thread, else queued to it: SetParent and SetWindowLongPtrA reach the

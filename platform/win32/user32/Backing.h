@@ -69,6 +69,9 @@ public:
 
     // The wait for a thread that calls GetMessageA: made once per thread, on that thread.
     virtual std::unique_ptr<EventWait> event_wait_for_this_thread() = 0;
+    // SetCursor: the thread now shows the system cursor of this IDC_* number (0: none). A
+    // backing that shows no pointer of its own may leave it.
+    virtual void cursor_changed(WORD system_cursor) {}
 };
 
 // A wait on a condition variable, woken only by wake_up: for threads a backing has no events for.

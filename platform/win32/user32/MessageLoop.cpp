@@ -5,8 +5,12 @@
 #include "win32/user32/WindowModel.h"
 
 #include "win32/Clock.h"
+#include "win32/kernel32/WaitDispatcher.h"
 
 #include <windows.h>
+
+#include <optional>
+#include <vector>
 
 using namespace win32::ui;
 
@@ -120,22 +124,57 @@ DWORD WINAPI GetQueueStatus(UINT flags)
     return ThreadQueue::current()->status(flags);
 }
 
-// The layer has no waitable kernel objects yet, so only the queue can end the wait: a call
-// naming handles fails as one naming handles that are not there.
-DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE *, DWORD dwMilliseconds, DWORD dwWakeMask,
+namespace {
+
+// Whether the queue holds what the wait asks for: kinds new since the thread last looked, or
+// with MWMO_INPUTAVAILABLE any there at all.
+bool queue_wakes(ThreadQueue &queue, DWORD mask, DWORD flags)
+{
+    DWORD status = queue.status(mask);
+    DWORD kinds = (flags & MWMO_INPUTAVAILABLE) ? HIWORD(status) : LOWORD(status);
+    return (kinds & mask) != 0;
+}
+
+// The handles' part of the wait, tried once: any one of them, or with MWMO_WAITALL all of them
+// together and only once the queue has something too.
+std::optional<DWORD> try_handles(const std::vector<std::shared_ptr<win32::Waitable>> &objects, bool all,
+                                 bool queue_ready)
+{
+    if (objects.empty() || (all && !queue_ready))
+        return std::nullopt;
+    auto lock = win32::lock_dispatcher();
+    auto satisfied = win32::try_satisfy(objects, all, GetCurrentThreadId());
+    return satisfied ? std::optional<DWORD>(win32::wait_result(*satisfied)) : std::nullopt;
+}
+
+} // namespace
+
+// Ends on the first of: a handle signalled (WAIT_OBJECT_0 + its index, WAIT_ABANDONED_0 + it
+// for an abandoned mutex), the queue holding what dwWakeMask names (WAIT_OBJECT_0 + nCount), or
+// the time. Messages sent meanwhile are left for the caller's loop, as Windows leaves them.
+DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE *pHandles, DWORD dwMilliseconds, DWORD dwWakeMask,
                                          DWORD dwFlags)
 {
-    if (nCount != 0) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    if (nCount >= MAXIMUM_WAIT_OBJECTS || (nCount != 0 && pHandles == nullptr)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
+    auto objects = win32::waitables_of(nCount, pHandles);
+    if (!objects) {
+        SetLastError(objects.error());
+        return WAIT_FAILED;
+    }
+    bool all = dwFlags & MWMO_WAITALL;
     auto queue = ThreadQueue::current();
+    // A handle signalled while the thread waits on its queue wakes the queue's wait.
+    win32::WakeOnSignal wake_queue([queue] { queue->wake(); });
     win32::Clock &clock = win32::clock();
     DWORD start = clock.now();
     for (;;) {
-        DWORD status = queue->status(dwWakeMask);
-        DWORD kinds = (dwFlags & MWMO_INPUTAVAILABLE) ? HIWORD(status) : LOWORD(status);
-        if (kinds & dwWakeMask)
+        bool queue_ready = queue_wakes(*queue, dwWakeMask, dwFlags);
+        if (auto taken = try_handles(*objects, all, queue_ready))
+            return *taken;
+        if (queue_ready && (!all || objects->empty()))
             return WAIT_OBJECT_0 + nCount;
         DWORD waited = clock.now() - start;
         if (dwMilliseconds != INFINITE && waited >= dwMilliseconds)
