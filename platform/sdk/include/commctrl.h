@@ -84,3 +84,6 @@ typedef struct _NM_UPDOWN {
     int iDelta;
 } NMUPDOWN, *LPNMUPDOWN;
 static_assert(sizeof(NMUPDOWN) == 32 && offsetof(NMUPDOWN, iPos) == 24 && offsetof(NMUPDOWN, iDelta) == 28);
+
+// Property sheets.
+#include "prsht.h"
