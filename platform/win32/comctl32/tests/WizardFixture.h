@@ -112,6 +112,7 @@ protected:
             PROPSHEETPAGEA &page = pages_[i];
             page.dwSize = sizeof page;
             page.dwFlags = PSP_USEHEADERTITLE | PSP_USEHEADERSUBTITLE;
+            page.hInstance = GetModuleHandleA(nullptr);
             page.pszTemplate = MAKEINTRESOURCE(page_templates[i]);
             page.pfnDlgProc = page_procedure;
             page.lParam = static_cast<LPARAM>(i);
@@ -123,6 +124,7 @@ protected:
         pages_[options].pszHeaderTitle = MAKEINTRESOURCE(IDS_OPTIONS_TITLE);
         header_.dwSize = sizeof header_;
         header_.dwFlags = PSH_WIZARD97 | PSH_HEADER | PSH_WATERMARK | PSH_PROPSHEETPAGE | PSH_MODELESS;
+        header_.hInstance = GetModuleHandleA(nullptr);
         header_.pszCaption = MAKEINTRESOURCE(IDS_CAPTION);
         header_.nPages = static_cast<UINT>(pages_.size());
         header_.ppsp = pages_.data();
