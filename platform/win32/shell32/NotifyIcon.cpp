@@ -137,6 +137,10 @@ BOOL act_on_tray_icon(HWND window, UINT id, host::TrayAction action)
         auto found = own_icons().find({window, id});
         if (found == own_icons().end())
             return FALSE;
+        if (!IsWindow(window)) {
+            own_icons().erase(found);
+            return FALSE;
+        }
         icon = found->second;
     }
     for (const host::TrayMessage &message : host::tray_messages(icon, action))

@@ -30,7 +30,7 @@ void set_tray_backing(TrayBacking *backing);
 TrayBacking *tray_backing();
 
 // A person acted on an icon the backing shows: its window hears it as Windows tells it. FALSE
-// when the process has no such icon.
+// when the process has no such icon, or its window has gone (and the icon with it).
 BOOL act_on_tray_icon(HWND window, UINT id, host::TrayAction action);
 
 } // namespace win32::shell
