@@ -60,6 +60,19 @@ enum TrayField : std::uint32_t {
     tray_version = 0x100,
 };
 
+// The parts of `change` its fields name, set on `icon`.
+inline void apply_tray_change(TrayIcon &icon, const TrayIcon &change)
+{
+    if (change.fields & tray_message)
+        icon.callback_message = change.callback_message;
+    if (change.fields & tray_icon)
+        icon.icon = change.icon;
+    if (change.fields & tray_tip)
+        icon.tip = change.tip;
+    if (change.fields & tray_version)
+        icon.version = change.version;
+}
+
 // What a person does to an icon.
 enum class TrayAction : std::uint32_t { click = 1, double_click = 2, right_click = 3 };
 

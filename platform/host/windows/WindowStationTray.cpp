@@ -20,18 +20,6 @@ auto same_icon(std::uint64_t window, std::uint32_t id)
     return [window, id](const TrayIcon &icon) { return icon.window == window && icon.id == id; };
 }
 
-void apply(TrayIcon &icon, const TrayIcon &change)
-{
-    if (change.fields & tray_message)
-        icon.callback_message = change.callback_message;
-    if (change.fields & tray_icon)
-        icon.icon = change.icon;
-    if (change.fields & tray_tip)
-        icon.tip = change.tip;
-    if (change.fields & tray_version)
-        icon.version = change.version;
-}
-
 } // namespace
 
 DWORD WindowStation::add_tray_icon(pid_t process, const TrayIcon &icon)
@@ -45,7 +33,7 @@ DWORD WindowStation::add_tray_icon(pid_t process, const TrayIcon &icon)
     added.window = icon.window;
     added.id = icon.id;
     added.process = static_cast<std::uint32_t>(process);
-    apply(added, icon);
+    apply_tray_change(added, icon);
     tray_.push_back(std::move(added));
     return ERROR_SUCCESS;
 }
@@ -58,7 +46,7 @@ DWORD WindowStation::modify_tray_icon(pid_t process, const TrayIcon &icon)
     auto found = std::find_if(tray_.begin(), tray_.end(), same_icon(icon.window, icon.id));
     if (found == tray_.end())
         return ERROR_FILE_NOT_FOUND;
-    apply(*found, icon);
+    apply_tray_change(*found, icon);
     return ERROR_SUCCESS;
 }
 

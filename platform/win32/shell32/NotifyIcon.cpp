@@ -92,14 +92,7 @@ void keep(DWORD message, const host::TrayIcon &change)
             host::TrayIcon &kept = own_icons()[key];
             kept.window = change.window;
             kept.id = change.id;
-            if (change.fields & host::tray_message)
-                kept.callback_message = change.callback_message;
-            if (change.fields & host::tray_icon)
-                kept.icon = change.icon;
-            if (change.fields & host::tray_tip)
-                kept.tip = change.tip;
-            if (change.fields & host::tray_version)
-                kept.version = change.version;
+            host::apply_tray_change(kept, change);
             now = kept;
         }
     }
