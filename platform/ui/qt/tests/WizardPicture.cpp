@@ -3,7 +3,7 @@
 // sheet's PNG.
 #include "BackedWindowFixture.h"
 
-#include "../../../win32/comctl32/tests/data/WizardIds.h"
+#include "../../../win32/comctl32/tests/sheets/data/WizardIds.h"
 
 #include <commctrl.h>
 
