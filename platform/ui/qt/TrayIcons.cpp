@@ -72,6 +72,12 @@ public:
 
     std::size_t count() const { return shown_.size(); }
 
+    QRect geometry(HWND window, UINT id) const
+    {
+        auto found = shown_.find({window, id});
+        return found == shown_.end() ? QRect() : found->second->geometry();
+    }
+
 private:
     template <typename Work>
     static void on_qt_thread(Work work)
@@ -132,6 +138,11 @@ void install_tray_backing()
 std::size_t shown_tray_icons()
 {
     return tray_backing().count();
+}
+
+QRect tray_icon_geometry(HWND window, UINT id)
+{
+    return tray_backing().geometry(window, id);
 }
 
 } // namespace ui::qt

@@ -4,6 +4,10 @@
 // window station's list is the only notification area.
 #pragma once
 
+#include <windows.h>
+
+#include <QRect>
+
 #include <cstddef>
 
 namespace ui::qt {
@@ -11,5 +15,7 @@ namespace ui::qt {
 void install_tray_backing();
 // How many icons the desktop's tray shows for this process.
 std::size_t shown_tray_icons();
+// Where the tray shows an icon on the screen; empty when it shows none for it.
+QRect tray_icon_geometry(HWND window, UINT id);
 
 } // namespace ui::qt

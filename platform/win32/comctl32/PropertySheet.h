@@ -55,7 +55,6 @@ struct Sheet {
     bool owns_watermark = false;
     bool owns_header = false;
     HFONT title_font = nullptr;
-    DWORD wizard_buttons = PSWIZB_BACK | PSWIZB_NEXT;
     // Finish or Cancel has ended it: a modeless sheet then answers PSM_GETCURRENTPAGEHWND with null.
     bool finished = false;
 

@@ -25,7 +25,6 @@ void show_wizard_buttons(Sheet &sheet, DWORD flags)
 {
     if (!sheet.wizard())
         return;
-    sheet.wizard_buttons = flags;
     HWND window = sheet.window;
     bool finish_asked = flags & (PSWIZB_FINISH | PSWIZB_DISABLEDFINISH);
     bool finish_enabled = (flags & PSWIZB_FINISH) != 0;

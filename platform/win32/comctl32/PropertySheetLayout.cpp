@@ -56,6 +56,15 @@ struct SheetButton {
     std::int16_t gap_before; // to the button on its left
 };
 
+// Help is there when the sheet or any of its pages asks for it.
+bool wants_help(const Sheet &sheet)
+{
+    if (sheet.flags & PSH_HASHELP)
+        return true;
+    return std::any_of(sheet.pages.begin(), sheet.pages.end(),
+                       [](const Page &page) { return page.page->record.dwFlags & PSP_HASHELP; });
+}
+
 std::vector<SheetButton> wizard_buttons(const Sheet &sheet)
 {
     bool finish_always = sheet.flags & PSH_WIZARDHASFINISH;
@@ -64,7 +73,7 @@ std::vector<SheetButton> wizard_buttons(const Sheet &sheet)
                                      {ID_WIZNEXT, "&Next >", WS_VISIBLE | BS_DEFPUSHBUTTON, 0},
                                      {ID_WIZFINISH, "Finish", finish_always ? DWORD{WS_VISIBLE} : DWORD{0}, button_gap},
                                      {IDCANCEL, "Cancel", WS_VISIBLE, margin}};
-    if (sheet.flags & PSH_HASHELP)
+    if (wants_help(sheet))
         buttons.push_back({IDHELP, "&Help", WS_VISIBLE, button_gap});
     return buttons;
 }
@@ -75,7 +84,7 @@ std::vector<SheetButton> plain_buttons(const Sheet &sheet)
                                      {IDCANCEL, "Cancel", WS_VISIBLE, button_gap}};
     if (!(sheet.flags & PSH_NOAPPLYNOW))
         buttons.push_back({ID_APPLY_NOW, "&Apply", WS_VISIBLE | WS_DISABLED, button_gap});
-    if (sheet.flags & PSH_HASHELP)
+    if (wants_help(sheet))
         buttons.push_back({IDHELP, "&Help", WS_VISIBLE, button_gap});
     return buttons;
 }

@@ -200,6 +200,19 @@ TEST_F(WizardTest, WizardButtonsArePostedAndShownWhenServed)
     }
 }
 
+TEST_F(WizardTest, HelpIsThereWhenTheSheetOrAPageAsksAndPressingItTellsThePage)
+{
+    ASSERT_TRUE(open_modeless());
+    EXPECT_EQ(GetDlgItem(sheet_, IDHELP), nullptr);
+    DestroyWindow(sheet_);
+    pages_[name].dwFlags |= PSP_HASHELP;
+    ASSERT_TRUE(open_modeless());
+    ASSERT_TRUE(shown(IDHELP));
+    script().heard.clear();
+    click(IDHELP);
+    EXPECT_EQ(script().heard, (Codes{{welcome, PSN_HELP}}));
+}
+
 TEST_F(WizardTest, WizardHasFinishShowsFinishBesideNext)
 {
     header_.dwFlags |= PSH_WIZARDHASFINISH;
