@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include "data/WizardIds.h"
+#include "win32/user32/Backing.h"
 #include "win32/user32/WindowModel.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,18 @@ protected:
     {
         SendMessageA(GetDlgItem(sheet_, id), BM_CLICK, 0, 0);
         pump();
+    }
+
+    // A key pressed on the focused control, through the sheet's IsDialogMessageA as its loop runs it.
+    void press_key(UINT key)
+    {
+        win32::ui::deliver_input(GetFocus(), WM_KEYDOWN, key, 0);
+        MSG taken;
+        while (PeekMessageA(&taken, nullptr, 0, 0, PM_REMOVE))
+            if (!IsDialogMessageA(sheet_, &taken)) {
+                TranslateMessage(&taken);
+                DispatchMessageA(&taken);
+            }
     }
 
     HWND current() const { return PropSheet_GetCurrentPageHwnd(sheet_); }

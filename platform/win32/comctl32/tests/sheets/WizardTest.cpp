@@ -248,6 +248,29 @@ TEST_F(WizardTest, ButtonsCanBeDisabledAndRenamedByTheProgram)
     EXPECT_EQ(current_index(), welcome) << "a disabled button does nothing, clicked or pressed";
 }
 
+TEST_F(WizardTest, EnterPressesTheDefaultButton)
+{
+    script().pages[options].buttons = PSWIZB_BACK | PSWIZB_FINISH;
+    ASSERT_TRUE(open_modeless());
+    click(ID_WIZNEXT);
+    ASSERT_TRUE(IsChild(current(), GetFocus()));
+    press_key(VK_RETURN);
+    EXPECT_EQ(current_index(), options) << "Enter in the name's edit is Next";
+    script().heard.clear();
+    press_key(VK_RETURN);
+    EXPECT_EQ(script().heard.front(), (Heard{options, PSN_WIZFINISH})) << "once Finish stands in Next's place";
+    EXPECT_EQ(current(), nullptr);
+}
+
+TEST_F(WizardTest, EscapeCancels)
+{
+    ASSERT_TRUE(open_modeless());
+    click(ID_WIZNEXT);
+    press_key(VK_ESCAPE);
+    EXPECT_EQ(current(), nullptr);
+    EXPECT_EQ(script().heard.back(), (Heard{name, PSN_RESET}));
+}
+
 TEST_F(WizardTest, PressButtonIsPostedAndActsAsAClick)
 {
     ASSERT_TRUE(open_modeless());
