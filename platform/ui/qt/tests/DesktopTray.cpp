@@ -2,13 +2,12 @@
 // as the tray, the program's icon shown in it and clicked there with xdotool as a person clicks,
 // the click reaching the icon's window.
 #include "BackedWindowFixture.h"
+#include "TrayIconData.h"
 #include "Subprocess.h"
 #include "TemporaryMachine.h"
 
 #include "ui/qt/TrayIcons.h"
 #include "win32/KernelPort.h"
-
-#include <shellapi.h>
 
 #include <QGuiApplication>
 #include <QSystemTrayIcon>
@@ -16,7 +15,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 
 namespace ui_qt_test {
@@ -81,14 +79,7 @@ TEST_F(DesktopTray, TheIconIsShownInTheTrayAndAClickOnItReachesItsWindow)
 {
     ASSERT_TRUE(wait_for([] { return QSystemTrayIcon::isSystemTrayAvailable(); })) << "trayer docks";
     HWND window = top(WS_POPUP);
-    NOTIFYICONDATAA data{};
-    data.cbSize = sizeof data;
-    data.hWnd = window;
-    data.uID = icon_id;
-    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    data.uCallbackMessage = icon_message;
-    data.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
-    std::strcpy(data.szTip, "Korvana");
+    NOTIFYICONDATAA data = tray_icon_data(window, icon_id, icon_message);
     ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, &data));
     EXPECT_EQ(ui::qt::shown_tray_icons(), 1u);
     QRect where;

@@ -1,18 +1,16 @@
 // The notification area under the offscreen plugin, which has no system tray: Qt shows nothing,
 // and the window station's list is still the notification area, clicked through the station.
 #include "BackedWindowFixture.h"
+#include "TrayIconData.h"
 #include "TemporaryMachine.h"
 
 #include "ui/qt/TrayIcons.h"
 #include "win32/KernelPort.h"
 #include "win32/shell32/TrayBacking.h"
 
-#include <shellapi.h>
-
 #include <QSystemTrayIcon>
 
 #include <chrono>
-#include <cstring>
 
 namespace ui_qt_test {
 namespace {
@@ -31,14 +29,7 @@ protected:
         station = port.value()->windows();
         ASSERT_NE(station, nullptr);
         window = top(WS_POPUP);
-        NOTIFYICONDATAA data{};
-        data.cbSize = sizeof data;
-        data.hWnd = window;
-        data.uID = icon_id;
-        data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-        data.uCallbackMessage = icon_message;
-        data.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
-        std::strcpy(data.szTip, "Korvana");
+        NOTIFYICONDATAA data = tray_icon_data(window, icon_id, icon_message);
         ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, &data));
         pump();
     }
