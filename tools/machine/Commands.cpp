@@ -10,6 +10,7 @@
 #include "host/common/Utf16.h"
 #include "machine/DriveListing.h"
 #include "machine/StatusWords.h"
+#include "machine/TrayCommands.h"
 #include "machine/WindowListing.h"
 #include "machine/WindowsPath.h"
 
@@ -46,6 +47,7 @@ constexpr const char *usage =
     "  reg export [HIVE|KEY]                               list registry keys (HKLM and HKCU when none is named)\n"
     "  logoff                                              ask every window to end the session; list those that refuse\n"
     "  ui windows                                          list the session's top-level windows\n"
+    "  ui tray [click|dblclick|rclick ID [WINDOW]]         list the tray's icons, or act on one\n"
     "The disk names --vendor, --product and --serial are at most 8, 16 and 32 characters of\n"
     "printable ASCII without \\ # & or comma; the serial has no spaces either. A floppy image is\n"
     "360 KiB, 720 KiB, 1200 KiB, 1440 KiB, 1680 KiB or 2880 KiB; a disk image whole 512-byte sectors.\n"
@@ -270,6 +272,15 @@ int list_windows(const host::MachineLayout &layout)
     return exit_ok;
 }
 
+int tray(const host::MachineLayout &layout, const std::vector<std::string> &operands)
+{
+    int status = exit_ok;
+    auto kernel = reach(layout, false, status);
+    if (!kernel)
+        return status;
+    return run_tray_command(*kernel, operands);
+}
+
 // A refusal keeps the session: the command fails and names the windows that refused.
 int log_off(const host::MachineLayout &layout)
 {
@@ -438,6 +449,8 @@ int run_machine_command(const std::vector<std::string> &arguments)
         return log_off(layout);
     if (call.command == "ui" && call.operands == std::vector<std::string>{"windows"})
         return list_windows(layout);
+    if (call.command == "ui" && !call.operands.empty() && call.operands[0] == "tray")
+        return tray(layout, {call.operands.begin() + 1, call.operands.end()});
     std::cerr << usage;
     return exit_usage;
 }

@@ -118,4 +118,29 @@ DWORD RemoteWindowStation::close_mutex(std::uint32_t handle)
     return error_of(proxy_.close_mutex({handle}));
 }
 
+DWORD RemoteWindowStation::tray_add(const TrayIcon &icon)
+{
+    return error_of(proxy_.tray_add(icon));
+}
+
+DWORD RemoteWindowStation::tray_modify(const TrayIcon &icon)
+{
+    return error_of(proxy_.tray_modify(icon));
+}
+
+DWORD RemoteWindowStation::tray_delete(std::uint64_t window, std::uint32_t id)
+{
+    return error_of(proxy_.tray_delete({window, id, 0}));
+}
+
+WinResult<std::vector<TrayIcon>> RemoteWindowStation::tray_icons()
+{
+    return win_reply_of(proxy_.list_tray({}));
+}
+
+DWORD RemoteWindowStation::tray_click(std::uint64_t window, std::uint32_t id, TrayAction action)
+{
+    return error_of(proxy_.tray_click({window, id, static_cast<std::uint32_t>(action)}));
+}
+
 } // namespace host

@@ -34,6 +34,11 @@ public:
     WinResult<std::uint32_t> open_mutex(const std::string &name);
     DWORD release_mutex(std::uint32_t handle, std::uint32_t thread);
     DWORD close_mutex(std::uint32_t handle);
+    DWORD tray_add(const TrayIcon &icon);
+    DWORD tray_modify(const TrayIcon &icon);
+    DWORD tray_delete(std::uint64_t window, std::uint32_t id);
+    WinResult<std::vector<TrayIcon>> tray_icons();
+    DWORD tray_click(std::uint64_t window, std::uint32_t id, TrayAction action);
 
 private:
     client::Connection &connection_;

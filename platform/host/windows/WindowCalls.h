@@ -25,6 +25,13 @@ wire::Fault take(wire::Reader &in, MutexRequest &request);
 void put(wire::Writer &out, const CreatedMutex &created);
 wire::Fault take(wire::Reader &in, CreatedMutex &created);
 
+using TrayList = std::vector<TrayIcon>;
+
+void put(wire::Writer &out, const TrayIcon &icon);
+wire::Fault take(wire::Reader &in, TrayIcon &icon);
+void put(wire::Writer &out, const TrayList &icons);
+wire::Fault take(wire::Reader &in, TrayList &icons);
+
 } // namespace host
 
 namespace host::windows {
@@ -35,6 +42,9 @@ using EndpointStatus = DWORD;
 constexpr std::uint32_t max_text_bytes = 1024;
 // The most windows a listing answers with; a session with more is out of bounds for its tools.
 constexpr std::uint32_t max_listed_windows = 4096;
+// A tip is at most 128 bytes with its terminator; an icon list no longer than a window list.
+constexpr std::uint32_t max_tip_bytes = 127;
+constexpr std::uint32_t max_listed_tray_icons = max_listed_windows;
 
 #pragma pack(push, 1)
 // Followed by the class name and the title.
@@ -120,6 +130,34 @@ struct MutexThreadRecord {
     std::uint32_t thread;
 };
 static_assert(sizeof(MutexThreadRecord) == 8);
+
+// The notification area's icons. Followed by the tip.
+struct TrayIconRecord {
+    std::uint64_t window;
+    std::uint64_t icon;
+    std::uint32_t id;
+    std::uint32_t process;
+    std::uint32_t callback_message;
+    std::uint32_t version;
+    std::uint32_t fields;
+    std::uint32_t tip_bytes;
+};
+static_assert(sizeof(TrayIconRecord) == 40);
+static_assert(offsetof(TrayIconRecord, id) == 16 && offsetof(TrayIconRecord, tip_bytes) == 36);
+
+struct TrayKeyRecord {
+    std::uint64_t window;
+    std::uint32_t id;
+    std::uint32_t reserved;
+};
+static_assert(sizeof(TrayKeyRecord) == 16);
+
+struct TrayClickRecord {
+    std::uint64_t window;
+    std::uint32_t id;
+    std::uint32_t action; // TrayAction
+};
+static_assert(sizeof(TrayClickRecord) == 16);
 #pragma pack(pop)
 
 KORV_WIRE_PLAIN_RECORD(WindowHandleRecord)
@@ -145,6 +183,10 @@ KORV_WINDOWS_RESERVED_RECORD(MessageRecord, reserved)
 KORV_WINDOWS_RESERVED_RECORD(SendRecord, message.reserved)
 KORV_WINDOWS_RESERVED_RECORD(ShowRecord, reserved)
 KORV_WINDOWS_RESERVED_RECORD(AnswerRecord, reserved)
+KORV_WINDOWS_RESERVED_RECORD(TrayKeyRecord, reserved)
+
+void put(wire::Writer &out, const TrayClickRecord &click);
+Fault take(wire::Reader &in, TrayClickRecord &click);
 
 struct MessageName {
     std::string name;
@@ -174,7 +216,12 @@ using wire::NumberRecord;
     CALL(create_mutex, MutexRequest, CreatedMutex, socket)                                                   \
     CALL(open_mutex, MessageName, HandleRecord, socket)                                                      \
     CALL(release_mutex, MutexThreadRecord, Nothing, socket)                                                  \
-    CALL(close_mutex, HandleRecord, Nothing, socket)
+    CALL(close_mutex, HandleRecord, Nothing, socket)                                                        \
+    CALL(tray_add, TrayIcon, Nothing, socket)                                                                \
+    CALL(tray_modify, TrayIcon, Nothing, socket)                                                             \
+    CALL(tray_delete, TrayKeyRecord, Nothing, socket)                                                        \
+    CALL(list_tray, Nothing, TrayList, socket)                                                               \
+    CALL(tray_click, TrayClickRecord, Nothing, socket)
 
 KORV_WIRE_DECLARE_CALLS(KORV_WINDOWS_CALLS)
 

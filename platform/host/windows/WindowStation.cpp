@@ -85,6 +85,7 @@ DWORD WindowStation::remove_window(pid_t process, std::uint64_t window)
     if (entry == windows_.end())
         return ERROR_INVALID_WINDOW_HANDLE;
     windows_.erase(entry);
+    std::erase_if(tray_, [&](const TrayIcon &icon) { return icon.window == window; });
     return ERROR_SUCCESS;
 }
 
@@ -93,6 +94,7 @@ void WindowStation::leave(pid_t process)
     {
         std::lock_guard guard(lock_);
         std::erase_if(windows_, [&](const StationWindow &w) { return process_of(w.window) == process; });
+        std::erase_if(tray_, [&](const TrayIcon &icon) { return process_of(icon.window) == process; });
         for (auto &[token, pending] : pending_)
             if (pending.process == process && !pending.answered)
                 pending = {process, true, ERROR_INVALID_WINDOW_HANDLE, 0};

@@ -75,6 +75,16 @@ public:
     // Drops one handle's reference; the name is free once the last one goes.
     void close_mutex(std::uint64_t id);
 
+    // The notification area: a process adds, changes and deletes icons of its own windows only,
+    // and an icon goes with its window and its process.
+    DWORD add_tray_icon(pid_t process, const TrayIcon &icon);
+    DWORD modify_tray_icon(pid_t process, const TrayIcon &icon);
+    DWORD delete_tray_icon(pid_t process, std::uint64_t window, std::uint32_t id);
+    // In the order they were added.
+    std::vector<TrayIcon> tray_icons() const;
+    // Posts to the icon's window what it hears when a person acts on the icon.
+    DWORD click_tray_icon(std::uint64_t window, std::uint32_t id, TrayAction action);
+
 private:
     struct Pending {
         pid_t process;
@@ -105,6 +115,7 @@ private:
     std::map<std::string, std::uint32_t> message_names_;
     std::map<std::uint64_t, Mutex> mutexes_;
     std::uint64_t next_mutex_ = 1;
+    std::vector<TrayIcon> tray_;
 };
 
 } // namespace host

@@ -165,3 +165,39 @@ DWORD Stub::close_mutex(Caller &caller, const HandleRecord &arguments, Out<Nothi
 }
 
 } // namespace host::windows
+
+namespace host::windows {
+
+using server::Caller;
+using wire::Out;
+
+DWORD Stub::tray_add(Caller &caller, const TrayIcon &arguments, Out<Nothing> &)
+{
+    return station_.add_tray_icon(caller.pid, arguments);
+}
+
+DWORD Stub::tray_modify(Caller &caller, const TrayIcon &arguments, Out<Nothing> &)
+{
+    return station_.modify_tray_icon(caller.pid, arguments);
+}
+
+DWORD Stub::tray_delete(Caller &caller, const TrayKeyRecord &arguments, Out<Nothing> &)
+{
+    return station_.delete_tray_icon(caller.pid, arguments.window, arguments.id);
+}
+
+DWORD Stub::list_tray(Caller &, const Nothing &, Out<TrayList> &reply)
+{
+    TrayList listed = station_.tray_icons();
+    if (listed.size() > max_listed_tray_icons)
+        listed.resize(max_listed_tray_icons);
+    reply.give(listed);
+    return ERROR_SUCCESS;
+}
+
+DWORD Stub::tray_click(Caller &, const TrayClickRecord &arguments, Out<Nothing> &)
+{
+    return station_.click_tray_icon(arguments.window, arguments.id, static_cast<TrayAction>(arguments.action));
+}
+
+} // namespace host::windows

@@ -271,6 +271,7 @@ class CScrollBar : public CWnd {
 #include "afxcombobox.h"
 #include "afxmsctls.h"
 #include "afxdialog.h"
+#include "afxprsht.h"
 
 // A thread with its own message loop: the application's first thread, or one AfxBeginThread
 // starts.

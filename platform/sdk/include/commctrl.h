@@ -524,3 +524,5 @@ static_assert(sizeof(NMITEMACTIVATE) == 72 && offsetof(NMITEMACTIVATE, ptAction)
 typedef int(CALLBACK *PFNLVCOMPARE)(LPARAM, LPARAM, LPARAM);
 
 #define INDEXTOSTATEIMAGEMASK(i) ((i) << 12)
+// Property sheets.
+#include "prsht.h"

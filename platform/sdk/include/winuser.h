@@ -1353,6 +1353,8 @@ static_assert(sizeof(MINMAXINFO) == 40 && offsetof(MINMAXINFO, ptMaxTrackSize) =
 
 // Redrawing held off and let go again, as the list views honour it.
 #define WM_SETREDRAW 0x000B
+// The Help button of dialogs and property sheets.
+#define IDHELP 9
 // An image static that keeps its own size rather than taking its image's.
 #define SS_REALSIZECONTROL 0x00000040L
 // A window's device context outside WM_PAINT.

@@ -4,6 +4,7 @@
 #include "ui/qt/DispatcherWait.h"
 #include "ui/qt/GdiPainting.h"
 #include "ui/qt/MenuPeers.h"
+#include "ui/qt/TrayIcons.h"
 #include "ui/qt/PeerFactory.h"
 #include "ui/qt/PeerPlace.h"
 #include "ui/qt/WidgetsApplication.h"
@@ -299,6 +300,7 @@ void use_qt_backing(int &argc, char **argv)
     win32::ui::set_backing(&qt_backing());
     install_menu_backing();
     place_menu_bars_with([](HWND window, QMenuBar *bar) { qt_backing().show_menu_bar(window, bar); });
+    install_tray_backing();
 }
 
 bool save_window_png(HWND window, const std::string &path)

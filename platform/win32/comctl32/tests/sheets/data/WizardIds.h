@@ -1,0 +1,15 @@
+#pragma once
+
+#define IDB_WATERMARK 200
+#define IDB_HEADER 201
+#define IDS_CAPTION 300
+#define IDS_OPTIONS_TITLE 301
+#define IDD_WELCOME 100
+#define IDD_NAME 101
+#define IDD_OPTIONS 102
+#define IDD_DONE 103
+#define IDD_MISSING 199
+#define IDC_WELCOME_TEXT 1000
+#define IDC_NAME 1001
+#define IDC_QUICK 1002
+#define IDC_STATIC -1
