@@ -124,6 +124,7 @@ typedef LONG HRESULT;
 #define FACILITY_WIN32 7
 #define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
 #define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
+#define HRESULT_CODE(hr) ((hr) & 0xFFFF)
 
 inline HRESULT HRESULT_FROM_WIN32(DWORD x)
 {
