@@ -12,3 +12,4 @@
 #include "wingdi.h"
 #include "winuser.h"
 #include "wincrypt.h"
+#include "shellapi.h"

@@ -7,7 +7,7 @@
 namespace win32::shell {
 namespace {
 
-std::string_view kind_name(UINT type)
+std::string_view kind_of(UINT type)
 {
     switch (type) {
     case DRIVE_REMOVABLE:
@@ -33,6 +33,11 @@ std::string volume_label(const std::string &root)
 
 } // namespace
 
+std::string drive_kind_name(UINT type)
+{
+    return std::string(kind_of(type));
+}
+
 std::string drive_root(char letter)
 {
     return std::string(1, letter) + ":\\";
@@ -42,7 +47,7 @@ std::string drive_display_name(char letter)
 {
     std::string root = drive_root(letter);
     std::string label = volume_label(root);
-    std::string shown = label.empty() ? std::string(kind_name(GetDriveTypeA(root.c_str()))) : label;
+    std::string shown = label.empty() ? drive_kind_name(GetDriveTypeA(root.c_str())) : label;
     return shown + " (" + std::string(1, letter) + ":)";
 }
 

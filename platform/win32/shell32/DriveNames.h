@@ -3,6 +3,7 @@
 #pragma once
 
 #include <shobjidl.h>
+#include <windef.h>
 
 #include <string>
 
@@ -11,6 +12,8 @@ namespace win32::shell {
 // "C:\" for 'C'.
 std::string drive_root(char letter);
 std::string drive_display_name(char letter);
+// "Local Disk", "Removable Disk", "CD Drive", ... for a GetDriveTypeA type.
+std::string drive_kind_name(UINT type);
 SFGAOF drive_attributes(char letter);
 
 } // namespace win32::shell

@@ -87,8 +87,13 @@ int compare_without_case(const std::string &a, const std::string &b)
 SFGAOF file_attributes_of(const std::string &path)
 {
     DWORD attributes = file_attributes(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return 0;
+    return attributes == INVALID_FILE_ATTRIBUTES ? 0 : attributes_of_file(attributes);
+}
+
+} // namespace
+
+SFGAOF attributes_of_file(DWORD attributes)
+{
     SFGAOF shown = SFGAO_FILESYSTEM | SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANLINK | SFGAO_CANRENAME |
                    SFGAO_CANDELETE | SFGAO_HASPROPSHEET;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -101,8 +106,6 @@ SFGAOF file_attributes_of(const std::string &path)
         shown |= SFGAO_HIDDEN;
     return shown;
 }
-
-} // namespace
 
 std::vector<NamespaceItem> children_of(const NamespaceItem &folder, SHCONTF flags)
 {

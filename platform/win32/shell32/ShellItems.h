@@ -18,6 +18,8 @@ namespace win32::shell {
 std::vector<NamespaceItem> children_of(const NamespaceItem &folder, SHCONTF flags);
 std::string display_name_of(const NamespaceItem &item, SHGDNF flags);
 SFGAOF attributes_of(const NamespaceItem &item);
+// What a file or folder of these FILE_ATTRIBUTE_ flags is to the shell.
+SFGAOF attributes_of_file(DWORD attributes);
 bool is_folder(const NamespaceItem &item);
 // Negative, zero or positive as `a` sorts before, with or after `b`: the desktop, the drives
 // folder, then items of the file system, folders before files, by name without case.
