@@ -13,3 +13,4 @@
 #include "winuser.h"
 #include "wincrypt.h"
 #include "shellapi.h"
+#include "commdlg.h"
