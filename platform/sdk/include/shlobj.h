@@ -133,3 +133,33 @@ LPITEMIDLIST WINAPI ILFindLastID(LPCITEMIDLIST pidl);
 UINT WINAPI ILGetSize(LPCITEMIDLIST pidl);
 
 #include "shobjidl.h"
+
+// The folder browser: a dialog that lets the user pick a folder of the namespace.
+typedef int(CALLBACK *BFFCALLBACK)(HWND hwnd, UINT uMsg, LPARAM lParam, LPARAM lpData);
+
+typedef struct _browseinfoA {
+    HWND hwndOwner;
+    LPCITEMIDLIST pidlRoot; // null for the desktop
+    LPSTR pszDisplayName;   // MAX_PATH bytes: the chosen folder's name
+    LPCSTR lpszTitle;
+    UINT ulFlags;
+    BFFCALLBACK lpfn;
+    LPARAM lParam;
+    int iImage;
+} BROWSEINFOA, *LPBROWSEINFOA;
+static_assert(offsetof(BROWSEINFOA, ulFlags) == 32);
+static_assert(offsetof(BROWSEINFOA, lpfn) == 40);
+static_assert(sizeof(BROWSEINFOA) == 64);
+
+#define BIF_RETURNONLYFSDIRS 0x0001
+#define BIF_DONTGOBELOWDOMAIN 0x0002
+#define BIF_STATUSTEXT 0x0004
+
+// What the browser tells its callback, and what the callback may send back to it.
+#define BFFM_INITIALIZED 1
+#define BFFM_SELCHANGED 2
+#define BFFM_SETSTATUSTEXTA (WM_USER + 100)
+#define BFFM_ENABLEOK (WM_USER + 101)
+#define BFFM_SETSELECTIONA (WM_USER + 102)
+
+LPITEMIDLIST WINAPI SHBrowseForFolderA(LPBROWSEINFOA lpbi);

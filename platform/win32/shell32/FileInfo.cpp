@@ -4,7 +4,7 @@
 #include "host/common/Utf16.h"
 #include "win32/kernel32/Modules.h"
 #include "win32/shell32/DriveNames.h"
-#include "win32/shell32/ShellIconIds.h"
+#include "win32/shell32/ShellResourceIds.h"
 #include "win32/shell32/ShellItems.h"
 #include "win32/shell32/ShellModule.h"
 

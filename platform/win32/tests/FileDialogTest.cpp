@@ -1,5 +1,6 @@
 // The open and save dialogs driven as a person drives them, by messages to their controls: each
 // step runs when the dialog's loop goes idle and tells its owner so.
+#include "DialogSteps.h"
 #include "ShellNamespace.h"
 
 #include "win32/comdlg32/CommonDialogIds.h"
@@ -14,28 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-using Step = std::function<void(HWND dialog)>;
-
-std::deque<Step> &steps()
-{
-    static std::deque<Step> waiting;
-    return waiting;
-}
-
-// Each idle turn of the dialog's loop takes the next step, then wakes the loop for the one after.
-LRESULT CALLBACK owner_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
-{
-    if (message == WM_ENTERIDLE && wparam == MSGF_DIALOGBOX && !steps().empty()) {
-        auto dialog = reinterpret_cast<HWND>(lparam);
-        Step step = std::move(steps().front());
-        steps().pop_front();
-        step(dialog);
-        PostMessageA(dialog, WM_NULL, 0, 0);
-        return 0;
-    }
-    return DefWindowProcA(window, message, wparam, lparam);
-}
+using namespace dialog_steps;
 
 std::vector<std::string> listed(HWND dialog)
 {
@@ -55,11 +35,6 @@ std::string combo_choice(HWND dialog, int id)
     auto chosen = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
     SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(chosen), reinterpret_cast<LPARAM>(text));
     return text;
-}
-
-void notify(HWND dialog, int id, int code)
-{
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
 void choose(HWND dialog, int id, int index)
@@ -83,15 +58,7 @@ protected:
         fs::create_directories(docs / "Sub");
         for (const char *name : {"a.txt", "c.txt", "b.log", "Sub/deep.log"})
             std::ofstream(docs / name) << name;
-        static ATOM registered = [] {
-            WNDCLASSA owner{};
-            owner.lpfnWndProc = owner_procedure;
-            owner.lpszClassName = "KorvanaFileDialogOwner";
-            return RegisterClassA(&owner);
-        }();
-        EXPECT_NE(registered, 0);
-        owner_ = CreateWindowExA(0, "KorvanaFileDialogOwner", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
-                                 nullptr, nullptr, nullptr);
+        owner_ = make_stepping_owner();
         steps().clear();
         win32::ui::MessageSink::instance().clear();
         request_.lStructSize = sizeof request_;
