@@ -253,6 +253,7 @@ public:
 
 #include "afxcontrols.h"
 #include "afxdialog.h"
+#include "afxdlgs.h"
 
 // A thread with its own message loop: the application's first thread, or one AfxBeginThread
 // starts.
