@@ -17,8 +17,6 @@ TEST(MachineConfig, WrittenConfigReadsBackTheSame)
     config.administrator = false;
     config.minor_version = 2;
     config.drives.push_back({'E', "removable", "E"});
-    config.drives.push_back({'F', "removable", "stick", "KORVKEY"});
-    config.document_opener = "/usr/local/bin/record-opener";
     config.disks.push_back({"disks/data.img", true});
     config.disks.push_back({.image = "disks/stick.img", .removable = true, .vendor = "SanDisk", .product = "Cruzer Blade",
                             .serial = "4C530001"});
@@ -30,13 +28,9 @@ TEST(MachineConfig, WrittenConfigReadsBackTheSame)
     EXPECT_FALSE(back.administrator);
     EXPECT_EQ(back.major_version, 5u);
     EXPECT_EQ(back.minor_version, 2u);
-    ASSERT_EQ(back.drives.size(), 3u);
+    ASSERT_EQ(back.drives.size(), 2u);
     EXPECT_EQ(back.drives[1].letter, 'E');
     EXPECT_EQ(back.drives[1].type, "removable");
-    EXPECT_EQ(back.drives[1].label, "") << "no label: the folder's volume has none";
-    EXPECT_EQ(back.drives[2].folder, "stick");
-    EXPECT_EQ(back.drives[2].label, "KORVKEY");
-    EXPECT_EQ(back.document_opener, "/usr/local/bin/record-opener");
     ASSERT_EQ(back.disks.size(), 2u);
     EXPECT_TRUE(back.disks[0].removable);
     EXPECT_EQ(back.disks[0].vendor, "") << "no names: the disk class's own";
@@ -44,6 +38,23 @@ TEST(MachineConfig, WrittenConfigReadsBackTheSame)
     EXPECT_EQ(back.disks[1].product, "Cruzer Blade");
     EXPECT_EQ(back.disks[1].serial, "4C530001");
     EXPECT_EQ(back.provider_strength, "base");
+}
+
+TEST(MachineConfig, DriveLabelAndDocumentOpenerReadBack)
+{
+    MachineConfig config;
+    config.drives.push_back({'E', "removable", "E"});
+    config.drives.push_back({'F', "removable", "stick", "KORVKEY"});
+    config.document_opener = "/usr/local/bin/record-opener";
+    auto parsed = parse_machine_config(format_machine_config(config));
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    const MachineConfig &back = parsed.value();
+    ASSERT_EQ(back.drives.size(), 3u);
+    EXPECT_EQ(back.drives[1].label, "") << "no label: the folder's volume has none";
+    EXPECT_EQ(back.drives[2].folder, "stick");
+    EXPECT_EQ(back.drives[2].label, "KORVKEY");
+    EXPECT_EQ(back.document_opener, "/usr/local/bin/record-opener");
+    EXPECT_EQ(MachineConfig{}.document_opener, "xdg-open");
 }
 
 TEST(MachineConfig, MistakesNameTheirLine)

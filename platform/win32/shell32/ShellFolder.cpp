@@ -58,30 +58,6 @@ HRESULT bind_to_folder(const NamespaceItem &item, REFIID riid, void **ppv)
     return hand_over(std::make_unique<ShellFolder>(item), riid, ppv);
 }
 
-STDMETHODIMP ShellFolder::QueryInterface(REFIID riid, void **ppvObject)
-{
-    if (ppvObject == nullptr)
-        return E_POINTER;
-    *ppvObject = (riid == IID_IUnknown || riid == IID_IShellFolder) ? static_cast<IShellFolder *>(this) : nullptr;
-    if (*ppvObject == nullptr)
-        return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-}
-
-STDMETHODIMP_(ULONG) ShellFolder::AddRef()
-{
-    return ++references_;
-}
-
-STDMETHODIMP_(ULONG) ShellFolder::Release()
-{
-    ULONG left = --references_;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 STDMETHODIMP ShellFolder::ParseDisplayName(HWND, IBindCtx *, LPWSTR pszDisplayName, ULONG *pchEaten,
                                            LPITEMIDLIST *ppidl, ULONG *pdwAttributes)
 {
@@ -188,30 +164,6 @@ STDMETHODIMP ShellFolder::SetNameOf(HWND, LPCITEMIDLIST pidl, LPCWSTR pszName, S
     if (ppidlOut)
         *ppidlOut = task_copy_of(id_list_of_item(*renamed));
     return S_OK;
-}
-
-STDMETHODIMP IdListEnumerator::QueryInterface(REFIID riid, void **ppvObject)
-{
-    if (ppvObject == nullptr)
-        return E_POINTER;
-    *ppvObject = (riid == IID_IUnknown || riid == IID_IEnumIDList) ? static_cast<IEnumIDList *>(this) : nullptr;
-    if (*ppvObject == nullptr)
-        return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-}
-
-STDMETHODIMP_(ULONG) IdListEnumerator::AddRef()
-{
-    return ++references_;
-}
-
-STDMETHODIMP_(ULONG) IdListEnumerator::Release()
-{
-    ULONG left = --references_;
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 STDMETHODIMP IdListEnumerator::Next(ULONG celt, LPITEMIDLIST *rgelt, ULONG *pceltFetched)

@@ -13,14 +13,39 @@
 
 namespace win32::shell {
 
-class ShellFolder final : public IShellFolder {
+// An object of one interface, counted; it goes with its last reference.
+template <typename Interface, const IID &interface_id>
+class CountedObject : public Interface {
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void **ppvObject) override
+    {
+        if (ppvObject == nullptr)
+            return E_POINTER;
+        *ppvObject = (riid == IID_IUnknown || riid == interface_id) ? static_cast<Interface *>(this) : nullptr;
+        if (*ppvObject == nullptr)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
+    STDMETHODIMP_(ULONG) Release() override
+    {
+        ULONG left = --references_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+protected:
+    virtual ~CountedObject() = default;
+
+private:
+    std::atomic<ULONG> references_{1};
+};
+
+class ShellFolder final : public CountedObject<IShellFolder, IID_IShellFolder> {
 public:
     explicit ShellFolder(NamespaceItem self) : self_(std::move(self)) {}
-    ~ShellFolder() = default;
-
-    STDMETHODIMP QueryInterface(REFIID riid, void **ppvObject) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
 
     STDMETHODIMP ParseDisplayName(HWND hwnd, IBindCtx *pbc, LPWSTR pszDisplayName, ULONG *pchEaten,
                                   LPITEMIDLIST *ppidl, ULONG *pdwAttributes) override;
@@ -37,18 +62,12 @@ public:
                            LPITEMIDLIST *ppidlOut) override;
 
 private:
-    std::atomic<ULONG> references_{1};
     NamespaceItem self_;
 };
 
-class IdListEnumerator final : public IEnumIDList {
+class IdListEnumerator final : public CountedObject<IEnumIDList, IID_IEnumIDList> {
 public:
     explicit IdListEnumerator(std::vector<NamespaceItem> items) : items_(std::move(items)) {}
-    ~IdListEnumerator() = default;
-
-    STDMETHODIMP QueryInterface(REFIID riid, void **ppvObject) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
 
     STDMETHODIMP Next(ULONG celt, LPITEMIDLIST *rgelt, ULONG *pceltFetched) override;
     STDMETHODIMP Skip(ULONG celt) override;
@@ -56,7 +75,6 @@ public:
     STDMETHODIMP Clone(IEnumIDList **ppenum) override;
 
 private:
-    std::atomic<ULONG> references_{1};
     std::vector<NamespaceItem> items_;
     std::size_t next_ = 0;
 };
