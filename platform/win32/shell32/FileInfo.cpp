@@ -1,6 +1,8 @@
 // SHGetFileInfoA: the icon, name, type and attributes the shell shows for a path. With
 // SHGFI_USEFILEATTRIBUTES the file is never looked at: what it is comes from its name and the
-// attributes given, so a program can ask for the icon of a file that does not exist yet.
+// attributes given, so a program can ask for the icon of a file that does not exist yet. With
+// SHGFI_SYSICONINDEX it gives the system image list, small or large, which holds the shell's
+// icons in the order of their numbers; the lists belong to the process and are never destroyed.
 #include "host/common/Utf16.h"
 #include "win32/kernel32/Modules.h"
 #include "win32/shell32/DriveNames.h"
@@ -9,6 +11,7 @@
 #include "win32/shell32/ShellModule.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -22,6 +25,7 @@ namespace {
 constexpr int small_icon_side = 16;
 constexpr int large_icon_side = 32;
 constexpr std::string_view container_extension = ".qvd";
+constexpr int last_icon = IDI_SHELL_CONTAINER;
 
 struct FileFacts {
     std::string path;
@@ -115,6 +119,32 @@ std::string display_name_for(const FileFacts &file, bool use_attributes)
     return display_name_of({NamespaceItem::Kind::file_system, file.path}, SHGDN_NORMAL);
 }
 
+HICON shell_icon(int icon, int side)
+{
+    return static_cast<HICON>(LoadImageA(shell_module(), MAKEINTRESOURCEA(icon), IMAGE_ICON, side, side, 0));
+}
+
+HIMAGELIST make_system_image_list(int side)
+{
+    HIMAGELIST list = ImageList_Create(side, side, ILC_COLOR32 | ILC_MASK, last_icon - IDI_SHELL_FIRST + 1, 0);
+    for (int icon = IDI_SHELL_FIRST; list != nullptr && icon <= last_icon; ++icon) {
+        HICON image = shell_icon(icon, side);
+        ImageList_AddIcon(list, image);
+        DestroyIcon(image);
+    }
+    return list;
+}
+
+HIMAGELIST system_image_list(bool small)
+{
+    if (small) {
+        static HIMAGELIST small_list = make_system_image_list(small_icon_side);
+        return small_list;
+    }
+    static HIMAGELIST large_list = make_system_image_list(large_icon_side);
+    return large_list;
+}
+
 void copy_cut(const std::string &text, char *buffer, std::size_t capacity)
 {
     std::size_t length = std::min(text.size(), capacity - 1);
@@ -157,7 +187,7 @@ DWORD_PTR WINAPI SHGetFileInfoA(LPCSTR pszPath, DWORD dwFileAttributes, SHFILEIN
     int icon = icon_of(*file, uFlags & SHGFI_OPENICON);
     if (uFlags & SHGFI_ICON) {
         int side = (uFlags & SHGFI_SMALLICON) ? small_icon_side : large_icon_side;
-        psfi->hIcon = static_cast<HICON>(LoadImageA(shell_module(), MAKEINTRESOURCEA(icon), IMAGE_ICON, side, side, 0));
+        psfi->hIcon = shell_icon(icon, side);
         if (psfi->hIcon == nullptr)
             return 0;
     }
@@ -172,5 +202,7 @@ DWORD_PTR WINAPI SHGetFileInfoA(LPCSTR pszPath, DWORD dwFileAttributes, SHFILEIN
         psfi->dwAttributes = (uFlags & SHGFI_USEFILEATTRIBUTES) && !file->root
                                  ? attributes_of_file(file->attributes)
                                  : attributes_of({NamespaceItem::Kind::file_system, file->path});
+    if (uFlags & SHGFI_SYSICONINDEX)
+        return reinterpret_cast<DWORD_PTR>(system_image_list(uFlags & SHGFI_SMALLICON));
     return 1;
 }

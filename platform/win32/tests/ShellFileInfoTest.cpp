@@ -3,6 +3,7 @@
 #include "ShellNamespace.h"
 
 #include <windows.h>
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <fstream>
@@ -55,6 +56,37 @@ TEST_F(ShellFileInfo, NameAloneChoosesTheIconAndType)
         ASSERT_NE(info.hIcon, nullptr);
         EXPECT_EQ(icon_width(info.hIcon), 16);
         EXPECT_TRUE(DestroyIcon(info.hIcon));
+    }
+}
+
+TEST_F(ShellFileInfo, SystemImageListsHoldTheShellsIconsInOrder)
+{
+    SHFILEINFOA info{};
+    auto small = reinterpret_cast<HIMAGELIST>(SHGetFileInfoA("F:\\x.qvd", FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
+                                                             by_name_small));
+    ASSERT_NE(small, nullptr);
+    DestroyIcon(info.hIcon);
+    auto again = reinterpret_cast<HIMAGELIST>(SHGetFileInfoA("C:\\", FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
+                                                             SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES));
+    EXPECT_EQ(again, small) << "one list for the process";
+    auto large = reinterpret_cast<HIMAGELIST>(SHGetFileInfoA("C:\\", FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
+                                                             SHGFI_SYSICONINDEX | SHGFI_USEFILEATTRIBUTES));
+    ASSERT_NE(large, nullptr);
+    EXPECT_NE(large, small);
+    struct Case {
+        HIMAGELIST list;
+        int side;
+    };
+    for (const Case &c : {Case{small, 16}, Case{large, 32}}) {
+        SCOPED_TRACE(c.side);
+        EXPECT_EQ(ImageList_GetImageCount(c.list), 9);
+        int cx = 0, cy = 0;
+        EXPECT_TRUE(ImageList_GetIconSize(c.list, &cx, &cy));
+        EXPECT_EQ(cx, c.side);
+        EXPECT_EQ(cy, c.side);
+        HICON container = ImageList_GetIcon(c.list, 8, 0);
+        EXPECT_EQ(icon_width(container), c.side);
+        DestroyIcon(container);
     }
 }
 
