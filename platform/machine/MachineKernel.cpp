@@ -1,6 +1,7 @@
 #include "machine/MachineKernel.h"
 
 #include "base/PrivateFiles.h"
+#include "host/common/Utf16.h"
 #include "host/server/MachineKernel.h"
 #include "machine/NtName.h"
 #include "nt/drivers/mountmgr/MountManager.h"
@@ -51,7 +52,8 @@ void MachineKernel::attach_folder_drives()
     platform::make_private_folders(layout_.system_drive());
     for (const host::DriveConfig &drive : config_.drives) {
         fs::path folder = drive.letter == 'C' ? layout_.system_drive() : layout_.root / drive.folder;
-        auto attached = hostfs::attach_folder(static_cast<char16_t>(drive.letter), folder);
+        auto attached = hostfs::attach_folder(static_cast<char16_t>(drive.letter), folder, hostfs::AttributeStore::probe,
+                                              host::utf16_of(drive.label));
         // A drive whose folder is missing is no drive; the machine still boots without it.
         if (!attached)
             std::fprintf(stderr, "machine kernel: no drive %c: for %s (status 0x%08X)\n", drive.letter,

@@ -12,7 +12,7 @@
 #include "machine/StatusWords.h"
 #include "machine/TrayCommands.h"
 #include "machine/WindowListing.h"
-#include "machine/WindowsPath.h"
+#include "host/common/WindowsPath.h"
 
 #include <winerror.h>
 
@@ -342,7 +342,7 @@ int run(const host::MachineLayout &layout, const std::vector<std::string> &opera
     if (!config)
         return fail(config.error());
     const std::string &module = operands[0];
-    auto program = linux_path_of(layout, config.value(), module);
+    auto program = host::linux_path_of(layout, config.value(), module);
     if (!program)
         return fail("cannot run " + module + ": " + unreachable(config.value(), module));
     if (std::string refusal = unrunnable(*program); !refusal.empty())

@@ -7,7 +7,8 @@
 //   [locale]           ansi_code_page = 65001
 //   [provider]         name = ..., type = 1, strength = strong|base   (the default cryptographic
 //                      provider; a base provider keys its session ciphers with 40 bits)
-//   [drive C]          type = fixed|removable|cdrom|remote|ramdisk, folder = C
+//   [drive C]          type = fixed|removable|cdrom|remote|ramdisk, folder = C, label (optional)
+//   [desktop]          opener = xdg-open   (the Linux program that opens a document of a drive)
 //   [disk N]           image = disks/data.img, removable = yes|no, vendor, product, serial (optional);
 //                      plugged in order at boot as disks 1, 2, ..., the numbers written here
 //
@@ -84,7 +85,8 @@ ConfigResult parse_machine_config(const std::string &text)
                 config.drives.push_back({letter[0], "fixed", std::string(1, letter[0])});
             } else if (section.rfind("disk ", 0) == 0) {
                 config.disks.push_back({});
-            } else if (section != "windows" && section != "user" && section != "locale" && section != "provider") {
+            } else if (section != "windows" && section != "user" && section != "locale" && section != "provider" &&
+                       section != "desktop") {
                 return failure("unknown section " + section);
             }
             continue;
@@ -124,12 +126,16 @@ ConfigResult parse_machine_config(const std::string &text)
                 ok = (value == "strong" || value == "base") && (config.provider_strength = value, true);
             else
                 ok = false;
+        } else if (section == "desktop") {
+            ok = key == "opener" && !value.empty() && (config.document_opener = value, true);
         } else if (section.rfind("drive ", 0) == 0) {
             DriveConfig &drive = config.drives.back();
             if (key == "type")
                 ok = valid_drive_type(value) && (drive.type = value, true);
             else if (key == "folder")
                 drive.folder = value;
+            else if (key == "label")
+                drive.label = value;
             else
                 ok = false;
         } else if (section.rfind("disk ", 0) == 0) {
@@ -164,9 +170,13 @@ std::string format_machine_config(const MachineConfig &config)
         << "[user]\nname = " << config.user_name << "\nadministrator = " << (config.administrator ? "yes" : "no")
         << "\n\n[locale]\nansi_code_page = " << config.ansi_code_page << "\n\n"
         << "[provider]\nname = " << config.provider_name << "\ntype = " << config.provider_type
-        << "\nstrength = " << config.provider_strength << "\n";
-    for (const DriveConfig &drive : config.drives)
+        << "\nstrength = " << config.provider_strength << "\n\n"
+        << "[desktop]\nopener = " << config.document_opener << "\n";
+    for (const DriveConfig &drive : config.drives) {
         out << "\n[drive " << drive.letter << "]\ntype = " << drive.type << "\nfolder = " << drive.folder << "\n";
+        if (!drive.label.empty())
+            out << "label = " << drive.label << "\n";
+    }
     for (size_t i = 0; i < config.disks.size(); ++i) {
         const DiskConfig &disk = config.disks[i];
         // Numbered as the disks come up at boot, \Device\Harddisk1 first, so that the number

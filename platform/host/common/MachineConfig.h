@@ -15,6 +15,7 @@ struct DriveConfig {
     char letter = 'C';
     std::string type = "fixed"; // fixed, removable, cdrom, remote, ramdisk
     std::string folder;         // relative to the machine: the Linux folder the drive shows
+    std::string label{};        // the volume label the drive's folder answers with
 };
 
 struct DiskConfig {
@@ -37,6 +38,8 @@ struct MachineConfig {
     std::string provider_name = "Strong Cryptographic Provider";
     std::uint32_t provider_type = 1;
     std::string provider_strength = "strong"; // strong (128-bit RC2 keys) or base (40-bit)
+    // The Linux program given a document's Linux path when a program of the machine opens it.
+    std::string document_opener = "xdg-open";
     std::vector<DriveConfig> drives{{'C', "fixed", "C"}};
     std::vector<DiskConfig> disks;
 };

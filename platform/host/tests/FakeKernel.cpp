@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace host::testing {
@@ -330,13 +331,48 @@ ControlResult FakeKernel::device_control(KernelHandle handle, ULONG code, std::s
     return handler(code, input, output_length);
 }
 
-// Folder drives answer no volume classes: the fake has no file system below them.
-ControlResult FakeKernel::query_volume_information(KernelHandle handle, FS_INFORMATION_CLASS, ULONG)
+namespace {
+
+// A volume record's fixed part followed by its UTF-16 text, as a file system answers it.
+template <typename Record>
+ControlResult record_with_text(const Record &record, std::size_t text_offset, const std::u16string &text)
+{
+    std::vector<std::byte> bytes(text_offset + text.size() * sizeof(char16_t));
+    std::memcpy(bytes.data(), &record, text_offset);
+    std::memcpy(bytes.data() + text_offset, text.data(), text.size() * sizeof(char16_t));
+    return {STATUS_SUCCESS, std::move(bytes)};
+}
+
+} // namespace
+
+// A folder drive answers its configured label and the name and limits of a host folder's
+// file system; other volume classes it has no file system to answer.
+ControlResult FakeKernel::query_volume_information(KernelHandle handle, FS_INFORMATION_CLASS type, ULONG)
 {
     std::lock_guard guard(lock_);
     auto open = find(handle);
     if (!open)
         return {open.error(), {}};
+    // The volume, or its root directory as GetVolumeInformation opens it.
+    auto drive = std::find_if(config_.drives.begin(), config_.drives.end(), [&](const DriveConfig &d) {
+        return (layout_.root / d.folder).string() == open.value()->target.linux_path;
+    });
+    if (open.value()->target.kind == Target::Kind::device || drive == config_.drives.end())
+        return {STATUS_INVALID_DEVICE_REQUEST, {}};
+    if (type == FileFsVolumeInformation) {
+        std::u16string label = utf16_of(drive->label);
+        FILE_FS_VOLUME_INFORMATION record{};
+        record.VolumeLabelLength = static_cast<ULONG>(label.size() * sizeof(char16_t));
+        return record_with_text(record, offsetof(FILE_FS_VOLUME_INFORMATION, VolumeLabel), label);
+    }
+    if (type == FileFsAttributeInformation) {
+        constexpr LONG longest_name = 255;
+        FILE_FS_ATTRIBUTE_INFORMATION record{};
+        record.FileSystemAttributes = FILE_CASE_PRESERVED_NAMES | FILE_UNICODE_ON_DISK;
+        record.MaximumComponentNameLength = longest_name;
+        record.FileSystemNameLength = 4 * sizeof(char16_t);
+        return record_with_text(record, offsetof(FILE_FS_ATTRIBUTE_INFORMATION, FileSystemName), u"NTFS");
+    }
     return {STATUS_INVALID_DEVICE_REQUEST, {}};
 }
 

@@ -40,6 +40,23 @@ TEST(MachineConfig, WrittenConfigReadsBackTheSame)
     EXPECT_EQ(back.provider_strength, "base");
 }
 
+TEST(MachineConfig, DriveLabelAndDocumentOpenerReadBack)
+{
+    MachineConfig config;
+    config.drives.push_back({'E', "removable", "E"});
+    config.drives.push_back({'F', "removable", "stick", "KORVKEY"});
+    config.document_opener = "/usr/local/bin/record-opener";
+    auto parsed = parse_machine_config(format_machine_config(config));
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    const MachineConfig &back = parsed.value();
+    ASSERT_EQ(back.drives.size(), 3u);
+    EXPECT_EQ(back.drives[1].label, "") << "no label: the folder's volume has none";
+    EXPECT_EQ(back.drives[2].folder, "stick");
+    EXPECT_EQ(back.drives[2].label, "KORVKEY");
+    EXPECT_EQ(back.document_opener, "/usr/local/bin/record-opener");
+    EXPECT_EQ(MachineConfig{}.document_opener, "xdg-open");
+}
+
 TEST(MachineConfig, MistakesNameTheirLine)
 {
     struct Case {
@@ -56,6 +73,7 @@ TEST(MachineConfig, MistakesNameTheirLine)
         {"[user\n", "line 1: unterminated section"},
         {"[user]\njust words\n", "line 2: expected key = value"},
         {"[provider]\nstrength = medium\n", "line 2: bad strength in [provider]"},
+        {"[desktop]\nopener =\n", "line 2: bad opener in [desktop]"},
     };
     for (const Case &c : cases) {
         auto parsed = parse_machine_config(c.text);

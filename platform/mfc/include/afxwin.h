@@ -272,6 +272,7 @@ class CScrollBar : public CWnd {
 #include "afxmsctls.h"
 #include "afxdialog.h"
 #include "afxprsht.h"
+#include "afxdlgs.h"
 
 // A thread with its own message loop: the application's first thread, or one AfxBeginThread
 // starts.

@@ -401,6 +401,24 @@ TEST_F(HostFolder, TheVolumeCallsItselfNtfsAndCountsTheHostsSpace)
     EXPECT_EQ(device.Characteristics & FILE_REMOVABLE_MEDIA, 0u);
 }
 
+TEST_F(HostFolder, AFolderAttachedWithALabelAnswersIt)
+{
+    fs::path stick = root / "Stick";
+    fs::create_directories(stick);
+    ASSERT_TRUE(hostfs::attach_folder(u'F', stick, hostfs::AttributeStore::probe, u"KORVKEY").ok());
+    Created volume = create(u"\\??\\F:", FILE_READ_ATTRIBUTES | SYNCHRONIZE, share_all, FILE_OPEN);
+    ASSERT_EQ(volume.status, STATUS_SUCCESS);
+    IO_STATUS_BLOCK status_block{};
+    alignas(8) unsigned char buffer[64] = {};
+    ASSERT_EQ(ZwQueryVolumeInformationFile(volume.handle.get(), &status_block, buffer, sizeof buffer,
+                                           FileFsVolumeInformation),
+              STATUS_SUCCESS);
+    auto *information = reinterpret_cast<PFILE_FS_VOLUME_INFORMATION>(buffer);
+    EXPECT_EQ(std::u16string(information->VolumeLabel, information->VolumeLabelLength / 2), u"KORVKEY");
+    volume.handle.reset();
+    ASSERT_TRUE(hostfs::detach_folder(u'F').ok());
+}
+
 TEST_F(HostFolder, WritesLandAtTheirOffsetsAndAtTheEnd)
 {
     Created opened = create(u"\\??\\C:\\Dir\\File.qvd", read_write, 0, FILE_OPEN);

@@ -17,3 +17,9 @@ HRESULT WINAPI CoInitialize(LPVOID pvReserved);
 void WINAPI CoUninitialize();
 HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid,
                                 LPVOID *ppv);
+
+// The task allocator's memory, also what IMalloc from CoGetMalloc and SHGetMalloc hands out.
+LPVOID WINAPI CoTaskMemAlloc(SIZE_T cb);
+LPVOID WINAPI CoTaskMemRealloc(LPVOID pv, SIZE_T cb);
+void WINAPI CoTaskMemFree(LPVOID pv);
+HRESULT WINAPI CoGetMalloc(DWORD dwMemContext, LPMALLOC *ppMalloc);

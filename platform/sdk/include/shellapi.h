@@ -67,3 +67,90 @@ static_assert(sizeof(NOTIFYICONDATAA) == 528);
 
 BOOL WINAPI Shell_NotifyIconA(DWORD dwMessage, PNOTIFYICONDATAA lpData);
 #define Shell_NotifyIcon Shell_NotifyIconA
+// shell32's calls beside the namespace: starting programs and documents, and what the shell
+// shows of a file.
+#pragma once
+
+#include "windef.h"
+#include "winreg.h"
+
+#include <cstddef>
+
+// ShellExecute's results of 32 and below: what went wrong.
+#define SE_ERR_FNF 2
+#define SE_ERR_PNF 3
+#define SE_ERR_ACCESSDENIED 5
+#define SE_ERR_OOM 8
+#define SE_ERR_SHARE 26
+#define SE_ERR_ASSOCINCOMPLETE 27
+#define SE_ERR_DDETIMEOUT 28
+#define SE_ERR_DDEFAIL 29
+#define SE_ERR_DDEBUSY 30
+#define SE_ERR_NOASSOC 31
+#define SE_ERR_DLLNOTFOUND 32
+
+#define SEE_MASK_CLASSNAME 0x00000001
+#define SEE_MASK_CLASSKEY 0x00000003
+#define SEE_MASK_IDLIST 0x00000004
+#define SEE_MASK_NOCLOSEPROCESS 0x00000040
+#define SEE_MASK_NOASYNC 0x00000100
+#define SEE_MASK_FLAG_DDEWAIT SEE_MASK_NOASYNC
+#define SEE_MASK_FLAG_NO_UI 0x00000400
+
+typedef struct _SHELLEXECUTEINFOA {
+    DWORD cbSize;
+    ULONG fMask;
+    HWND hwnd;
+    LPCSTR lpVerb;
+    LPCSTR lpFile;
+    LPCSTR lpParameters;
+    LPCSTR lpDirectory;
+    int nShow;
+    HINSTANCE hInstApp; // the ShellExecute result: above 32 when the start succeeded
+    void *lpIDList;
+    LPCSTR lpClass;
+    HKEY hkeyClass;
+    DWORD dwHotKey;
+    union {
+        HANDLE hIcon;
+        HANDLE hMonitor;
+    };
+    HANDLE hProcess; // with SEE_MASK_NOCLOSEPROCESS: the started program's process, if one was
+} SHELLEXECUTEINFOA, *LPSHELLEXECUTEINFOA;
+static_assert(offsetof(SHELLEXECUTEINFOA, hwnd) == 8);
+static_assert(offsetof(SHELLEXECUTEINFOA, nShow) == 48);
+static_assert(offsetof(SHELLEXECUTEINFOA, hInstApp) == 56);
+static_assert(offsetof(SHELLEXECUTEINFOA, dwHotKey) == 88);
+static_assert(offsetof(SHELLEXECUTEINFOA, hProcess) == 104);
+static_assert(sizeof(SHELLEXECUTEINFOA) == 112);
+
+HINSTANCE WINAPI ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR lpDirectory,
+                               INT nShowCmd);
+BOOL WINAPI ShellExecuteExA(SHELLEXECUTEINFOA *pExecInfo);
+
+// What the shell shows of a file: its icon, its name, its type and its attributes.
+typedef struct _SHFILEINFOA {
+    HICON hIcon; // the caller destroys it
+    int iIcon;   // its index in the system image list
+    DWORD dwAttributes;
+    CHAR szDisplayName[MAX_PATH];
+    CHAR szTypeName[80];
+} SHFILEINFOA;
+static_assert(offsetof(SHFILEINFOA, iIcon) == 8);
+static_assert(offsetof(SHFILEINFOA, szDisplayName) == 16);
+static_assert(offsetof(SHFILEINFOA, szTypeName) == 276);
+static_assert(sizeof(SHFILEINFOA) == 360);
+
+#define SHGFI_LARGEICON 0x000000000
+#define SHGFI_SMALLICON 0x000000001
+#define SHGFI_OPENICON 0x000000002
+#define SHGFI_PIDL 0x000000008
+#define SHGFI_USEFILEATTRIBUTES 0x000000010
+#define SHGFI_ICON 0x000000100
+#define SHGFI_DISPLAYNAME 0x000000200
+#define SHGFI_TYPENAME 0x000000400
+#define SHGFI_ATTRIBUTES 0x000000800
+#define SHGFI_SYSICONINDEX 0x000004000
+
+DWORD_PTR WINAPI SHGetFileInfoA(LPCSTR pszPath, DWORD dwFileAttributes, SHFILEINFOA *psfi, UINT cbFileInfo,
+                                UINT uFlags);

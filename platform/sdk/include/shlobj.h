@@ -95,3 +95,71 @@ HANDLE WINAPI SHChangeNotification_Lock(HANDLE hChange, DWORD dwProcId, LPITEMID
 BOOL WINAPI SHChangeNotification_Unlock(HANDLE hLock);
 
 BOOL WINAPI SHGetPathFromIDListA(LPCITEMIDLIST pidl, LPSTR pszPath);
+
+// The shell's namespace: special folders, the desktop folder, item id lists and the allocator.
+#include "winerror.h"
+
+struct IShellFolder;
+struct IMalloc;
+
+#define CSIDL_DESKTOP 0x0000
+#define CSIDL_PROGRAMS 0x0002
+#define CSIDL_PERSONAL 0x0005
+#define CSIDL_STARTUP 0x0007
+#define CSIDL_STARTMENU 0x000b
+#define CSIDL_DESKTOPDIRECTORY 0x0010
+#define CSIDL_DRIVES 0x0011
+#define CSIDL_APPDATA 0x001a
+#define CSIDL_LOCAL_APPDATA 0x001c
+#define CSIDL_WINDOWS 0x0024
+#define CSIDL_SYSTEM 0x0025
+#define CSIDL_PROGRAM_FILES 0x0026
+#define CSIDL_FLAG_CREATE 0x8000
+#define CSIDL_FOLDER_MASK 0x00ff
+
+#define SHGFP_TYPE_CURRENT 0
+#define SHGFP_TYPE_DEFAULT 1
+
+HRESULT WINAPI SHGetDesktopFolder(IShellFolder **ppshf);
+HRESULT WINAPI SHGetSpecialFolderLocation(HWND hwnd, int csidl, LPITEMIDLIST *ppidl);
+BOOL WINAPI SHGetSpecialFolderPathA(HWND hwnd, LPSTR pszPath, int csidl, BOOL fCreate);
+HRESULT WINAPI SHGetFolderPathA(HWND hwnd, int csidl, HANDLE hToken, DWORD dwFlags, LPSTR pszPath);
+HRESULT WINAPI SHGetMalloc(IMalloc **ppMalloc);
+
+void WINAPI ILFree(LPITEMIDLIST pidl);
+LPITEMIDLIST WINAPI ILClone(LPCITEMIDLIST pidl);
+LPITEMIDLIST WINAPI ILCombine(LPCITEMIDLIST pidl1, LPCITEMIDLIST pidl2);
+LPITEMIDLIST WINAPI ILFindLastID(LPCITEMIDLIST pidl);
+UINT WINAPI ILGetSize(LPCITEMIDLIST pidl);
+
+#include "shobjidl.h"
+
+// The folder browser: a dialog that lets the user pick a folder of the namespace.
+typedef int(CALLBACK *BFFCALLBACK)(HWND hwnd, UINT uMsg, LPARAM lParam, LPARAM lpData);
+
+typedef struct _browseinfoA {
+    HWND hwndOwner;
+    LPCITEMIDLIST pidlRoot; // null for the desktop
+    LPSTR pszDisplayName;   // MAX_PATH bytes: the chosen folder's name
+    LPCSTR lpszTitle;
+    UINT ulFlags;
+    BFFCALLBACK lpfn;
+    LPARAM lParam;
+    int iImage;
+} BROWSEINFOA, *LPBROWSEINFOA;
+static_assert(offsetof(BROWSEINFOA, ulFlags) == 32);
+static_assert(offsetof(BROWSEINFOA, lpfn) == 40);
+static_assert(sizeof(BROWSEINFOA) == 64);
+
+#define BIF_RETURNONLYFSDIRS 0x0001
+#define BIF_DONTGOBELOWDOMAIN 0x0002
+#define BIF_STATUSTEXT 0x0004
+
+// What the browser tells its callback, and what the callback may send back to it.
+#define BFFM_INITIALIZED 1
+#define BFFM_SELCHANGED 2
+#define BFFM_SETSTATUSTEXTA (WM_USER + 100)
+#define BFFM_ENABLEOK (WM_USER + 101)
+#define BFFM_SETSELECTIONA (WM_USER + 102)
+
+LPITEMIDLIST WINAPI SHBrowseForFolderA(LPBROWSEINFOA lpbi);

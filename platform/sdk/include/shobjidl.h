@@ -27,3 +27,94 @@ protected:
 
 extern const CLSID CLSID_ShellLink;
 extern const IID IID_IShellLinkA;
+
+// Shell folders: the namespace of the desktop, the drives folder and the file system's folders.
+#include "shlobj.h"
+
+// A name a folder gives back: a wide string from the task allocator, an offset into the item's
+// id, or the text itself.
+#define STRRET_WSTR 0x0000
+#define STRRET_OFFSET 0x0001
+#define STRRET_CSTR 0x0002
+
+typedef struct _STRRET {
+    UINT uType;
+    union {
+        LPWSTR pOleStr;
+        UINT uOffset;
+        char cStr[MAX_PATH];
+    };
+} STRRET, *LPSTRRET;
+static_assert(offsetof(STRRET, pOleStr) == 8);
+static_assert(sizeof(STRRET) == 272);
+
+// EnumObjects: which items to list.
+#define SHCONTF_FOLDERS 0x0020
+#define SHCONTF_NONFOLDERS 0x0040
+#define SHCONTF_INCLUDEHIDDEN 0x0080
+typedef DWORD SHCONTF;
+
+// GetDisplayNameOf and SetNameOf: what the name is for.
+#define SHGDN_NORMAL 0x0000
+#define SHGDN_INFOLDER 0x0001
+#define SHGDN_FOREDITING 0x1000
+#define SHGDN_FORADDRESSBAR 0x4000
+#define SHGDN_FORPARSING 0x8000
+typedef DWORD SHGDNF;
+
+// GetAttributesOf: what an item is and what can be done with it.
+#define SFGAO_CANCOPY 0x00000001L
+#define SFGAO_CANMOVE 0x00000002L
+#define SFGAO_CANLINK 0x00000004L
+#define SFGAO_STORAGE 0x00000008L
+#define SFGAO_CANRENAME 0x00000010L
+#define SFGAO_CANDELETE 0x00000020L
+#define SFGAO_HASPROPSHEET 0x00000040L
+#define SFGAO_DROPTARGET 0x00000100L
+#define SFGAO_LINK 0x00010000L
+#define SFGAO_READONLY 0x00040000L
+#define SFGAO_HIDDEN 0x00080000L
+#define SFGAO_STREAM 0x00400000L
+#define SFGAO_STORAGEANCESTOR 0x00800000L
+#define SFGAO_REMOVABLE 0x02000000L
+#define SFGAO_BROWSABLE 0x08000000L
+#define SFGAO_FILESYSANCESTOR 0x10000000L
+#define SFGAO_FOLDER 0x20000000L
+#define SFGAO_FILESYSTEM 0x40000000L
+#define SFGAO_HASSUBFOLDER 0x80000000L
+typedef ULONG SFGAOF;
+
+struct IEnumIDList : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Next(ULONG celt, LPITEMIDLIST *rgelt, ULONG *pceltFetched) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Skip(ULONG celt) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Reset() = 0;
+    virtual HRESULT STDMETHODCALLTYPE Clone(IEnumIDList **ppenum) = 0;
+
+protected:
+    ~IEnumIDList() = default;
+};
+typedef IEnumIDList *LPENUMIDLIST;
+
+struct IShellFolder : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE ParseDisplayName(HWND hwnd, IBindCtx *pbc, LPWSTR pszDisplayName,
+                                                       ULONG *pchEaten, LPITEMIDLIST *ppidl, ULONG *pdwAttributes) = 0;
+    virtual HRESULT STDMETHODCALLTYPE EnumObjects(HWND hwnd, SHCONTF grfFlags, IEnumIDList **ppenumIDList) = 0;
+    virtual HRESULT STDMETHODCALLTYPE BindToObject(LPCITEMIDLIST pidl, IBindCtx *pbc, REFIID riid, void **ppv) = 0;
+    virtual HRESULT STDMETHODCALLTYPE BindToStorage(LPCITEMIDLIST pidl, IBindCtx *pbc, REFIID riid, void **ppv) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CompareIDs(LPARAM lParam, LPCITEMIDLIST pidl1, LPCITEMIDLIST pidl2) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateViewObject(HWND hwndOwner, REFIID riid, void **ppv) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetAttributesOf(UINT cidl, LPCITEMIDLIST *apidl, SFGAOF *rgfInOut) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetUIObjectOf(HWND hwndOwner, UINT cidl, LPCITEMIDLIST *apidl, REFIID riid,
+                                                    UINT *rgfReserved, void **ppv) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetDisplayNameOf(LPCITEMIDLIST pidl, SHGDNF uFlags, STRRET *pName) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetNameOf(HWND hwnd, LPCITEMIDLIST pidl, LPCWSTR pszName, SHGDNF uFlags,
+                                                LPITEMIDLIST *ppidlOut) = 0;
+
+protected:
+    ~IShellFolder() = default;
+};
+typedef IShellFolder *LPSHELLFOLDER;
+
+extern const IID IID_IShellFolder;
+extern const IID IID_IEnumIDList;
+extern const CLSID CLSID_MyComputer;

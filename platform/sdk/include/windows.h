@@ -12,3 +12,5 @@
 #include "wingdi.h"
 #include "winuser.h"
 #include "wincrypt.h"
+#include "shellapi.h"
+#include "commdlg.h"

@@ -10,8 +10,10 @@
 #include "win32/BuiltinModule.h"
 #include "win32/kernel32/LibraryFile.h"
 #include "win32/kernel32/ResourceLibrary.h"
+#include "win32/comdlg32/ComdlgModule.h"
 #include "win32/fmifs/FmifsModule.h"
 #include "win32/setupapi/SetupApiModule.h"
+#include "win32/shell32/ShellModule.h"
 
 #include <windows.h>
 
@@ -26,8 +28,9 @@ using namespace win32;
 
 namespace {
 
-const std::array<const BuiltinModule *, 3> builtin_modules{&fmifs::fmifs_module, &setupapi::setupapi_module,
-                                                           &setupapi::cfgmgr32_module};
+const std::array<const BuiltinModule *, 5> builtin_modules{&fmifs::fmifs_module, &setupapi::setupapi_module,
+                                                           &setupapi::cfgmgr32_module, &shell::shell32_module,
+                                                           &comdlg::comdlg32_module};
 constexpr std::string_view library_extension = ".dll";
 
 std::mutex modules_lock;

@@ -103,7 +103,7 @@ NTSTATUS HostVolume::query_volume(PIRP irp)
         if (::stat(root.c_str(), &status) == 0)
             info.VolumeCreationTime.QuadPart = filetime_of(status.st_mtim);
         info.VolumeSerialNumber = serial;
-        return common::answer_volume_label(irp, length, info, u"");
+        return common::answer_volume_label(irp, length, info, label);
     }
     case FileFsSizeInformation: {
         struct statvfs host {};

@@ -269,7 +269,8 @@ NTSTATUS DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING)
     return STATUS_SUCCESS;
 }
 
-Result<void> attach_folder(char16_t letter, const std::filesystem::path &folder, AttributeStore store)
+Result<void> attach_folder(char16_t letter, const std::filesystem::path &folder, AttributeStore store,
+                           std::u16string_view label)
 {
     if (!host_fs)
         return fail(STATUS_NO_SUCH_DEVICE);
@@ -285,6 +286,7 @@ Result<void> attach_folder(char16_t letter, const std::filesystem::path &folder,
         return fail(STATUS_OBJECT_NAME_COLLISION);
     std::string root(real.get());
     auto volume = std::make_unique<HostVolume>(root, letter, store == AttributeStore::probe ? MetadataStore::probe(root) : store);
+    volume->label = label;
     volume->serial = fnv_offset_basis;
     for (char c : root)
         volume->serial = (volume->serial ^ static_cast<unsigned char>(c)) * fnv_prime;

@@ -5,6 +5,7 @@
 #include <ntddk.h>
 
 #include <filesystem>
+#include <string_view>
 
 namespace nt::fs::hostfs {
 
@@ -24,9 +25,10 @@ enum class AttributeStore {
     sidecar_files,       // .korvana-attributes.NAME beside each file
 };
 
-// Makes \Device\HostFolderX serve the folder and links \DosDevices\X: to it.
+// Makes \Device\HostFolderX serve the folder and links \DosDevices\X: to it; the volume
+// answers `label` as its label.
 Result<void> attach_folder(char16_t letter, const std::filesystem::path &folder,
-                           AttributeStore store = AttributeStore::probe);
+                           AttributeStore store = AttributeStore::probe, std::u16string_view label = {});
 Result<void> detach_folder(char16_t letter);
 
 // Where the attributes of the letter's folder are kept; probe when no folder is attached.

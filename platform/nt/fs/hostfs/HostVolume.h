@@ -59,6 +59,7 @@ struct HostVolume final : common::MountedVolume {
     char16_t letter;
     MetadataStore store;
     ULONG serial = 0;
+    std::u16string label;
     PDEVICE_OBJECT device = nullptr;
     bool linked = false; // \DosDevices\X: names the device
     std::map<std::string, std::unique_ptr<Node>> nodes;

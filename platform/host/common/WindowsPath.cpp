@@ -1,9 +1,9 @@
-#include "machine/WindowsPath.h"
+#include "host/common/WindowsPath.h"
 
 #include <algorithm>
 #include <cctype>
 
-namespace tools {
+namespace host {
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,14 +29,14 @@ fs::path child(const fs::path &folder, const std::string &name)
 
 } // namespace
 
-std::optional<fs::path> linux_path_of(const host::MachineLayout &layout, const host::MachineConfig &config,
+std::optional<fs::path> linux_path_of(const MachineLayout &layout, const host::MachineConfig &config,
                                       const std::string &windows_path)
 {
     if (windows_path.size() < 3 || windows_path[1] != ':' || (windows_path[2] != '\\' && windows_path[2] != '/'))
         return std::nullopt;
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(windows_path[0])));
     auto drive = std::find_if(config.drives.begin(), config.drives.end(),
-                              [&](const host::DriveConfig &d) { return d.letter == letter; });
+                              [&](const DriveConfig &d) { return d.letter == letter; });
     if (drive == config.drives.end())
         return std::nullopt;
     fs::path path = layout.root / drive->folder;
@@ -56,4 +56,24 @@ std::optional<fs::path> linux_path_of(const host::MachineLayout &layout, const h
     return path;
 }
 
-} // namespace tools
+std::optional<fs::path> linux_path_inside_drive(const MachineLayout &layout, const MachineConfig &config,
+                                                const std::string &windows_path)
+{
+    auto path = linux_path_of(layout, config, windows_path);
+    if (!path)
+        return std::nullopt;
+    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(windows_path[0])));
+    auto drive = std::find_if(config.drives.begin(), config.drives.end(),
+                              [&](const DriveConfig &d) { return d.letter == letter; });
+    std::error_code error;
+    fs::path folder = fs::weakly_canonical(layout.root / drive->folder, error);
+    fs::path real = fs::weakly_canonical(*path, error);
+    if (error)
+        return std::nullopt;
+    auto [in_folder, in_real] = std::mismatch(folder.begin(), folder.end(), real.begin(), real.end());
+    if (in_folder != folder.end())
+        return std::nullopt;
+    return real;
+}
+
+} // namespace host
