@@ -1,4 +1,5 @@
-// shell32: the notification area's icons.
+// shell32 beside the namespace: the notification area's icons, starting programs and documents,
+// and what the shell shows of a file.
 #pragma once
 
 #include "windows.h"
@@ -67,9 +68,7 @@ static_assert(sizeof(NOTIFYICONDATAA) == 528);
 
 BOOL WINAPI Shell_NotifyIconA(DWORD dwMessage, PNOTIFYICONDATAA lpData);
 #define Shell_NotifyIcon Shell_NotifyIconA
-// shell32's calls beside the namespace: starting programs and documents, and what the shell
-// shows of a file.
-#pragma once
+// Starting programs and documents, and what the shell shows of a file.
 
 #include "windef.h"
 #include "winreg.h"
