@@ -1,47 +1,61 @@
-// Handles of the processes this process started. A child is reaped by the first wait that sees
-// it end; a child whose last handle goes before that is reaped by a thread of its own, so that
-// no process of ours is left a zombie.
+// Handles of the processes this process started. Each child has a thread of its own that reaps
+// it the moment it ends, so no process of ours is left a zombie and a wait for it is an ordinary
+// wait of the dispatcher, with mutexes or anything else waitable beside it.
 #include "win32/kernel32/ProgramStart.h"
+#include "win32/kernel32/WaitDispatcher.h"
 
 #include <windows.h>
 
 #include <sys/wait.h>
 
-#include <chrono>
-#include <mutex>
+#include <cerrno>
 #include <optional>
 #include <thread>
 
 namespace win32 {
 namespace {
 
-constexpr auto poll_interval = std::chrono::milliseconds(1);
+// How a child ended; written under the dispatcher lock by its reaper.
+struct ChildEnd {
+    std::optional<DWORD> exit_code;
+};
 
-class ChildProcess final : public HandleObject {
-public:
-    explicit ChildProcess(pid_t process) : process_(process) {}
-    ~ChildProcess() override
+DWORD exit_code_of(int status)
+{
+    return WIFEXITED(status) ? static_cast<DWORD>(WEXITSTATUS(status)) : DWORD{ERROR_PROCESS_ABORTED};
+}
+
+void reap(pid_t process, const std::shared_ptr<ChildEnd> &end)
+{
+    int status = 0;
+    while (::waitpid(process, &status, 0) == -1 && errno == EINTR) {
+    }
     {
-        if (!exit_code_)
-            forget_process(process_);
+        auto lock = lock_dispatcher();
+        if (end)
+            end->exit_code = exit_code_of(status);
+    }
+    wake_waiters();
+}
+
+class ChildProcess final : public HandleObject, public Waitable {
+public:
+    explicit ChildProcess(pid_t process) : end_(std::make_shared<ChildEnd>())
+    {
+        std::thread(reap, process, end_).detach();
     }
 
-    // The exit code once the process has ended.
-    std::optional<DWORD> poll()
+    bool signalled_for(DWORD) const override { return end_->exit_code.has_value(); }
+    bool acquire(DWORD) override { return false; }
+
+    std::optional<DWORD> exit_code() const
     {
-        std::lock_guard guard(lock_);
-        if (exit_code_)
-            return exit_code_;
-        int status = 0;
-        if (::waitpid(process_, &status, WNOHANG) == process_)
-            exit_code_ = WIFEXITED(status) ? static_cast<DWORD>(WEXITSTATUS(status)) : DWORD{ERROR_PROCESS_ABORTED};
-        return exit_code_;
+        auto lock = lock_dispatcher();
+        return end_->exit_code;
     }
 
 private:
-    std::mutex lock_;
-    pid_t process_;
-    std::optional<DWORD> exit_code_; // guarded by lock_
+    std::shared_ptr<ChildEnd> end_;
 };
 
 std::shared_ptr<ChildProcess> child_of(HANDLE handle)
@@ -58,31 +72,12 @@ HANDLE process_handle_of(pid_t process)
 
 void forget_process(pid_t process)
 {
-    std::thread([process] {
-        int status = 0;
-        ::waitpid(process, &status, 0);
-    }).detach();
+    std::thread(reap, process, nullptr).detach();
 }
 
 } // namespace win32
 
 using namespace win32;
-
-DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds)
-{
-    auto child = child_of(hHandle);
-    if (!child) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return WAIT_FAILED;
-    }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(dwMilliseconds);
-    while (!child->poll()) {
-        if (dwMilliseconds != INFINITE && std::chrono::steady_clock::now() >= deadline)
-            return WAIT_TIMEOUT;
-        std::this_thread::sleep_for(poll_interval);
-    }
-    return WAIT_OBJECT_0;
-}
 
 BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode)
 {
@@ -91,6 +86,6 @@ BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode)
         SetLastError(child ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    *lpExitCode = child->poll().value_or(STILL_ACTIVE);
+    *lpExitCode = child->exit_code().value_or(STILL_ACTIVE);
     return TRUE;
 }
