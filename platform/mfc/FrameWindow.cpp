@@ -189,11 +189,13 @@ void CFrameWnd::OnClose()
         return;
     CWinApp *app = AfxGetApp();
     if (app && app->m_pMainWnd == this) {
-        if (!app->SaveAllModified())
+        // A frame without a document of its own asks for every document at once.
+        if (!document && !app->SaveAllModified())
             return;
+        HWND self = m_hWnd;
         app->CloseAllDocuments(FALSE);
-        // The documents' going may have taken this frame with them.
-        if (app->m_pMainWnd == nullptr)
+        // The documents' going may have taken this frame, object and all, with them.
+        if (!::IsWindow(self))
             return;
     }
     DestroyWindow();

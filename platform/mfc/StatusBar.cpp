@@ -116,7 +116,8 @@ void CStatusBar::UpdateAllPanes()
     for (const Pane &pane : m_panes)
         if (!(pane.nStyle & SBPS_STRETCH))
             fixed += pane.cxText + pane_padding;
-    int grip = (GetStyle() & SBARS_SIZEGRIP) ? client.Height() : 0;
+    // The control keeps a scroll bar's width for its size grip.
+    int grip = (GetStyle() & SBARS_SIZEGRIP) ? ::GetSystemMetrics(SM_CXVSCROLL) : 0;
     int stretch = std::max(0, client.Width() - fixed - grip);
     std::vector<int> rights;
     int right = 0;

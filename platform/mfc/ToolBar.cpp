@@ -146,11 +146,11 @@ BOOL CToolBar::SetButtons(const UINT *lpIDArray, int nIDCount)
         TBBUTTON &button = buttons[i];
         UINT id = lpIDArray ? lpIDArray[i] : ID_SEPARATOR;
         button.idCommand = static_cast<int>(id);
+        button.fsState = TBSTATE_ENABLED;
         if (id == ID_SEPARATOR) {
             button.fsStyle = TBSTYLE_SEP;
         } else {
             button.fsStyle = TBSTYLE_BUTTON;
-            button.fsState = TBSTATE_ENABLED;
             button.iBitmap = image++;
         }
     }

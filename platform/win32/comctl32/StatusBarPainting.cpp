@@ -22,7 +22,7 @@ int usable_right(HWND bar)
 {
     RECT client{};
     GetClientRect(bar, &client);
-    return client.right - (has_grip(bar) ? size_grip_width : 0);
+    return client.right - (has_grip(bar) ? size_grip_width() : 0);
 }
 
 void draw_pieces(HDC dc, RECT inside, const std::string &text, bool parse_tabs)
@@ -70,7 +70,7 @@ void draw_grip(HWND bar, HDC dc)
     GetClientRect(bar, &client);
     HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
     HGDIOBJ before = SelectObject(dc, shadow);
-    for (int step = 4; step < size_grip_width; step += 4) {
+    for (int step = 4; step < size_grip_width(); step += 4) {
         MoveToEx(dc, client.right - step, client.bottom - 1, nullptr);
         LineTo(dc, client.right, client.bottom - 1 - step);
     }

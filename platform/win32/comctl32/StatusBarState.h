@@ -27,7 +27,11 @@ struct StatusBarState {
 
 constexpr int status_border_between = 2;
 constexpr int status_border_vertical = 2;
-constexpr int size_grip_width = 16;
+// The size grip is as wide as a scroll bar.
+inline int size_grip_width()
+{
+    return GetSystemMetrics(SM_CXVSCROLL);
+}
 
 // A part's place in the client area; in simple mode the one part spans the bar.
 std::optional<RECT> part_rect(HWND bar, const StatusBarState &state, std::size_t index);
