@@ -16,6 +16,7 @@ ON_WM_MENUSELECT()
 ON_WM_INITMENUPOPUP()
 ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+ON_UPDATE_COMMAND_UI_RANGE(ID_INDICATOR_CAPS, ID_INDICATOR_SCRL, OnUpdateKeyIndicator)
 AFX_ENTRY(WM_NOTIFY, TTN_NEEDTEXTA, 0, 0xFFFF, nullptr,
           return self->OnToolTipText(call.nID, reinterpret_cast<NMHDR *>(call.lParam), &call.lResult))
 END_MESSAGE_MAP()
@@ -82,7 +83,6 @@ void CFrameWnd::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu)
 
 void CFrameWnd::ShowMenuPrompt(UINT nID)
 {
-    m_nIDTracking = nID;
     CWnd *bar = GetMessageBar();
     if (!bar)
         return;
@@ -95,7 +95,6 @@ void CFrameWnd::ShowMenuPrompt(UINT nID)
 
 void CFrameWnd::EndMenuPrompt()
 {
-    m_nIDTracking = 0;
     if (CWnd *bar = GetMessageBar())
         bar->SendMessage(SB_SIMPLE, FALSE);
     SetMessageText(AFX_IDS_IDLEMESSAGE);
@@ -126,4 +125,10 @@ LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
         if (docked.bar->GetStyle() & WS_VISIBLE)
             docked.bar->OnUpdateCmdUI(this, m_bAutoMenuEnable);
     return 0;
+}
+
+void CFrameWnd::OnUpdateKeyIndicator(CCmdUI *pCmdUI)
+{
+    int key = pCmdUI->m_nID == ID_INDICATOR_CAPS ? VK_CAPITAL : pCmdUI->m_nID == ID_INDICATOR_NUM ? VK_NUMLOCK : VK_SCROLL;
+    pCmdUI->Enable(::GetKeyState(key) & 1);
 }

@@ -81,7 +81,7 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
 
 BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd *pParentWnd, CCreateContext *pContext)
 {
-    m_nIDHelp = m_nIDResource = nIDResource;
+    m_nIDResource = nIDResource;
     CString full;
     full.LoadString(nIDResource);
     CString title;
@@ -121,7 +121,7 @@ CWnd *CFrameWnd::CreateView(CCreateContext *pContext, UINT nID)
     return view;
 }
 
-void CFrameWnd::InitialUpdateFrame(CDocument *pDoc, BOOL bMakeVisible)
+void CFrameWnd::InitialUpdateFrame(CDocument *, BOOL bMakeVisible)
 {
     CView *view = m_pViewActive;
     if (!view)
@@ -141,7 +141,6 @@ void CFrameWnd::InitialUpdateFrame(CDocument *pDoc, BOOL bMakeVisible)
         if (view)
             view->OnActivateView(TRUE, view, view);
     }
-    (void)pDoc;
     OnUpdateFrameTitle(TRUE);
 }
 

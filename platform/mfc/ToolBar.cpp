@@ -256,11 +256,10 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd *pTarget, BOOL bDisableIfNoHndler)
     }
 }
 
-void CToolBar::OnMouseMove(UINT nFlags, CPoint point)
+void CToolBar::OnMouseMove(UINT, CPoint point)
 {
     Default();
     POINT at = point;
     int hit = m_ctrl.HitTest(&at);
     ShowFlyByPrompt(hit >= 0 ? GetItemID(hit) : 0);
-    (void)nFlags;
 }

@@ -86,8 +86,6 @@ public:
 protected:
     HMENU m_hMenuDefault = nullptr;
     HACCEL m_hAccelTable = nullptr;
-    UINT m_nIDHelp = 0;
-    UINT m_nIDTracking = 0;
     DWORD m_dwDockStyle = 0;
 
     virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext *pContext);
@@ -102,6 +100,8 @@ protected:
     afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     afx_msg BOOL OnToolTipText(UINT nID, NMHDR *pNMHDR, LRESULT *pResult);
+    // The Caps Lock, Num Lock and Scroll Lock indicators show while their key's light is on.
+    afx_msg void OnUpdateKeyIndicator(CCmdUI *pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -115,6 +115,5 @@ private:
 
     CView *m_pViewActive = nullptr;
     std::vector<DockedBar> m_bars;
-    CCreateContext *m_pCreatingContext = nullptr;
     UINT m_nIDResource = 0;
 };

@@ -77,13 +77,24 @@ TEST_F(Bars, IndicatorPanesAreAsWideAsTheirTextAndShowItWhileEnabled)
     EXPECT_GT(message.Width(), caps.Width()) << "the message pane stretches";
     EXPECT_LE(caps.right, whole.right);
 
-    // Nobody handles the indicator: it is disabled and shows nothing, though its text is kept.
+    // Caps Lock's light is off: the indicator is disabled and shows nothing, though its text is
+    // kept; pressing the key lights it.
+    auto press_caps_lock = [&] {
+        input(frame.m_hWnd, WM_KEYDOWN, VK_CAPITAL, 0);
+        input(frame.m_hWnd, WM_KEYUP, VK_CAPITAL, 0);
+        pump();
+    };
+    if (::GetKeyState(VK_CAPITAL) & 1)
+        press_caps_lock();
     frame.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
     EXPECT_TRUE(bar.GetPaneStyle(1) & SBPS_DISABLED);
     EXPECT_EQ(bar.GetStatusBarCtrl().GetText(1), "");
     EXPECT_EQ(bar.GetPaneText(1), "CAP");
-    bar.SetPaneStyle(1, SBPS_NORMAL);
+    press_caps_lock();
+    frame.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    EXPECT_FALSE(bar.GetPaneStyle(1) & SBPS_DISABLED);
     EXPECT_EQ(bar.GetStatusBarCtrl().GetText(1), "CAP");
+    press_caps_lock();
 
     EXPECT_TRUE(bar.SetPaneText(0, "Mounted"));
     EXPECT_EQ(bar.GetPaneText(0), "Mounted");

@@ -2,6 +2,7 @@
 // parts' right edges and texts; simple mode shows one text across the whole bar (a menu item's
 // prompt, say) and keeps the parts for when it ends.
 #include "win32/comctl32/StatusBarState.h"
+#include "win32/comctl32/ControlPaint.h"
 #include "win32/user32/controls/Control.h"
 #include "win32/user32/controls/ControlStates.h"
 #include "win32/user32/controls/SystemClasses.h"
@@ -131,16 +132,6 @@ LRESULT set_simple(HWND bar, StatusBarState &state, bool simple)
     return 0;
 }
 
-LRESULT paint(HWND bar, const StatusBarState &state)
-{
-    PAINTSTRUCT ps{};
-    HDC dc = BeginPaint(bar, &ps);
-    if (dc)
-        paint_status_bar(bar, state, dc);
-    EndPaint(bar, &ps);
-    return 0;
-}
-
 LRESULT handle_window(HWND bar, StatusBarState &state, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -168,7 +159,7 @@ LRESULT handle_window(HWND bar, StatusBarState &state, UINT message, WPARAM wPar
         align_to_parent(bar, state);
         return 0;
     case WM_PAINT:
-        return paint(bar, state);
+        return paint_control(bar, [&](HDC dc) { paint_status_bar(bar, state, dc); });
     default:
         return DefWindowProcA(bar, message, wParam, lParam);
     }

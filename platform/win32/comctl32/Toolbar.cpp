@@ -2,6 +2,7 @@
 // menu items do. Check buttons keep their state, a group of them behaves as radio buttons, and
 // a drop-down button asks its parent (TBN_DROPDOWN) instead of sending a command.
 #include "win32/comctl32/ToolbarState.h"
+#include "win32/comctl32/ControlPaint.h"
 #include "win32/user32/controls/Control.h"
 #include "win32/user32/controls/ControlStates.h"
 #include "win32/user32/controls/SystemClasses.h"
@@ -274,16 +275,6 @@ void track(HWND toolbar, ToolbarState &state, LPARAM where)
     }
 }
 
-LRESULT paint(HWND toolbar, ToolbarState &state)
-{
-    PAINTSTRUCT ps{};
-    HDC dc = BeginPaint(toolbar, &ps);
-    if (dc)
-        paint_toolbar(toolbar, state, dc);
-    EndPaint(toolbar, &ps);
-    return 0;
-}
-
 LRESULT previous_and_set(DWORD &slot, DWORD value)
 {
     DWORD previous = slot;
@@ -418,7 +409,7 @@ LRESULT handle(HWND toolbar, ToolbarState &state, UINT message, WPARAM wParam, L
     case TB_GETSTYLE:
         return style_of(toolbar);
     case WM_PAINT:
-        return paint(toolbar, state);
+        return paint_control(toolbar, [&](HDC dc) { paint_toolbar(toolbar, state, dc); });
     case WM_DESTROY:
         free_images(state.images);
         return 0;

@@ -35,7 +35,6 @@ struct ToolbarState {
     UINT button_struct_size = sizeof(TBBUTTON);
     HWND notify_window = nullptr; // TB_SETPARENT's; the parent when null
     std::optional<std::size_t> pressed; // the button the mouse went down on
-    bool pressed_dropdown = false;
 };
 
 // Room above and below the row of buttons.
