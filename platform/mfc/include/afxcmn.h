@@ -1,7 +1,11 @@
-// The common controls' classes: each a CWnd over its window class's messages.
+// The common controls as framework classes: each a CWnd over its window class's messages.
 #pragma once
 
+#include "afxwin.h"
+
 #include <commctrl.h>
+
+#include "afximagelist.h"
 
 class CToolBarCtrl : public CWnd {
     DECLARE_DYNAMIC(CToolBarCtrl)
@@ -46,10 +50,13 @@ public:
         return static_cast<BOOL>(SendMessage(TB_GETITEMRECT, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(lpRect)));
     }
     int HitTest(LPPOINT ppt) const { return static_cast<int>(SendMessage(TB_HITTEST, 0, reinterpret_cast<LPARAM>(ppt))); }
-    HIMAGELIST SetImageList(HIMAGELIST hList) { return swap_list(TB_SETIMAGELIST, hList); }
-    HIMAGELIST GetImageList() const { return reinterpret_cast<HIMAGELIST>(SendMessage(TB_GETIMAGELIST)); }
-    HIMAGELIST SetHotImageList(HIMAGELIST hList) { return swap_list(TB_SETHOTIMAGELIST, hList); }
-    HIMAGELIST SetDisabledImageList(HIMAGELIST hList) { return swap_list(TB_SETDISABLEDIMAGELIST, hList); }
+    // The lists stay the program's; each call answers the list the toolbar had before.
+    CImageList *SetImageList(CImageList *pImageList) { return swap_list(TB_SETIMAGELIST, pImageList); }
+    CImageList *GetImageList() const { return list_of(TB_GETIMAGELIST); }
+    CImageList *SetHotImageList(CImageList *pImageList) { return swap_list(TB_SETHOTIMAGELIST, pImageList); }
+    CImageList *GetHotImageList() const { return list_of(TB_GETHOTIMAGELIST); }
+    CImageList *SetDisabledImageList(CImageList *pImageList) { return swap_list(TB_SETDISABLEDIMAGELIST, pImageList); }
+    CImageList *GetDisabledImageList() const { return list_of(TB_GETDISABLEDIMAGELIST); }
     DWORD SetExtendedStyle(DWORD dwExStyle)
     {
         return static_cast<DWORD>(SendMessage(TB_SETEXTENDEDSTYLE, 0, static_cast<LPARAM>(dwExStyle)));
@@ -62,9 +69,15 @@ private:
     {
         return static_cast<BOOL>(SendMessage(message, static_cast<WPARAM>(nID), MAKELONG(bOn, 0)));
     }
-    HIMAGELIST swap_list(UINT message, HIMAGELIST hList)
+    CImageList *swap_list(UINT message, CImageList *pImageList)
     {
-        return reinterpret_cast<HIMAGELIST>(SendMessage(message, 0, reinterpret_cast<LPARAM>(hList)));
+        HIMAGELIST list = pImageList ? pImageList->GetSafeHandle() : nullptr;
+        return CImageList::FromHandle(
+            reinterpret_cast<HIMAGELIST>(SendMessage(message, 0, reinterpret_cast<LPARAM>(list))));
+    }
+    CImageList *list_of(UINT message) const
+    {
+        return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(SendMessage(message)));
     }
 };
 

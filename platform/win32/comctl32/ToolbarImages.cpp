@@ -1,5 +1,6 @@
-// The pictures of a toolbar's buttons, from the bitmaps TB_ADDBITMAP added: image n is the n-th
-// cell of image_size across the strips, in the order they were added.
+// The pictures of a toolbar's buttons: from its image lists once a program gives them (a disabled
+// button from the disabled list when there is one), else from the bitmaps TB_ADDBITMAP added,
+// where image n is the n-th cell of image_size across the strips in the order they came.
 #include "win32/comctl32/ToolbarState.h"
 
 namespace win32::ui {
@@ -22,9 +23,18 @@ void fade(HDC dc, POINT at, SIZE size)
             SetPixel(dc, at.x + x, at.y + y, face);
 }
 
-} // namespace
+void draw_from_lists(HDC dc, const ToolbarImages &images, int image, POINT at, bool enabled)
+{
+    if (!enabled && images.disabled) {
+        ImageList_Draw(images.disabled, image, dc, at.x, at.y, ILD_TRANSPARENT);
+        return;
+    }
+    ImageList_Draw(images.normal, image, dc, at.x, at.y, ILD_TRANSPARENT);
+    if (!enabled)
+        fade(dc, at, images.image_size);
+}
 
-void draw_button_image(HDC dc, const ToolbarImages &images, int image, POINT at, bool enabled)
+void draw_from_strips(HDC dc, const ToolbarImages &images, int image, POINT at, bool enabled)
 {
     const ImageStrip *strip = strip_of(images, image);
     if (strip == nullptr)
@@ -37,6 +47,18 @@ void draw_button_image(HDC dc, const ToolbarImages &images, int image, POINT at,
     DeleteDC(source);
     if (!enabled)
         fade(dc, at, size);
+}
+
+} // namespace
+
+void draw_button_image(HDC dc, const ToolbarImages &images, int image, POINT at, bool enabled)
+{
+    if (image < 0)
+        return;
+    if (images.normal || (!enabled && images.disabled))
+        draw_from_lists(dc, images, image, at, enabled);
+    else
+        draw_from_strips(dc, images, image, at, enabled);
 }
 
 void free_images(ToolbarImages &images)

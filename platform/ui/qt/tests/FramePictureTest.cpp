@@ -10,7 +10,10 @@
 #include <QImage>
 #include <QToolTip>
 
+#include <afxcmn.h>
+
 #include <filesystem>
+#include <vector>
 
 namespace ui_qt_test {
 namespace {
@@ -42,22 +45,27 @@ protected:
         BackedWindowTest::TearDown();
     }
 
-    // The frame as a picture, read back.
+    // The frame as a picture, read back: its menu bar above its client area.
     QImage picture()
     {
         auto path = std::filesystem::temp_directory_path() / "korvana-frame-picture.png";
         EXPECT_TRUE(ui::qt::save_window_png(frame_->m_hWnd, path.string()));
         QImage image(QString::fromStdString(path.string()));
         std::filesystem::remove(path);
+        RECT client{};
+        ::GetClientRect(frame_->m_hWnd, &client);
+        client_origin_ = QPoint(image.width() - client.right, image.height() - client.bottom);
         return image;
     }
 
-    // A point of a bar's client area in the frame's.
+    // A point of a bar's client area in the picture.
     QPoint in_frame(HWND bar, POINT point)
     {
         ::MapWindowPoints(bar, frame_->m_hWnd, &point, 1);
-        return {point.x, point.y};
+        return client_origin_ + QPoint(point.x, point.y);
     }
+
+    QPoint client_origin_;
 
     CMainFrame *frame_ = nullptr;
 };
@@ -92,12 +100,12 @@ TEST_F(FramePicture, TheButtonsPicturesTheBarsAndTheirTextAreDrawn)
     CRect first;
     frame_->m_wndToolBar.GetItemRect(0, first);
     QPoint blue = in_frame(frame_->m_wndToolBar.m_hWnd, first.CenterPoint());
-    EXPECT_EQ(image.pixelColor(blue).name(), QColor(0x20, 0x60, 0xC0).name());
+    EXPECT_EQ(image.pixelColor(blue).name().toStdString(), QColor(0x20, 0x60, 0xC0).name().toStdString());
     // The third picture, a green disc, belongs to the button after the separator.
     CRect mount;
     frame_->m_wndToolBar.GetItemRect(3, mount);
-    EXPECT_EQ(image.pixelColor(in_frame(frame_->m_wndToolBar.m_hWnd, mount.CenterPoint())).name(),
-              QColor(0x20, 0xA0, 0x40).name());
+    EXPECT_EQ(image.pixelColor(in_frame(frame_->m_wndToolBar.m_hWnd, mount.CenterPoint())).name().toStdString(),
+              QColor(0x20, 0xA0, 0x40).name().toStdString());
 
     CRect message;
     frame_->m_wndStatusBar.GetItemRect(0, message);
@@ -107,6 +115,40 @@ TEST_F(FramePicture, TheButtonsPicturesTheBarsAndTheirTextAreDrawn)
     CRect caption = frame_->m_wndVolumes.GetCaptionRect();
     QPoint caption_at = in_frame(frame_->m_wndVolumes.m_hWnd, caption.TopLeft());
     EXPECT_TRUE(drawn_in(image, QRect(caption_at, QSize(60, caption.Height())))) << "the docking bar's title";
+}
+
+// Four pictures of one colour in a list of the program's.
+void fill_list(CImageList &list, COLORREF colour)
+{
+    ASSERT_TRUE(list.Create(16, 15, ILC_COLOR32, 4, 0));
+    std::vector<DWORD> pixels(64 * 15, 0xFF000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour));
+    HBITMAP strip = CreateBitmap(64, 15, 1, 32, pixels.data());
+    ASSERT_EQ(ImageList_Add(list, strip, nullptr), 0);
+    DeleteObject(strip);
+}
+
+TEST_F(FramePicture, ImageListsTakeOverFromTheToolbarsBitmap)
+{
+    CImageList normal, disabled;
+    fill_list(normal, RGB(0xFF, 0x00, 0xFF));
+    fill_list(disabled, RGB(0x00, 0xFF, 0xFF));
+    CToolBarCtrl &buttons = frame_->m_wndToolBar.GetToolBarCtrl();
+    EXPECT_EQ(buttons.SetImageList(&normal), nullptr);
+    EXPECT_EQ(buttons.SetDisabledImageList(&disabled), nullptr);
+    EXPECT_EQ(buttons.GetImageList(), &normal);
+    ASSERT_FALSE(buttons.IsButtonEnabled(ID_VOLUME_DISMOUNT));
+    frame_->m_wndToolBar.Invalidate();
+    pump();
+    QImage image = picture();
+    auto middle_of = [&](int index) {
+        CRect rect;
+        frame_->m_wndToolBar.GetItemRect(index, rect);
+        return in_frame(frame_->m_wndToolBar.m_hWnd, rect.CenterPoint());
+    };
+    EXPECT_EQ(image.pixelColor(middle_of(0)).name().toStdString(), QColor(0xFF, 0x00, 0xFF).name().toStdString());
+    EXPECT_EQ(image.pixelColor(middle_of(4)).name().toStdString(), QColor(0x00, 0xFF, 0xFF).name().toStdString()) << "a disabled button";
+    buttons.SetImageList(nullptr);
+    buttons.SetDisabledImageList(nullptr);
 }
 
 TEST_F(FramePicture, RestingOnAButtonShowsItsTip)
