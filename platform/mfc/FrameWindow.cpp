@@ -69,9 +69,13 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
         return FALSE;
     m_strTitle = lpszWindowName ? lpszWindowName : "";
     m_hMenuDefault = menu;
+    // rectDefault leaves both the place and the size to the system.
+    bool placed_by_system = rect.left == CW_USEDEFAULT;
+    int width = placed_by_system ? CW_USEDEFAULT : rect.right - rect.left;
+    int height = placed_by_system ? CW_USEDEFAULT : rect.bottom - rect.top;
     // A refused creation has deleted the frame by now: only what is on the stack is used after it.
-    if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
-                  rect.bottom - rect.top, pParentWnd ? pParentWnd->m_hWnd : nullptr, menu, pContext)) {
+    if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, width, height,
+                  pParentWnd ? pParentWnd->m_hWnd : nullptr, menu, pContext)) {
         if (menu)
             ::DestroyMenu(menu);
         return FALSE;
