@@ -46,8 +46,12 @@ BOOL CWinThread::PreTranslateMessage(MSG *pMsg)
     return FALSE;
 }
 
+// The main window's bars are brought up to date first: their commands' state may have changed
+// with the messages just handled.
 BOOL CWinThread::OnIdle(LONG lCount)
 {
+    if (lCount == 0 && m_pMainWnd && m_pMainWnd->m_hWnd && m_pMainWnd->IsWindowVisible())
+        m_pMainWnd->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
     if (lCount == 0)
         CWnd::DeleteTempMap();
     return FALSE;

@@ -14,8 +14,10 @@
 #include "atltypes.h"
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class CWnd;
 class CCmdUI;
@@ -335,6 +337,10 @@ CWinThread *AfxBeginThread(CRuntimeClass *pThreadClass, int nPriority = THREAD_P
 
 #define AFX_IDS_APP_TITLE 0xE000
 
+class CDocTemplate;
+class CDocument;
+class CCommandLineInfo;
+
 class CWinApp : public CWinThread {
     DECLARE_DYNAMIC(CWinApp)
 public:
@@ -370,7 +376,22 @@ public:
     void LoadStdProfileSettings(UINT nMaxMRU = 4);
     UINT m_nMaxMRU = 0;
 
+    // Documents: the templates the program adds (the application owns them), the first of which
+    // makes File New's document.
+    void AddDocTemplate(CDocTemplate *pTemplate);
+    virtual CDocument *OpenDocumentFile(LPCTSTR lpszFileName);
+    // The arguments of m_lpCmdLine, one by one, to rCmdInfo.ParseParam.
+    void ParseCommandLine(CCommandLineInfo &rCmdInfo);
+    // Does what the command line asks: a new document, a file opened, or nothing. FALSE when the
+    // program should not go on (no main window came of it).
+    BOOL ProcessShellCommand(CCommandLineInfo &rCmdInfo);
+    virtual BOOL SaveAllModified();
+    virtual void CloseAllDocuments(BOOL bEndSession);
+    afx_msg void OnFileNew();
+
 private:
+    std::vector<std::unique_ptr<CDocTemplate>> m_templates;
+
     friend int AfxWinMain(HINSTANCE, HINSTANCE, LPTSTR, int);
     void SetCurrentHandles(HINSTANCE hInstance, LPTSTR lpCmdLine, int nCmdShow);
 
@@ -404,3 +425,7 @@ void AfxSetResourceHandle(HINSTANCE hInstResource);
 // The program's name: the application object's, else its module's file name without folder
 // and extension.
 LPCTSTR AfxGetAppName();
+
+// The frame, document and view classes.
+#include "afxframe.h"
+#include "afxdocview.h"

@@ -8,6 +8,7 @@
 #include "ui/qt/ListViewPeer.h"
 #include "ui/qt/ProgressPeer.h"
 #include "ui/qt/StaticPeer.h"
+#include "ui/qt/ToolbarPeer.h"
 #include "ui/qt/UpDownPeer.h"
 #include "ui/qt/WindowPeer.h"
 
@@ -50,6 +51,8 @@ std::unique_ptr<QWidget> make_peer(const win32::ui::BackedWindow &window, QWidge
 {
     if (auto control = make_control_peer(window, parent))
         return control;
+    if (is_class(window.class_name, "ToolbarWindow32"))
+        return make_toolbar_peer(window.window, parent);
     return std::make_unique<WindowPeer>(window.window, parent);
 }
 

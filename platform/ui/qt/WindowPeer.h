@@ -14,7 +14,7 @@
 
 namespace ui::qt {
 
-class WindowPeer final : public QWidget {
+class WindowPeer : public QWidget {
 public:
     WindowPeer(HWND window, QWidget *parent);
 

@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <string>
+
 using namespace win32::ui;
 
 namespace {
@@ -131,4 +134,18 @@ BOOL WINAPI GetClassInfoA(HINSTANCE hInstance, LPCSTR lpClassName, LPWNDCLASSA l
                    description.hInstance, description.hIcon, description.hCursor, description.hbrBackground,
                    description.lpszMenuName, description.lpszClassName};
     return TRUE;
+}
+
+// The name of the window's class as it was registered; a name longer than the room is cut.
+int WINAPI GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount)
+{
+    auto guard = lock_model();
+    auto window = window_or_fail(hWnd);
+    if (!window || lpClassName == nullptr || nMaxCount <= 0)
+        return 0;
+    const std::string &name = window->window_class->name;
+    std::size_t length = std::min<std::size_t>(name.size(), static_cast<std::size_t>(nMaxCount) - 1);
+    name.copy(lpClassName, length);
+    lpClassName[length] = '\0';
+    return static_cast<int>(length);
 }

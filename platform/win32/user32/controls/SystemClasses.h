@@ -24,6 +24,8 @@ extern const SystemClass progress_class;
 extern const SystemClass updown_class;
 extern const SystemClass list_view_class;
 extern const SystemClass header_class;
+extern const SystemClass toolbar_class;
+extern const SystemClass status_bar_class;
 
 // Called once by the model as it is made, with nothing else able to reach it yet.
 void register_system_classes(WindowModel &model);
