@@ -49,6 +49,11 @@ const char *frame_or_view_class(UINT nIDIcon)
 
 } // namespace mfc
 
+CFrameWnd::CFrameWnd()
+{
+    m_bAutoMenuEnable = TRUE;
+}
+
 CFrameWnd::~CFrameWnd() = default;
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT &cs)

@@ -35,10 +35,10 @@ class CFrameWnd : public CWnd {
 public:
     static const CRect rectDefault;
 
-    // Commands nobody handles are disabled in menus and bars.
-    BOOL m_bAutoMenuEnable = TRUE;
     CString m_strTitle;
 
+    // Commands nobody handles are disabled in a frame's menus and bars (m_bAutoMenuEnable).
+    CFrameWnd();
     ~CFrameWnd() override;
 
     BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
@@ -96,7 +96,6 @@ protected:
     afx_msg void OnDestroy();
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
-    afx_msg void OnInitMenuPopup(CMenu *pPopupMenu, UINT nIndex, BOOL bSysMenu);
     afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     afx_msg BOOL OnToolTipText(UINT nID, NMHDR *pNMHDR, LRESULT *pResult);
