@@ -92,6 +92,21 @@ TEST_F(SettingUpAPassword, TheLogPasswordTakesAnEmptyHintAndLeavesTheApplication
     EXPECT_EQ(hint_value("PassWordAns"), "appl hint");
 }
 
+// The dialogs set no rule on characters; the slot's limit is the only one on length.
+TEST_F(SettingUpAPassword, AnyTextTheSlotHoldsIsStoredAsTyped)
+{
+    const std::string passwords_typed[] = {"p\xC3\xA4ssw\xC3\xB6rd \xE2\x82\xAC", " leading and trailing ",
+                                           std::string(255, 'z'), "\"quoted\"\t\\"};
+    for (const std::string &password : passwords_typed) {
+        SCOPED_TRACE(password);
+        win32::ui::MessageSink::instance().clear();
+        CAppPsw dialog(passwords);
+        EXPECT_EQ(run(dialog, enter(password.c_str(), password.c_str(), "hint")), IDOK);
+        EXPECT_TRUE(shown_texts().empty());
+        EXPECT_EQ(stored_slot(SLOT_APPL_PASSWORD), password);
+    }
+}
+
 TEST_F(SettingUpAPassword, TheFocusStartsInThePasswordAndTypedKeysReachIt)
 {
     CAppPsw dialog(passwords);

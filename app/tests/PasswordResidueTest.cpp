@@ -8,31 +8,19 @@
 #include "base/Wipe.h"
 #include "engine/WipeText.h"
 
-#include <cstdio>
 #include <random>
 
 namespace app::testing {
 namespace {
 
+using base::testing::describe;
 using base::testing::find_in_process;
 using base::testing::MaskedText;
-using base::testing::Sighting;
 
 constexpr std::size_t password_length = 64;
 // The allocator keeps its list links in the first bytes of a freed block: the search looks for
 // the rest, which a copy freed unwiped still holds.
 constexpr std::size_t untraced_head = 16;
-
-std::string describe(const std::vector<Sighting> &sightings)
-{
-    std::string text;
-    for (const Sighting &s : sightings) {
-        char line[64];
-        std::snprintf(line, sizeof line, "%#zx", static_cast<std::size_t>(s.address));
-        text += s.form + " at " + line + " in " + (s.mapping.empty() ? "an anonymous mapping" : s.mapping) + "\n";
-    }
-    return text;
-}
 
 class PromptResidue : public PasswordDialogs {
 protected:
