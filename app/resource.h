@@ -153,6 +153,8 @@
 #define IDS_FS_NTFS                        309
 #define IDS_FS_QUICK_NTFS                  310
 #define IDS_NEED_ADMINISTRATOR             311
+#define IDS_PASSWORD_NOT_STORED            312
+#define IDS_VOLUME_PASSWORD_TOO_LONG       313
 
 // The framework takes the application title, and so the main window's title, from this id.
 #define IDS_APP_TITLE                      57344
@@ -190,3 +192,21 @@
 #define ID_CTX_MOUNT                       32831
 #define ID_OPEN_HELP                       32833
 #define ID_VIEW_ACTIVITY_LOG               32834
+
+// The password dialogs and prompts. Some control ids serve a different field in each template.
+#define IDD_VOLUME_PASSWORD                141
+#define IDD_APP_PASSWORD                   170
+#define IDD_CHANGE_PASSWORD                171
+#define IDD_CHECK_PASSWORD                 200
+#define IDC_SKIP                           3
+#define IDC_VOLUME_PROMPT                  1008
+#define IDC_HINT_LINE                      1039
+#define IDC_NEW_PASSWORD                   1042
+#define IDC_CONFIRM_PASSWORD               1043
+#define IDC_APPPSW_HINT                    1044
+#define IDC_CURRENT_PASSWORD               1044
+#define IDC_CHPSW_HINT                     1045
+#define IDC_PASSWORD_HEADING               1046
+#define IDC_TYPED_PASSWORD                 1048
+#define IDC_HINT_BUTTON                    1062
+#define IDC_STATIC                         -1

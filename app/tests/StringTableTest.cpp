@@ -50,6 +50,8 @@ TEST(AppStringTable, GivesEachTextExactlyAsWritten)
         {IDS_LOG_VOLUME_CREATED, "Korvana Volume of  \"%s\"  was created successfully."},
         {IDR_MAINFRAME, "\n"},
         {IDS_APP_TITLE, "Korvana"},
+        {IDS_PASSWORD_NOT_STORED, "The password could not be saved. Please try again; a shorter password may be needed."},
+        {IDS_VOLUME_PASSWORD_TOO_LONG, "The password is too long. A volume password can have at most 64 characters."},
         {ID_CREATE_VOLUME, "Create Kiveled drives or files\n Create Kivel "},
         {ID_OPEN_HELP, "Korvana Help\n Help "},
     };

@@ -17,6 +17,7 @@
 namespace engine::testing {
 namespace {
 
+using base::testing::describe;
 using base::testing::find_in_process;
 using base::testing::MaskedText;
 using base::testing::Sighting;
@@ -26,17 +27,6 @@ constexpr uint64_t volume_sectors = 64;
 constexpr std::size_t password_length = 24;
 constexpr const char *container_name = "Residue.qvd";
 constexpr uint32_t drive_f = 5;
-
-std::string describe(const std::vector<Sighting> &sightings)
-{
-    std::string text;
-    for (const Sighting &s : sightings) {
-        char line[64];
-        std::snprintf(line, sizeof line, "%#zx", static_cast<std::size_t>(s.address));
-        text += s.form + " at " + line + " in " + (s.mapping.empty() ? "an anonymous mapping" : s.mapping) + "\n";
-    }
-    return text;
-}
 
 class PasswordResidue : public OnAMachineWithTheClient {
 protected:

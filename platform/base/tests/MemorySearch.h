@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -176,6 +177,18 @@ inline std::vector<Sighting> find_in_process(pid_t pid, const std::vector<Masked
     }
     ::close(memory);
     return sightings;
+}
+
+// One line per sighting, for a test's failure message; empty when there is none.
+inline std::string describe(const std::vector<Sighting> &sightings)
+{
+    std::string text;
+    for (const Sighting &s : sightings) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%#zx", static_cast<std::size_t>(s.address));
+        text += s.form + " at " + line + " in " + (s.mapping.empty() ? "an anonymous mapping" : s.mapping) + "\n";
+    }
+    return text;
 }
 
 } // namespace base::testing
