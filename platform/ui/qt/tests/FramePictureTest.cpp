@@ -12,6 +12,8 @@
 
 #include <afxcmn.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <vector>
 
@@ -48,7 +50,8 @@ protected:
     // The frame as a picture, read back: its menu bar above its client area.
     QImage picture()
     {
-        auto path = std::filesystem::temp_directory_path() / "korvana-frame-picture.png";
+        // Each test runs as a process of its own, side by side with the others.
+        auto path = std::filesystem::temp_directory_path() / ("korvana-frame-picture-" + std::to_string(::getpid()) + ".png");
         EXPECT_TRUE(ui::qt::save_window_png(frame_->m_hWnd, path.string()));
         QImage image(QString::fromStdString(path.string()));
         std::filesystem::remove(path);
