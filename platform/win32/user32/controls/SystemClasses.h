@@ -22,6 +22,7 @@ extern const SystemClass list_box_class;
 extern const SystemClass combo_box_class;
 extern const SystemClass progress_class;
 extern const SystemClass updown_class;
+extern const SystemClass tree_view_class;
 
 // Called once by the model as it is made, with nothing else able to reach it yet.
 void register_system_classes(WindowModel &model);
