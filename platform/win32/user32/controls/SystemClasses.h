@@ -24,6 +24,7 @@ extern const SystemClass progress_class;
 extern const SystemClass updown_class;
 extern const SystemClass tree_view_class;
 extern const SystemClass tool_tip_class;
+extern const SystemClass animate_class;
 
 // Called once by the model as it is made, with nothing else able to reach it yet.
 void register_system_classes(WindowModel &model);
