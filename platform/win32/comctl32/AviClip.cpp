@@ -195,7 +195,7 @@ ClipResult<Clip> read_clip(std::span<const BYTE> bytes)
     std::span<const BYTE> data = bytes.subspan(sizeof(ChunkHeader));
     if (*read_record<DWORD>(data) != avi_form)
         return platform::fail(ClipError::not_avi);
-    if (header->size > data.size())
+    if (header->size > data.size() || header->size < sizeof(DWORD))
         return platform::fail(ClipError::truncated);
     Parsed parsed;
     PLATFORM_TRY(read_form(parsed, data.subspan(sizeof(DWORD), header->size - sizeof(DWORD))));

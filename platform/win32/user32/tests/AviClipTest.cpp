@@ -131,6 +131,7 @@ TEST(AviClip, DamagedFieldsAreRefusedForWhatIsWrong)
         {"no RIFF", [](auto &b) { b[0] = 'X'; }, ClipError::not_avi},
         {"another form", [](auto &b) { b[8] = 'W'; }, ClipError::not_avi},
         {"RIFF size past the end", [](auto &b) { put<DWORD>(b, 4, 0x7FFFFFFF); }, ClipError::truncated},
+        {"RIFF size short of its form", [](auto &b) { put<DWORD>(b, 4, 1); }, ClipError::truncated},
         {"header list past its form", [&](auto &b) { put<DWORD>(b, offset_of(b, "LIST") + 4, 0x10000); },
          ClipError::truncated},
         {"no main header", [&](auto &b) { b[offset_of(b, "avih")] = 'x'; }, ClipError::no_video},
