@@ -5,8 +5,10 @@
 #include "ui/qt/EditPeer.h"
 #include "ui/qt/ListBoxPeer.h"
 #include "ui/qt/StaticPeer.h"
+#include "ui/qt/TreeViewPeer.h"
 #include "ui/qt/WindowPeer.h"
 
+#include <commctrl.h>
 #include <strings.h>
 
 namespace ui::qt {
@@ -27,6 +29,8 @@ std::unique_ptr<QWidget> make_control_peer(const win32::ui::BackedWindow &window
         return make_static_peer(window.style, parent);
     if (is_class(window.class_name, "ListBox"))
         return make_list_box_peer(window.style, parent);
+    if (is_class(window.class_name, WC_TREEVIEWA))
+        return make_tree_view_peer(parent);
     return nullptr;
 }
 

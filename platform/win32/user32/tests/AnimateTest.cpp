@@ -10,7 +10,7 @@
 namespace user32_test {
 namespace {
 
-constexpr int sweep_clip = 1; // four frames, 100 ms each, 16 x 8
+constexpr int sweep_clip = 1; // four frames, 100 ms each, 20 x 8
 constexpr int broken_clip = 3;
 
 class AnimateTest : public ControlTest {
@@ -68,7 +68,7 @@ TEST_F(AnimateTest, OpeningTakesTheClipsSizeOrRefusesWhatIsNoClip)
 {
     HWND sized = animation();
     EXPECT_TRUE(open(sized, sweep_clip));
-    EXPECT_EQ(size_of(sized).cx, 16);
+    EXPECT_EQ(size_of(sized).cx, 20);
     EXPECT_EQ(size_of(sized).cy, 8);
     HWND centred = animation(ACS_CENTER);
     EXPECT_TRUE(open(centred, sweep_clip));

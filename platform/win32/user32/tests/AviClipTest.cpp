@@ -67,7 +67,7 @@ TEST(AviClip, GoodClipsGiveTheirSizePaceAndFrames)
     std::vector<BYTE> bytes = sweep();
     auto clip = read_clip(bytes);
     ASSERT_TRUE(clip);
-    EXPECT_EQ(clip->width, 16);
+    EXPECT_EQ(clip->width, 20);
     EXPECT_EQ(clip->height, 8);
     EXPECT_EQ(clip->frame_microseconds, 100'000u);
     EXPECT_EQ(clip->frames.size(), 4u);
@@ -100,9 +100,9 @@ TEST(AviClip, RunLengthFramesPaintOverTheFrameBefore)
         ASSERT_TRUE(painter.show(frame)) << frame;
         EXPECT_EQ(painter.shown(), frame);
         for (LONG y : {0L, 3L, 7L})
-            for (LONG x = 0; x < 16; ++x) {
-                bool in_bar = x / 4 == static_cast<LONG>(frame);
-                EXPECT_TRUE(same(pixel(painter, 16, x, y), in_bar ? red : teal))
+            for (LONG x = 0; x < 20; ++x) {
+                bool in_bar = x / 4 == static_cast<LONG>(frame) + 1;
+                EXPECT_TRUE(same(pixel(painter, 20, x, y), in_bar ? red : teal))
                     << "frame " << frame << " at " << x << "," << y;
             }
     }

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Writes the animation tests' clips, drawn for them here:
 
-Sweep.avi    16 x 8, four BI_RLE8 frames at 100 ms: a red bar four pixels wide on teal moves
-             right by its width each frame. The first frame is whole (its top row written as
-             an absolute run); the others are deltas that paint only what moved.
+Sweep.avi    20 x 8, four BI_RLE8 frames at 100 ms: a red bar four pixels wide on teal, four
+             pixels from the left in the first frame, moves right by its width each frame. The
+             first frame is whole (its top row's bar written as an absolute run); the others are
+             deltas that paint only what moved. The top-left pixel is teal in every frame.
 Colours.avi  8 x 4, three uncompressed 8-bit frames at 50 ms, each of one colour: red, green, blue.
 Broken.avi   Sweep.avi cut off inside its stream header, as a damaged download would leave it.
 
@@ -53,20 +54,21 @@ def clip(width, height, frames, micro_seconds, compression, chunk_id):
 
 
 def sweep_frames():
-    width, height, bar = 16, 8, 4
+    width, height, bar = 20, 8, 4
     first = bytearray()
     for row in range(height):
+        first += bytes([bar, TEAL])
         if row == height - 1:  # the top row, last in a bottom-up bitmap
             first += bytes([0, bar]) + bytes([RED] * bar)
         else:
             first += bytes([bar, RED])
-        first += bytes([width - bar, TEAL, 0, 0])
+        first += bytes([width - 2 * bar, TEAL, 0, 0])
     first += bytes([0, 1])
     frames = [bytes(first)]
-    for step in range(1, width // bar):
+    for step in range(1, 4):
         delta = bytearray()
         for row in range(height):
-            delta += bytes([0, 2, (step - 1) * bar, 0, bar, TEAL, bar, RED, 0, 0])
+            delta += bytes([0, 2, step * bar, 0, bar, TEAL, bar, RED, 0, 0])
         delta += bytes([0, 1])
         frames.append(bytes(delta))
     return frames
@@ -76,7 +78,7 @@ def colour_frames():
     return [bytes([colour] * (8 * 4)) for colour in (RED, GREEN, BLUE)]
 
 
-sweep = clip(16, 8, sweep_frames(), 100_000, 1, b"00dc")
+sweep = clip(20, 8, sweep_frames(), 100_000, 1, b"00dc")
 with open("Sweep.avi", "wb") as out:
     out.write(sweep)
 with open("Broken.avi", "wb") as out:

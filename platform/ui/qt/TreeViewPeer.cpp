@@ -1,0 +1,151 @@
+#include "ui/qt/TreeViewPeer.h"
+
+#include "ui/qt/ControlPeer.h"
+
+#include <commctrl.h>
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace ui::qt {
+namespace {
+
+// What the control lays out: an image square and the gap after it, when it has images.
+constexpr int image_room = 16 + 3;
+constexpr int label_margin = 3;
+constexpr int text_room = 260;
+
+struct ShownRow {
+    QRect label;
+    QRect whole;
+    QString text;
+    bool selected = false;
+    bool drop_target = false;
+    bool expanded = false;
+    bool has_children = false;
+};
+
+HTREEITEM next_item(HWND tree, UINT relation, HTREEITEM item)
+{
+    return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item)));
+}
+
+std::optional<QRect> item_rect(HWND tree, HTREEITEM item, bool label_only)
+{
+    RECT rect{};
+    std::memcpy(&rect, &item, sizeof item);
+    if (!SendMessageA(tree, TVM_GETITEMRECT, label_only, reinterpret_cast<LPARAM>(&rect)))
+        return std::nullopt;
+    return QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+
+std::optional<ShownRow> row_of(HWND tree, HTREEITEM item)
+{
+    auto label = item_rect(tree, item, true);
+    auto whole = item_rect(tree, item, false);
+    if (!label || !whole)
+        return std::nullopt;
+    char text[text_room] = {};
+    TVITEMA asked{};
+    asked.mask = TVIF_TEXT | TVIF_STATE | TVIF_CHILDREN;
+    asked.hItem = item;
+    asked.pszText = text;
+    asked.cchTextMax = text_room;
+    asked.stateMask = TVIS_SELECTED | TVIS_DROPHILITED | TVIS_EXPANDED;
+    if (!SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&asked)))
+        return std::nullopt;
+    ShownRow row;
+    row.label = *label;
+    row.whole = *whole;
+    row.text = QString::fromLocal8Bit(text);
+    row.selected = asked.state & TVIS_SELECTED;
+    row.drop_target = asked.state & TVIS_DROPHILITED;
+    row.expanded = asked.state & TVIS_EXPANDED;
+    row.has_children = asked.cChildren != 0;
+    return row;
+}
+
+class TreeViewPeer final : public QWidget, public ShowsControlState {
+public:
+    explicit TreeViewPeer(QWidget *parent) : QWidget(parent)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::Base);
+    }
+
+    void show_state(HWND tree) override
+    {
+        rows_.clear();
+        DWORD style = style_of(tree);
+        buttons_ = style & TVS_HASBUTTONS;
+        show_selection_ = (style & TVS_SHOWSELALWAYS) || GetFocus() == tree;
+        indent_ = static_cast<int>(SendMessageA(tree, TVM_GETINDENT, 0, 0));
+        images_ = SendMessageA(tree, TVM_GETIMAGELIST, TVSIL_NORMAL, 0) != 0;
+        RECT client{};
+        GetClientRect(tree, &client);
+        for (HTREEITEM item = next_item(tree, TVGN_FIRSTVISIBLE, nullptr); item; item = next_item(tree, TVGN_NEXTVISIBLE, item)) {
+            auto row = row_of(tree, item);
+            if (!row || row->whole.top() >= client.bottom)
+                break;
+            rows_.push_back(*row);
+        }
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        for (const ShownRow &row : rows_) {
+            draw_button(painter, row);
+            draw_label(painter, row);
+        }
+    }
+
+private:
+    void draw_button(QPainter &painter, const ShownRow &row)
+    {
+        int image_left = row.label.left() - (images_ ? image_room : 0);
+        QStyleOption option;
+        option.initFrom(this);
+        option.rect = QRect(image_left - indent_, row.whole.top(), indent_, row.whole.height());
+        option.state = QStyle::State_Item;
+        if (buttons_ && row.has_children)
+            option.state |= QStyle::State_Children;
+        if (row.expanded)
+            option.state |= QStyle::State_Open;
+        if (option.rect.right() >= 0)
+            style()->drawPrimitive(QStyle::PE_IndicatorBranch, &option, &painter, this);
+    }
+
+    void draw_label(QPainter &painter, const ShownRow &row)
+    {
+        bool highlighted = row.drop_target || (row.selected && show_selection_);
+        if (highlighted)
+            painter.fillRect(row.label, palette().brush(QPalette::Highlight));
+        painter.setPen(palette().color(highlighted ? QPalette::HighlightedText : QPalette::Text));
+        painter.drawText(row.label.adjusted(label_margin, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         row.text);
+    }
+
+    std::vector<ShownRow> rows_;
+    bool buttons_ = false;
+    bool show_selection_ = false;
+    bool images_ = false;
+    int indent_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<QWidget> make_tree_view_peer(QWidget *parent)
+{
+    return std::make_unique<TreeViewPeer>(parent);
+}
+
+} // namespace ui::qt
