@@ -41,14 +41,6 @@ struct ExState {
     bool edit_changed = false; // and has typed since
 };
 
-LRESULT notify(HWND ex, NMHDR &header, UINT code)
-{
-    header.hwndFrom = ex;
-    header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(ex));
-    header.code = code;
-    return SendMessageA(GetParent(ex), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
-}
-
 bool holds(const ExState &state, INT_PTR index)
 {
     return index >= 0 && static_cast<std::size_t>(index) < state.items.size();
@@ -78,7 +70,7 @@ std::string asked_text(HWND ex, ExState &state, INT_PTR index)
     asked.ceItem = described(state, index, CBEIF_TEXT);
     asked.ceItem.pszText = room;
     asked.ceItem.cchTextMax = callback_text_room;
-    notify(ex, asked.hdr, CBEN_GETDISPINFOA);
+    notify_parent(ex, asked.hdr, CBEN_GETDISPINFOA);
     std::string text;
     if (asked.ceItem.pszText && asked.ceItem.pszText != LPSTR_TEXTCALLBACKA)
         text.assign(asked.ceItem.pszText, strnlen(asked.ceItem.pszText, callback_text_room));
@@ -138,7 +130,7 @@ LRESULT insert_item(HWND ex, ExState &state, const COMBOBOXEXITEMA *given)
     SendMessageA(state.inner, CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str()));
     NMCOMBOBOXEXA told{};
     told.ceItem = described(state, index, given->mask);
-    notify(ex, told.hdr, CBEN_INSERTITEM);
+    notify_parent(ex, told.hdr, CBEN_INSERTITEM);
     show_changed(ex);
     return index;
 }
@@ -196,7 +188,7 @@ void tell_deleted(HWND ex, const ExState &state, INT_PTR index)
 {
     NMCOMBOBOXEXA told{};
     told.ceItem = described(state, index, CBEIF_LPARAM);
-    notify(ex, told.hdr, CBEN_DELETEITEM);
+    notify_parent(ex, told.hdr, CBEN_DELETEITEM);
 }
 
 LRESULT delete_item(HWND ex, ExState &state, WPARAM where)
@@ -257,7 +249,7 @@ void end_edit(HWND ex, ExState &state, int why)
     ended.iNewSelection = static_cast<int>(SendMessageA(state.inner, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                                          reinterpret_cast<LPARAM>(text.c_str())));
     ended.iWhy = why;
-    bool refused = notify(ex, ended.hdr, CBEN_ENDEDITA) != 0;
+    bool refused = notify_parent(ex, ended.hdr, CBEN_ENDEDITA) != 0;
     if (!IsWindow(ex))
         return;
     LRESULT current = SendMessageA(state.inner, CB_GETCURSEL, 0, 0);
@@ -284,7 +276,7 @@ void hear_inner(HWND ex, ExState &state, WORD code)
         if (editable(ex) && !state.editing) {
             state.editing = true;
             NMHDR began{};
-            notify(ex, began, CBEN_BEGINEDIT);
+            notify_parent(ex, began, CBEN_BEGINEDIT);
         }
         break;
     case CBN_EDITCHANGE:

@@ -23,18 +23,10 @@ constexpr int callback_text_room = 260;
 // The states the tree keeps itself rather than taking from TVM_SETITEM.
 constexpr UINT derived_states = TVIS_SELECTED | TVIS_DROPHILITED;
 
-LRESULT notify(HWND tree, NMHDR &header, UINT code)
-{
-    header.hwndFrom = tree;
-    header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(tree));
-    header.code = code;
-    return SendMessageA(GetParent(tree), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
-}
-
 LRESULT notify_plain(HWND tree, UINT code)
 {
     NMHDR header{};
-    return notify(tree, header, code);
+    return notify_parent(tree, header, code);
 }
 
 UINT state_of(const TreeView &tree, HTREEITEM handle, const TreeItem &item)
@@ -68,7 +60,7 @@ LRESULT notify_tree(HWND tree, TreeView &state, UINT code, UINT action, HTREEITE
     change.action = action;
     change.itemOld = described(state, old_item);
     change.itemNew = described(state, new_item);
-    return notify(tree, change.hdr, code);
+    return notify_parent(tree, change.hdr, code);
 }
 
 // What the parent answers for an item's callback fields; with TVIF_DI_SETITEM the tree keeps it.
@@ -87,7 +79,7 @@ Asked ask_parent(HWND tree, TreeView &state, HTREEITEM handle, UINT mask)
     asked.item.mask = mask;
     asked.item.pszText = room;
     asked.item.cchTextMax = callback_text_room;
-    notify(tree, asked.hdr, TVN_GETDISPINFOA);
+    notify_parent(tree, asked.hdr, TVN_GETDISPINFOA);
     Asked answer;
     if ((mask & TVIF_TEXT) && asked.item.pszText != nullptr && asked.item.pszText != LPSTR_TEXTCALLBACKA)
         answer.text.assign(asked.item.pszText, strnlen(asked.item.pszText, callback_text_room));
@@ -264,7 +256,7 @@ void tell_deleted(HWND tree, TreeView &state, HTREEITEM handle, const TreeItem &
     if (state.top == handle)
         state.top = item.parent;
     if (IsWindow(GetParent(tree)))
-        notify(tree, deleted.hdr, TVN_DELETEITEMA);
+        notify_parent(tree, deleted.hdr, TVN_DELETEITEMA);
 }
 
 // The item the selection moves to when the one holding it goes: the next sibling, else the
@@ -316,11 +308,8 @@ LRESULT delete_item(HWND tree, TreeView &state, HTREEITEM handle)
 
 void copy_item_text(const std::string &text, TVITEMA &item)
 {
-    if (item.pszText == nullptr || item.cchTextMax <= 0)
-        return;
-    std::size_t length = std::min<std::size_t>(text.size(), static_cast<std::size_t>(item.cchTextMax) - 1);
-    std::memcpy(item.pszText, text.data(), length);
-    item.pszText[length] = '\0';
+    if (item.cchTextMax > 0)
+        copy_text(text, static_cast<WPARAM>(item.cchTextMax), item.pszText);
 }
 
 LRESULT get_item(HWND tree, TreeView &state, TVITEMA *item)
@@ -581,7 +570,7 @@ void press_key(HWND tree, TreeView &state, WPARAM key)
 {
     NMTVKEYDOWN told{};
     told.wVKey = static_cast<WORD>(key);
-    notify(tree, told.hdr, TVN_KEYDOWN);
+    notify_parent(tree, told.hdr, TVN_KEYDOWN);
     if (!IsWindow(tree))
         return;
     switch (key) {
