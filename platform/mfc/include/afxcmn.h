@@ -5,4 +5,5 @@
 
 #include <commctrl.h>
 
+#include "afximagelist.h"
 #include "afxcmnctrls.h"
