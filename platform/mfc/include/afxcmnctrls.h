@@ -70,6 +70,17 @@ public:
     void SetIndent(UINT nIndent) { SendMessage(TVM_SETINDENT, nIndent); }
     SHORT GetItemHeight() const { return static_cast<SHORT>(SendMessage(TVM_GETITEMHEIGHT)); }
     SHORT SetItemHeight(SHORT cyHeight) { return static_cast<SHORT>(SendMessage(TVM_SETITEMHEIGHT, static_cast<WPARAM>(cyHeight))); }
+    CImageList *SetImageList(CImageList *pImageList, int nImageListType)
+    {
+        HIMAGELIST list = pImageList ? pImageList->GetSafeHandle() : nullptr;
+        return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(
+            SendMessage(TVM_SETIMAGELIST, static_cast<WPARAM>(nImageListType), reinterpret_cast<LPARAM>(list))));
+    }
+    CImageList *GetImageList(int nImageListType) const
+    {
+        return CImageList::FromHandle(
+            reinterpret_cast<HIMAGELIST>(SendMessage(TVM_GETIMAGELIST, static_cast<WPARAM>(nImageListType))));
+    }
     BOOL EnsureVisible(HTREEITEM hItem) { return static_cast<BOOL>(SendMessage(TVM_ENSUREVISIBLE, 0, Handle(hItem))); }
     BOOL SortChildren(HTREEITEM hItem) { return static_cast<BOOL>(SendMessage(TVM_SORTCHILDREN, 0, Handle(hItem))); }
     HTREEITEM HitTest(CPoint pt, UINT *pFlags = nullptr) const;
@@ -100,6 +111,16 @@ public:
     BOOL SetItem(const COMBOBOXEXITEMA *pCBItem)
     {
         return static_cast<BOOL>(SendMessage(CBEM_SETITEMA, 0, reinterpret_cast<LPARAM>(pCBItem)));
+    }
+    CImageList *SetImageList(CImageList *pImageList)
+    {
+        HIMAGELIST list = pImageList ? pImageList->GetSafeHandle() : nullptr;
+        return CImageList::FromHandle(
+            reinterpret_cast<HIMAGELIST>(SendMessage(CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(list))));
+    }
+    CImageList *GetImageList() const
+    {
+        return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(SendMessage(CBEM_GETIMAGELIST)));
     }
     BOOL HasEditChanged() { return static_cast<BOOL>(SendMessage(CBEM_HASEDITCHANGED)); }
     CWnd *GetComboBoxCtrl() { return CWnd::FromHandle(reinterpret_cast<HWND>(SendMessage(CBEM_GETCOMBOCONTROL))); }

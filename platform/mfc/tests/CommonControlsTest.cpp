@@ -99,11 +99,19 @@ TEST_F(CommonControls, TreeCtrlBuildsItemsAndTheParentsMapAnswersItsNotification
     EXPECT_EQ(tree.GetSelectedItem(), open);
     EXPECT_EQ(parent.heard, (std::vector<std::string>{"expanding 0", "expanding 7", "selected 7"}));
 
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32, 1, 1));
+    EXPECT_EQ(tree.SetImageList(&images, TVSIL_NORMAL), nullptr);
+    ASSERT_NE(tree.GetImageList(TVSIL_NORMAL), nullptr);
+    EXPECT_EQ(tree.GetImageList(TVSIL_NORMAL)->GetSafeHandle(), images.GetSafeHandle());
+
     CRect label;
     ASSERT_TRUE(tree.GetItemRect(open, &label, TRUE));
     UINT flags = 0;
     EXPECT_EQ(tree.HitTest(CPoint(label.left + 1, label.top + 1), &flags), open);
     EXPECT_EQ(flags, static_cast<UINT>(TVHT_ONITEMLABEL));
+    EXPECT_EQ(tree.HitTest(CPoint(label.left - 5, label.top + 1), &flags), open);
+    EXPECT_EQ(flags, static_cast<UINT>(TVHT_ONITEMICON));
     EXPECT_TRUE(tree.DeleteAllItems());
     EXPECT_EQ(tree.GetCount(), 0u);
     EXPECT_EQ(tree.GetSelectedItem(), nullptr);

@@ -1,6 +1,7 @@
 #include "ui/qt/TreeViewPeer.h"
 
 #include "ui/qt/ControlPeer.h"
+#include "ui/qt/PainterCanvas.h"
 
 #include <commctrl.h>
 
@@ -15,8 +16,8 @@
 namespace ui::qt {
 namespace {
 
-// What the control lays out: an image square and the gap after it, when it has images.
-constexpr int image_room = 16 + 3;
+// What the control lays out: the gap after an item's image, and the room round its text.
+constexpr int image_gap = 3;
 constexpr int label_margin = 3;
 constexpr int text_room = 260;
 
@@ -28,6 +29,7 @@ struct ShownRow {
     bool drop_target = false;
     bool expanded = false;
     bool has_children = false;
+    int image = 0; // the selected image when the item is selected
 };
 
 HTREEITEM next_item(HWND tree, UINT relation, HTREEITEM item)
@@ -52,7 +54,7 @@ std::optional<ShownRow> row_of(HWND tree, HTREEITEM item)
         return std::nullopt;
     char text[text_room] = {};
     TVITEMA asked{};
-    asked.mask = TVIF_TEXT | TVIF_STATE | TVIF_CHILDREN;
+    asked.mask = TVIF_TEXT | TVIF_STATE | TVIF_CHILDREN | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
     asked.hItem = item;
     asked.pszText = text;
     asked.cchTextMax = text_room;
@@ -67,6 +69,7 @@ std::optional<ShownRow> row_of(HWND tree, HTREEITEM item)
     row.drop_target = asked.state & TVIS_DROPHILITED;
     row.expanded = asked.state & TVIS_EXPANDED;
     row.has_children = asked.cChildren != 0;
+    row.image = row.selected ? asked.iSelectedImage : asked.iImage;
     return row;
 }
 
@@ -86,7 +89,10 @@ public:
         buttons_ = style & TVS_HASBUTTONS;
         show_selection_ = (style & TVS_SHOWSELALWAYS) || GetFocus() == tree;
         indent_ = static_cast<int>(SendMessageA(tree, TVM_GETINDENT, 0, 0));
-        images_ = SendMessageA(tree, TVM_GETIMAGELIST, TVSIL_NORMAL, 0) != 0;
+        images_ = reinterpret_cast<HIMAGELIST>(SendMessageA(tree, TVM_GETIMAGELIST, TVSIL_NORMAL, 0));
+        image_size_ = {};
+        if (images_)
+            ImageList_GetIconSize(images_, &image_size_.rwidth(), &image_size_.rheight());
         RECT client{};
         GetClientRect(tree, &client);
         for (HTREEITEM item = next_item(tree, TVGN_FIRSTVISIBLE, nullptr); item; item = next_item(tree, TVGN_NEXTVISIBLE, item)) {
@@ -106,12 +112,30 @@ protected:
             draw_button(painter, row);
             draw_label(painter, row);
         }
+        if (images_)
+            draw_images(painter);
     }
 
 private:
+    int image_left(const ShownRow &row) const
+    {
+        return row.label.left() - (images_ ? image_size_.width() + image_gap : 0);
+    }
+
+    // The list draws through gdi32, into a device context over this paint event's painter.
+    void draw_images(QPainter &painter)
+    {
+        HDC dc = make_painter_dc(painter, size());
+        for (const ShownRow &row : rows_) {
+            int top = row.whole.top() + (row.whole.height() - image_size_.height()) / 2;
+            ImageList_Draw(images_, row.image, dc, image_left(row), top, ILD_TRANSPARENT);
+        }
+        DeleteDC(dc);
+    }
+
     void draw_button(QPainter &painter, const ShownRow &row)
     {
-        int image_left = row.label.left() - (images_ ? image_room : 0);
+        int image_left = this->image_left(row);
         QStyleOption option;
         option.initFrom(this);
         option.rect = QRect(image_left - indent_, row.whole.top(), indent_, row.whole.height());
@@ -137,7 +161,8 @@ private:
     std::vector<ShownRow> rows_;
     bool buttons_ = false;
     bool show_selection_ = false;
-    bool images_ = false;
+    HIMAGELIST images_ = nullptr;
+    QSize image_size_;
     int indent_ = 0;
 };
 

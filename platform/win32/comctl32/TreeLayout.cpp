@@ -7,8 +7,6 @@
 namespace win32::ui {
 namespace {
 
-// Images are drawn square at the list's size; the lists this tree is given are 16 pixels.
-constexpr int image_size = 16;
 constexpr int image_gap = 3;
 
 // With TVS_LINESATROOT (and lines or buttons to draw), the roots get a column for them too.
@@ -16,6 +14,15 @@ int root_columns(HWND control)
 {
     DWORD style = style_of(control);
     return (style & TVS_LINESATROOT) && (style & (TVS_HASLINES | TVS_HASBUTTONS)) ? 1 : 0;
+}
+
+// The room an item's image takes before its label: the list's image width and a gap.
+int image_room(const TreeView &tree)
+{
+    int width = 0, height = 0;
+    if (!tree.normal_images || !ImageList_GetIconSize(tree.normal_images, &width, &height))
+        return 0;
+    return width + image_gap;
 }
 
 int text_width(const TreeView &tree, const std::string &text)
@@ -99,7 +106,7 @@ std::optional<TreeRow> row_of(HWND control, const TreeView &tree, HTREEITEM item
     int level = tree.items.depth(item) + root_columns(control);
     row.button_left = (level - 1) * tree.indent;
     row.image_left = level * tree.indent;
-    row.label_left = row.image_left + (tree.normal_images ? image_size + image_gap : 0);
+    row.label_left = row.image_left + image_room(tree);
     row.label_right = row.label_left + text_width(tree, label) + 2 * tree_label_margin;
     return row;
 }

@@ -153,5 +153,37 @@ TEST_F(TreeViewPeer, TheSelectedRowIsHighlightedWhereTheControlPutsIt)
     EXPECT_NE(shown.pixel(other.left() + 1, other.top() + 1), highlight);
 }
 
+// An image list of one image, all of `colour`.
+HIMAGELIST solid_images(int side, COLORREF colour)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = side;
+    info.bmiHeader.biHeight = -side;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    DWORD *bits = nullptr;
+    HBITMAP picture = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void **>(&bits), nullptr, 0);
+    std::fill(bits, bits + side * side, static_cast<DWORD>(GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour)));
+    HIMAGELIST list = ImageList_Create(side, side, ILC_COLOR32, 1, 1);
+    ImageList_Add(list, picture, nullptr);
+    DeleteObject(picture);
+    return list;
+}
+
+TEST_F(TreeViewPeer, ItemImagesAreDrawnFromTheImageListBeforeTheirLabels)
+{
+    HIMAGELIST images = solid_images(16, RGB(0, 0, 255));
+    SendMessageA(tree_, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+    pump();
+    QRect label = label_of(network_);
+    QImage shown = peer(tree_).grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown.pixel(label.left() - 3 - 8, label.center().y()), qRgb(0, 0, 255));
+    EXPECT_NE(shown.pixel(label.left() + 1, label.center().y()), qRgb(0, 0, 255));
+    SendMessageA(tree_, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
+    ImageList_Destroy(images);
+}
+
 } // namespace
 } // namespace ui_qt_test

@@ -592,6 +592,27 @@ TEST_F(TreeViewTest, HitTestNamesThePartUnderThePoint)
     EXPECT_FALSE(SendMessageA(view, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&hidden)));
 }
 
+TEST_F(TreeViewTest, ImageListMakesRoomForTheImageBeforeEachLabel)
+{
+    HWND view = tree();
+    Sample s = fill(view);
+    int indent = static_cast<int>(SendMessageA(view, TVM_GETINDENT, 0, 0));
+    EXPECT_EQ(item_rect(view, s.disks).left, indent);
+    HIMAGELIST images = ImageList_Create(20, 20, ILC_COLOR32, 2, 2);
+    ASSERT_NE(images, nullptr);
+    EXPECT_EQ(SendMessageA(view, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images)), 0);
+    EXPECT_EQ(SendMessageA(view, TVM_GETIMAGELIST, TVSIL_NORMAL, 0), reinterpret_cast<LRESULT>(images));
+    RECT label = item_rect(view, s.disks);
+    EXPECT_EQ(label.left, indent + 20 + 3);
+    TVHITTESTINFO info{{indent + 5, 8}, 0, nullptr};
+    SendMessageA(view, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.flags, static_cast<UINT>(TVHT_ONITEMICON));
+    EXPECT_EQ(info.hItem, s.disks);
+    EXPECT_EQ(SendMessageA(view, TVM_SETIMAGELIST, TVSIL_NORMAL, 0), reinterpret_cast<LRESULT>(images));
+    EXPECT_EQ(item_rect(view, s.disks).left, indent);
+    ImageList_Destroy(images);
+}
+
 TEST_F(TreeViewTest, EnsureVisibleExpandsTheParentsAndScrollsTheItemIn)
 {
     HWND view = tree();
