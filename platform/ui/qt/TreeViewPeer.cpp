@@ -29,6 +29,8 @@ struct ShownRow {
     bool drop_target = false;
     bool expanded = false;
     bool has_children = false;
+    bool has_next = false; // a sibling follows: its line runs on down
+    int levels_up_continuing = 0; // bit n: the parent n + 1 levels up has a sibling after it
     int image = 0; // the selected image when the item is selected
 };
 
@@ -70,6 +72,12 @@ std::optional<ShownRow> row_of(HWND tree, HTREEITEM item)
     row.expanded = asked.state & TVIS_EXPANDED;
     row.has_children = asked.cChildren != 0;
     row.image = row.selected ? asked.iSelectedImage : asked.iImage;
+    row.has_next = next_item(tree, TVGN_NEXT, item) != nullptr;
+    int level = 0;
+    for (HTREEITEM parent = next_item(tree, TVGN_PARENT, item); parent && level < 31;
+         parent = next_item(tree, TVGN_PARENT, parent), ++level)
+        if (next_item(tree, TVGN_NEXT, parent))
+            row.levels_up_continuing |= 1 << level;
     return row;
 }
 
@@ -87,6 +95,7 @@ public:
         rows_.clear();
         DWORD style = style_of(tree);
         buttons_ = style & TVS_HASBUTTONS;
+        lines_ = style & TVS_HASLINES;
         show_selection_ = (style & TVS_SHOWSELALWAYS) || GetFocus() == tree;
         indent_ = static_cast<int>(SendMessageA(tree, TVM_GETINDENT, 0, 0));
         images_ = reinterpret_cast<HIMAGELIST>(SendMessageA(tree, TVM_GETIMAGELIST, TVSIL_NORMAL, 0));
@@ -109,6 +118,8 @@ protected:
     {
         QPainter painter(this);
         for (const ShownRow &row : rows_) {
+            if (lines_)
+                draw_lines(painter, row);
             draw_button(painter, row);
             draw_label(painter, row);
         }
@@ -131,6 +142,24 @@ private:
             ImageList_Draw(images_, row.image, dc, image_left(row), top, ILD_TRANSPARENT);
         }
         DeleteDC(dc);
+    }
+
+    // Dotted lines as Windows draws them: from each item's column to its image, down its column
+    // to the next sibling, and on down the columns of parents with siblings still to come.
+    void draw_lines(QPainter &painter, const ShownRow &row)
+    {
+        painter.setPen(QPen(palette().color(QPalette::Mid), 1, Qt::DotLine));
+        int column = image_left(row) - indent_ / 2;
+        int middle = row.whole.center().y();
+        if (column >= 0) {
+            painter.drawLine(column, middle, image_left(row) - 1, middle);
+            painter.drawLine(column, row.whole.top(), column, row.has_next ? row.whole.bottom() : middle);
+        }
+        for (int level = 0; level < 31; ++level) {
+            int above = column - (level + 1) * indent_;
+            if ((row.levels_up_continuing & (1 << level)) && above >= 0)
+                painter.drawLine(above, row.whole.top(), above, row.whole.bottom());
+        }
     }
 
     void draw_button(QPainter &painter, const ShownRow &row)
@@ -160,6 +189,7 @@ private:
 
     std::vector<ShownRow> rows_;
     bool buttons_ = false;
+    bool lines_ = false;
     bool show_selection_ = false;
     HIMAGELIST images_ = nullptr;
     QSize image_size_;

@@ -153,6 +153,29 @@ TEST_F(TreeViewPeer, TheSelectedRowIsHighlightedWhereTheControlPutsIt)
     EXPECT_NE(shown.pixel(other.left() + 1, other.top() + 1), highlight);
 }
 
+TEST_F(TreeViewPeer, LinesJoinSiblingsOnlyWithTvsHasLines)
+{
+    SendMessageA(tree_, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(disks_));
+    int indent = static_cast<int>(SendMessageA(tree_, TVM_GETINDENT, 0, 0));
+    QRect c_drive = label_of(reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_GETNEXTITEM, TVGN_CHILD,
+                                                                      reinterpret_cast<LPARAM>(disks_))));
+    // Between Disks and Network, in the roots' column, beside the child row that lies between them.
+    auto marks_in_root_column = [&] {
+        pump();
+        QImage shown = peer(tree_).grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QRgb base = peer(tree_).palette().color(QPalette::Base).rgb();
+        int marked = 0;
+        for (int y = c_drive.top(); y <= c_drive.bottom(); ++y)
+            for (int x = indent / 2 - 1; x <= indent / 2 + 1; ++x)
+                marked += shown.pixel(x, y) != base;
+        return marked;
+    };
+    EXPECT_EQ(marks_in_root_column(), 0);
+    SetWindowLongPtrA(tree_, GWL_STYLE, GetWindowLongPtrA(tree_, GWL_STYLE) | TVS_HASLINES);
+    SendMessageA(tree_, TVM_SETINDENT, static_cast<WPARAM>(indent), 0); // a change the peer is told of
+    EXPECT_GT(marks_in_root_column(), 2);
+}
+
 // An image list of one image, all of `colour`.
 HIMAGELIST solid_images(int side, COLORREF colour)
 {
