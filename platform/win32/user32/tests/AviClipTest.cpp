@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -51,6 +52,7 @@ void put(std::vector<BYTE> &bytes, std::size_t at, Value value)
 
 constexpr RGBQUAD teal{128, 128, 0, 0};
 constexpr RGBQUAD red{0, 0, 255, 0};
+constexpr RGBQUAD blue{255, 0, 0, 0};
 
 bool same(RGBQUAD left, RGBQUAD right)
 {
@@ -90,6 +92,7 @@ TEST(AviClip, GoodClipsGiveTheirSizePaceAndFrames)
 }
 
 // Each delta frame paints only the bar's old and new place; the rest must stay from before.
+// The first frame's bar is blue in the top row only, so rows read upside down would show.
 TEST(AviClip, RunLengthFramesPaintOverTheFrameBefore)
 {
     std::vector<BYTE> bytes = sweep();
@@ -102,11 +105,51 @@ TEST(AviClip, RunLengthFramesPaintOverTheFrameBefore)
         for (LONG y : {0L, 3L, 7L})
             for (LONG x = 0; x < 20; ++x) {
                 bool in_bar = x / 4 == static_cast<LONG>(frame) + 1;
-                EXPECT_TRUE(same(pixel(painter, 20, x, y), in_bar ? red : teal))
+                RGBQUAD bar = frame == 0 && y == 0 ? blue : red;
+                EXPECT_TRUE(same(pixel(painter, 20, x, y), in_bar ? bar : teal))
                     << "frame " << frame << " at " << x << "," << y;
             }
     }
     EXPECT_FALSE(painter.show(4));
+}
+
+// The frames ffmpeg decodes from a clip file, as 24-bit RGB rows top-down, one frame after another.
+std::vector<BYTE> ffmpeg_frames(const std::string &file)
+{
+    std::string command = "ffmpeg -v error -i '" + file + "' -f rawvideo -pix_fmt rgb24 - 2>/dev/null";
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return {};
+    std::vector<BYTE> bytes;
+    BYTE block[4096];
+    for (std::size_t read; (read = std::fread(block, 1, sizeof block, pipe)) > 0;)
+        bytes.insert(bytes.end(), block, block + read);
+    return pclose(pipe) == 0 ? bytes : std::vector<BYTE>{};
+}
+
+// ffmpeg reads the clips as the reader does: a decoder of its own judges both the files and us.
+TEST(AviClip, FramesMatchWhatFfmpegDecodes)
+{
+    for (auto [id, name] : {std::pair{1, "Sweep.avi"}, std::pair{2, "Colours.avi"}}) {
+        std::vector<BYTE> bytes = clip_resource(id);
+        auto clip = read_clip(bytes);
+        ASSERT_TRUE(clip) << name;
+        std::vector<BYTE> decoded = ffmpeg_frames(std::string(KORVANA_CLIP_FOLDER) + "/" + name);
+        auto frame_bytes = static_cast<std::size_t>(clip->width * clip->height * 3);
+        ASSERT_EQ(decoded.size(), frame_bytes * clip->frames.size()) << name << ": is ffmpeg installed?";
+        FramePainter painter(*clip);
+        for (std::size_t frame = 0; frame < clip->frames.size(); ++frame) {
+            ASSERT_TRUE(painter.show(frame));
+            const BYTE *expected = decoded.data() + frame * frame_bytes;
+            std::size_t differing = 0;
+            for (std::size_t at = 0; at < painter.pixels().size(); ++at) {
+                const RGBQUAD &ours = painter.pixels()[at];
+                differing += ours.rgbRed != expected[3 * at] || ours.rgbGreen != expected[3 * at + 1] ||
+                             ours.rgbBlue != expected[3 * at + 2];
+            }
+            EXPECT_EQ(differing, 0u) << name << " frame " << frame;
+        }
+    }
 }
 
 TEST(AviClip, EveryCutShortCopyIsRefused)

@@ -3,8 +3,9 @@
 
 Sweep.avi    20 x 8, four BI_RLE8 frames at 100 ms: a red bar four pixels wide on teal, four
              pixels from the left in the first frame, moves right by its width each frame. The
-             first frame is whole (its top row's bar written as an absolute run); the others are
-             deltas that paint only what moved. The top-left pixel is teal in every frame.
+             first frame is whole, its top row's piece of the bar blue and written as an absolute
+             run, so the rows' order shows; the others are deltas that paint only what moved.
+             The top-left pixel is teal in every frame.
 Colours.avi  8 x 4, three uncompressed 8-bit frames at 50 ms, each of one colour: red, green, blue.
 Broken.avi   Sweep.avi cut off inside its stream header, as a damaged download would leave it.
 
@@ -59,7 +60,7 @@ def sweep_frames():
     for row in range(height):
         first += bytes([bar, TEAL])
         if row == height - 1:  # the top row, last in a bottom-up bitmap
-            first += bytes([0, bar]) + bytes([RED] * bar)
+            first += bytes([0, bar]) + bytes([BLUE] * bar)
         else:
             first += bytes([bar, RED])
         first += bytes([width - 2 * bar, TEAL, 0, 0])
