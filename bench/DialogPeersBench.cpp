@@ -3,6 +3,7 @@
 // first creation to the painted window. Taking them down is outside the time. The goal is a
 // median within three times the bare widgets'.
 #include "MedianRatio.h"
+#include "PeerTiming.h"
 
 #include "ui/qt/WindowBacking.h"
 
@@ -31,13 +32,6 @@ constexpr char class_name[] = "KorvanaBenchDialogPart";
 
 using steady = std::chrono::steady_clock;
 
-// Each dialog's time in microseconds, by benchmark.
-std::map<std::string, std::vector<double>> &times()
-{
-    static std::map<std::string, std::vector<double>> all;
-    return all;
-}
-
 QRect place_of(int index)
 {
     int x = spacing + (index % columns) * (child_width + spacing);
@@ -47,23 +41,6 @@ QRect place_of(int index)
 
 constexpr int dialog_width = spacing + columns * (child_width + spacing);
 constexpr int dialog_height = spacing + (children + columns - 1) / columns * (child_height + spacing);
-
-// Qt paints what was shown; the model's own WM_PAINTs are taken from its queue.
-void let_everything_paint()
-{
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageA(&message);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void record(benchmark::State &state, const char *name, steady::duration taken)
-{
-    double us = std::chrono::duration<double, std::micro>(taken).count();
-    times()[name].push_back(us);
-    state.SetIterationTime(us / 1e6);
-}
 
 void ModelDialogShownByQt(benchmark::State &state)
 {
@@ -77,10 +54,10 @@ void ModelDialogShownByQt(benchmark::State &state)
                             nullptr, nullptr, nullptr);
         }
         ShowWindow(dialog, SW_SHOW);
-        let_everything_paint();
-        record(state, "ModelDialogShownByQt", steady::now() - started);
+        bench::let_everything_paint();
+        bench::record_peer_time(state, "ModelDialogShownByQt", steady::now() - started);
         DestroyWindow(dialog);
-        let_everything_paint();
+        bench::let_everything_paint();
     }
 }
 
@@ -99,7 +76,7 @@ void QtWidgetsBuiltDirectly(benchmark::State &state)
         }
         dialog->show();
         QCoreApplication::processEvents();
-        record(state, "QtWidgetsBuiltDirectly", steady::now() - started);
+        bench::record_peer_time(state, "QtWidgetsBuiltDirectly", steady::now() - started);
         dialog.reset();
         QCoreApplication::processEvents();
     }
@@ -124,8 +101,8 @@ int main(int argc, char **argv)
     ui::qt::use_qt_backing(argc, argv);
     register_part_class();
     bench::run_five_times(argc, argv);
-    bench::print_ratio_goal("ModelDialogShownByQt", bench::median_of(times()["ModelDialogShownByQt"]),
-                            "QtWidgetsBuiltDirectly", bench::median_of(times()["QtWidgetsBuiltDirectly"]),
+    bench::print_ratio_goal("ModelDialogShownByQt", bench::median_of(bench::peer_times()["ModelDialogShownByQt"]),
+                            "QtWidgetsBuiltDirectly", bench::median_of(bench::peer_times()["QtWidgetsBuiltDirectly"]),
                             "us median to a shown dialog", goal_ratio);
     return 0;
 }

@@ -17,7 +17,30 @@ bool entry_takes(const AFX_MSGMAP_ENTRY &entry, UINT message)
     return entry.nMessage == message && entry.nMessage != WM_COMMAND && entry.nMessage != WM_NOTIFY;
 }
 
+// The control an owner-drawing message is about: named by its handle, or by its id for
+// WM_MEASUREITEM, which carries none.
+CWnd *drawn_control(HWND parent, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DRAWITEM)
+        return CWnd::FromHandlePermanent(reinterpret_cast<DRAWITEMSTRUCT *>(lParam)->hwndItem);
+    if (message == WM_MEASUREITEM)
+        return CWnd::FromHandlePermanent(::GetDlgItem(parent, static_cast<int>(wParam)));
+    return nullptr;
+}
+
+// A notification the parent's map left alone goes to the control that sent it.
+bool reflect_notify(CWnd *parent, WPARAM wParam, LPARAM lParam, LRESULT *pResult)
+{
+    CWnd *control = CWnd::FromHandlePermanent(reinterpret_cast<NMHDR *>(lParam)->hwndFrom);
+    return control && control != parent && control->OnChildNotify(WM_NOTIFY, wParam, lParam, pResult);
+}
+
 } // namespace
+
+BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT *)
+{
+    return FALSE;
+}
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult)
 {
@@ -29,7 +52,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult
     }
     if (message == WM_NOTIFY) {
         LRESULT answer = 0;
-        if (!OnNotify(wParam, lParam, &answer))
+        if (!OnNotify(wParam, lParam, &answer) && !reflect_notify(this, wParam, lParam, &answer))
             return FALSE;
         *pResult = answer;
         return TRUE;
@@ -45,7 +68,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult
             *pResult = call.lResult;
             return TRUE;
         }
-    return FALSE;
+    CWnd *control = lParam ? drawn_control(m_hWnd, message, wParam, lParam) : nullptr;
+    return control && control != this && control->OnChildNotify(message, wParam, lParam, pResult);
 }
 
 // A command goes to this window's map and, for the main window, on to the thread's object

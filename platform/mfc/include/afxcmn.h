@@ -7,3 +7,4 @@
 
 #include "afximagelist.h"
 #include "afxcmnctrls.h"
+#include "afxlistctrl.h"

@@ -113,6 +113,9 @@ public:
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT *pResult);
     virtual void PostNcDestroy();
+    // A control's own answer to what its parent got for it (WM_DRAWITEM, WM_MEASUREITEM, WM_NOTIFY)
+    // when the parent's map has no handler: TRUE when the control took it.
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult);
     // The message being handled, given to the window's original procedure.
     LRESULT Default();
 

@@ -1350,3 +1350,8 @@ typedef struct tagMINMAXINFO {
 } MINMAXINFO, *PMINMAXINFO, *LPMINMAXINFO;
 
 static_assert(sizeof(MINMAXINFO) == 40 && offsetof(MINMAXINFO, ptMaxTrackSize) == 32);
+
+// Redrawing held off and let go again, as the list views honour it.
+#define WM_SETREDRAW 0x000B
+// An image static that keeps its own size rather than taking its image's.
+#define SS_REALSIZECONTROL 0x00000040L

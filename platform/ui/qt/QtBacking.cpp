@@ -1,5 +1,6 @@
 #include "ui/qt/QtBacking.h"
 
+#include "ui/qt/ControlPeer.h"
 #include "ui/qt/DispatcherWait.h"
 #include "ui/qt/GdiPainting.h"
 #include "ui/qt/MenuPeers.h"
@@ -16,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QThread>
 #include <QWindow>
 
@@ -107,7 +109,30 @@ void QtBacking::make_top_level(QWidget &peer, const win32::ui::BackedWindow &win
 
 void QtBacking::place(HWND window, QWidget &peer)
 {
-    peer.setGeometry(peer_geometry(window, peer));
+    QRect geometry = peer_geometry(window, peer);
+    if (auto *part = dynamic_cast<TakesPartOfItsWindow *>(&peer))
+        geometry = part->part_of(geometry);
+    peer.setGeometry(geometry);
+    if (QMenuBar *bar = menu_bar_of(window); bar && bar->parentWidget() == &peer)
+        bar->setGeometry(0, 0, geometry.width(), menu_bar_height(window));
+}
+
+// The bar's strip lies across the top of the window's peer, above the client area.
+void QtBacking::show_menu_bar(HWND window, QMenuBar *bar)
+{
+    QWidget *peer = peer_of(window);
+    if (!peer)
+        return;
+    if (bar) {
+        bar->setParent(peer); // the peer owns it from now on
+        bar->setNativeMenuBar(false);
+        bar->show();
+    }
+    place(window, *peer);
+    // The client area moved inside the peer, and the children with it.
+    for (QObject *inner : peer->children())
+        if (HWND child = window_of(inner))
+            place(child, static_cast<QWidget &>(*inner));
 }
 
 void QtBacking::window_created(const win32::ui::BackedWindow &window)
@@ -245,7 +270,8 @@ void QtBacking::repaint_requested(HWND window, const RECT &client_rect)
 HDC QtBacking::begin_paint(HWND window, const RECT &client_rect)
 {
     if (auto *peer = dynamic_cast<WindowPeer *>(peer_of(window)))
-        return peer->begin_paint(client_rect);
+        if (HDC dc = peer->begin_paint(client_rect))
+            return dc;
     return dc_that_draws_nowhere(window);
 }
 
@@ -278,6 +304,7 @@ void use_qt_backing(int &argc, char **argv)
     win32::ui::set_brush_filler(fill_with_gdi);
     win32::ui::set_backing(&qt_backing());
     install_menu_backing();
+    place_menu_bars_with([](HWND window, QMenuBar *bar) { qt_backing().show_menu_bar(window, bar); });
 }
 
 bool save_window_png(HWND window, const std::string &path)

@@ -1,12 +1,11 @@
 // CImageList over the image-list calls: made from a bitmap resource, drawn through a CDC, and
 // owned by its object unless detached.
 #include "DibFixture.h"
+#include "ListFixture.h"
 
 #include <afxcmn.h>
 
 namespace {
-
-const auto *const qt_painting = ::testing::AddGlobalTestEnvironment(new QtPaintingEnvironment);
 
 constexpr UINT strip_resource = 300;
 

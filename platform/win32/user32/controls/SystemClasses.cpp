@@ -6,7 +6,7 @@ namespace win32::ui {
 
 void register_system_classes(WindowModel &model)
 {
-    for (const SystemClass *system : {&button_class, &edit_class, &static_class, &list_box_class, &combo_box_class, &progress_class, &updown_class,
+    for (const SystemClass *system : {&button_class, &edit_class, &static_class, &list_box_class, &combo_box_class, &progress_class, &updown_class, &list_view_class, &header_class,
                                  &tree_view_class, &tool_tip_class, &animate_class, &combo_box_ex_class}) {
         auto window_class = std::make_shared<WindowClass>();
         window_class->name = system->name;

@@ -22,6 +22,8 @@ extern const SystemClass list_box_class;
 extern const SystemClass combo_box_class;
 extern const SystemClass progress_class;
 extern const SystemClass updown_class;
+extern const SystemClass list_view_class;
+extern const SystemClass header_class;
 extern const SystemClass tree_view_class;
 extern const SystemClass tool_tip_class;
 extern const SystemClass animate_class;
