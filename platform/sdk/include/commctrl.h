@@ -529,7 +529,7 @@ static_assert(sizeof(TTTOOLINFOA) == 72 && offsetof(TTTOOLINFOA, uId) == 16 && o
 #define TTM_GETMAXTIPWIDTH (WM_USER + 25)
 #define TTM_POP (WM_USER + 28)
 
-#define TTN_FIRST (0U - 520U)
+#define TTN_FIRST (0U - 520)
 #define TTN_GETDISPINFOA (TTN_FIRST - 0)
 #define TTN_SHOW (TTN_FIRST - 1)
 #define TTN_POP (TTN_FIRST - 2)
