@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include "afximagelist.h"
+#include "afxcmnctrls.h"
 #include "afxlistctrl.h"
 
 class CToolBarCtrl : public CWnd {

@@ -245,27 +245,7 @@ static_assert(sizeof(NMTBDISPINFOA) == 64 && offsetof(NMTBDISPINFOA, dwMask) == 
               offsetof(NMTBDISPINFOA, iImage) == 40 && offsetof(NMTBDISPINFOA, pszText) == 48 &&
               offsetof(NMTBDISPINFOA, cchText) == 56);
 
-#define TTN_FIRST (0U - 520)
-#define TTN_GETDISPINFOA (TTN_FIRST - 0)
-#define TTN_GETDISPINFO TTN_GETDISPINFOA
-#define TTN_NEEDTEXTA TTN_GETDISPINFOA
-#define TTN_NEEDTEXT TTN_NEEDTEXTA
-#define TTF_IDISHWND 0x0001
-
-typedef struct tagNMTTDISPINFOA {
-    NMHDR hdr;
-    LPSTR lpszText;
-    char szText[80];
-    HINSTANCE hinst;
-    UINT uFlags;
-    LPARAM lParam;
-} NMTTDISPINFOA, *LPNMTTDISPINFOA;
-typedef NMTTDISPINFOA NMTTDISPINFO;
-typedef NMTTDISPINFOA TOOLTIPTEXTA;
-typedef NMTTDISPINFOA TOOLTIPTEXT;
-static_assert(sizeof(NMTTDISPINFOA) == 136 && offsetof(NMTTDISPINFOA, lpszText) == 24 &&
-              offsetof(NMTTDISPINFOA, szText) == 32 && offsetof(NMTTDISPINFOA, hinst) == 112 &&
-              offsetof(NMTTDISPINFOA, uFlags) == 120 && offsetof(NMTTDISPINFOA, lParam) == 128);
+// The toolbar's tips are asked for with the tool tips' TTN_GETDISPINFO and NMTTDISPINFOA, below.
 
 #define STATUSCLASSNAMEA "msctls_statusbar32"
 #define STATUSCLASSNAME STATUSCLASSNAMEA
@@ -346,6 +326,14 @@ HIMAGELIST WINAPI ImageList_LoadImageA(HINSTANCE hi, LPCSTR lpbmp, int cx, int c
 #define ImageList_LoadBitmap(hi, lpbmp, cx, cGrow, crMask) \
     ImageList_LoadImage(hi, lpbmp, cx, cGrow, crMask, IMAGE_BITMAP, 0)
 
+
+// What the item controls share: text and image callbacks, common notifications.
+#define LPSTR_TEXTCALLBACKA ((LPSTR)(LONG_PTR)-1)
+#define LPSTR_TEXTCALLBACK LPSTR_TEXTCALLBACKA
+#define I_IMAGECALLBACK (-1)
+#define I_IMAGENONE (-2)
+#define I_CHILDRENCALLBACK (-1)
+
 // Notifications every common control may send.
 #define NM_FIRST (0U - 0U)
 #define NM_OUTOFMEMORY (NM_FIRST - 1)
@@ -357,6 +345,404 @@ HIMAGELIST WINAPI ImageList_LoadImageA(HINSTANCE hi, LPCSTR lpbmp, int cx, int c
 #define NM_SETFOCUS (NM_FIRST - 7)
 #define NM_KILLFOCUS (NM_FIRST - 8)
 
+// Tree views.
+#define WC_TREEVIEWA "SysTreeView32"
+#define WC_TREEVIEW WC_TREEVIEWA
+
+#define TVS_HASBUTTONS 0x0001
+#define TVS_HASLINES 0x0002
+#define TVS_LINESATROOT 0x0004
+#define TVS_EDITLABELS 0x0008
+#define TVS_DISABLEDRAGDROP 0x0010
+#define TVS_SHOWSELALWAYS 0x0020
+#define TVS_NOTOOLTIPS 0x0080
+#define TVS_CHECKBOXES 0x0100
+#define TVS_TRACKSELECT 0x0200
+#define TVS_SINGLEEXPAND 0x0400
+#define TVS_FULLROWSELECT 0x1000
+#define TVS_NOSCROLL 0x2000
+#define TVS_NOHSCROLL 0x8000
+
+struct _TREEITEM;
+typedef struct _TREEITEM *HTREEITEM;
+
+#define TVI_ROOT ((HTREEITEM)(ULONG_PTR)-0x10000)
+#define TVI_FIRST ((HTREEITEM)(ULONG_PTR)-0x0FFFF)
+#define TVI_LAST ((HTREEITEM)(ULONG_PTR)-0x0FFFE)
+#define TVI_SORT ((HTREEITEM)(ULONG_PTR)-0x0FFFD)
+
+#define TVIF_TEXT 0x0001
+#define TVIF_IMAGE 0x0002
+#define TVIF_PARAM 0x0004
+#define TVIF_STATE 0x0008
+#define TVIF_HANDLE 0x0010
+#define TVIF_SELECTEDIMAGE 0x0020
+#define TVIF_CHILDREN 0x0040
+#define TVIF_INTEGRAL 0x0080
+#define TVIF_DI_SETITEM 0x1000
+
+#define TVIS_SELECTED 0x0002
+#define TVIS_CUT 0x0004
+#define TVIS_DROPHILITED 0x0008
+#define TVIS_BOLD 0x0010
+#define TVIS_EXPANDED 0x0020
+#define TVIS_EXPANDEDONCE 0x0040
+#define TVIS_EXPANDPARTIAL 0x0080
+#define TVIS_OVERLAYMASK 0x0F00
+#define TVIS_STATEIMAGEMASK 0xF000
+#define TVIS_USERMASK 0xF000
+
+typedef struct tagTVITEMA {
+    UINT mask;
+    HTREEITEM hItem;
+    UINT state;
+    UINT stateMask;
+    LPSTR pszText;
+    int cchTextMax;
+    int iImage;
+    int iSelectedImage;
+    int cChildren;
+    LPARAM lParam;
+} TVITEMA, *LPTVITEMA;
+typedef TVITEMA TVITEM;
+typedef TVITEMA TV_ITEM;
+static_assert(sizeof(TVITEMA) == 56 && offsetof(TVITEMA, pszText) == 24 && offsetof(TVITEMA, iImage) == 36 &&
+              offsetof(TVITEMA, cChildren) == 44 && offsetof(TVITEMA, lParam) == 48);
+
+typedef struct tagTVITEMEXA {
+    UINT mask;
+    HTREEITEM hItem;
+    UINT state;
+    UINT stateMask;
+    LPSTR pszText;
+    int cchTextMax;
+    int iImage;
+    int iSelectedImage;
+    int cChildren;
+    LPARAM lParam;
+    int iIntegral;
+} TVITEMEXA, *LPTVITEMEXA;
+static_assert(sizeof(TVITEMEXA) == 64 && offsetof(TVITEMEXA, iIntegral) == 56);
+
+typedef struct tagTVINSERTSTRUCTA {
+    HTREEITEM hParent;
+    HTREEITEM hInsertAfter;
+    union {
+        TVITEMEXA itemex;
+        TVITEMA item;
+    };
+} TVINSERTSTRUCTA, *LPTVINSERTSTRUCTA;
+typedef TVINSERTSTRUCTA TVINSERTSTRUCT;
+static_assert(sizeof(TVINSERTSTRUCTA) == 80 && offsetof(TVINSERTSTRUCTA, item) == 16);
+
+#define TV_FIRST 0x1100
+#define TVM_INSERTITEMA (TV_FIRST + 0)
+#define TVM_INSERTITEM TVM_INSERTITEMA
+#define TVM_DELETEITEM (TV_FIRST + 1)
+#define TVM_EXPAND (TV_FIRST + 2)
+#define TVM_GETITEMRECT (TV_FIRST + 4)
+#define TVM_GETCOUNT (TV_FIRST + 5)
+#define TVM_GETINDENT (TV_FIRST + 6)
+#define TVM_SETINDENT (TV_FIRST + 7)
+#define TVM_GETIMAGELIST (TV_FIRST + 8)
+#define TVM_SETIMAGELIST (TV_FIRST + 9)
+#define TVM_GETNEXTITEM (TV_FIRST + 10)
+#define TVM_SELECTITEM (TV_FIRST + 11)
+#define TVM_GETITEMA (TV_FIRST + 12)
+#define TVM_GETITEM TVM_GETITEMA
+#define TVM_SETITEMA (TV_FIRST + 13)
+#define TVM_SETITEM TVM_SETITEMA
+#define TVM_GETVISIBLECOUNT (TV_FIRST + 16)
+#define TVM_HITTEST (TV_FIRST + 17)
+#define TVM_SORTCHILDREN (TV_FIRST + 19)
+#define TVM_ENSUREVISIBLE (TV_FIRST + 20)
+#define TVM_SETITEMHEIGHT (TV_FIRST + 27)
+#define TVM_GETITEMHEIGHT (TV_FIRST + 28)
+#define TVM_GETITEMSTATE (TV_FIRST + 39)
+
+#define TVE_COLLAPSE 0x0001
+#define TVE_EXPAND 0x0002
+#define TVE_TOGGLE 0x0003
+#define TVE_ACTIONMASK 0x0003
+
+#define TVSIL_NORMAL 0
+#define TVSIL_STATE 2
+
+#define TVGN_ROOT 0x0000
+#define TVGN_NEXT 0x0001
+#define TVGN_PREVIOUS 0x0002
+#define TVGN_PARENT 0x0003
+#define TVGN_CHILD 0x0004
+#define TVGN_FIRSTVISIBLE 0x0005
+#define TVGN_NEXTVISIBLE 0x0006
+#define TVGN_PREVIOUSVISIBLE 0x0007
+#define TVGN_DROPHILITE 0x0008
+#define TVGN_CARET 0x0009
+#define TVGN_LASTVISIBLE 0x000A
+
+typedef struct tagTVHITTESTINFO {
+    POINT pt;
+    UINT flags;
+    HTREEITEM hItem;
+} TVHITTESTINFO, *LPTVHITTESTINFO;
+static_assert(sizeof(TVHITTESTINFO) == 16 + sizeof(void *) && offsetof(TVHITTESTINFO, hItem) == 16);
+
+#define TVHT_NOWHERE 0x0001
+#define TVHT_ONITEMICON 0x0002
+#define TVHT_ONITEMLABEL 0x0004
+#define TVHT_ONITEMINDENT 0x0008
+#define TVHT_ONITEMBUTTON 0x0010
+#define TVHT_ONITEMRIGHT 0x0020
+#define TVHT_ONITEMSTATEICON 0x0040
+#define TVHT_ONITEM (TVHT_ONITEMICON | TVHT_ONITEMLABEL | TVHT_ONITEMSTATEICON)
+#define TVHT_ABOVE 0x0100
+#define TVHT_BELOW 0x0200
+#define TVHT_TORIGHT 0x0400
+#define TVHT_TOLEFT 0x0800
+
+#define TVC_UNKNOWN 0x0000
+#define TVC_BYMOUSE 0x0001
+#define TVC_BYKEYBOARD 0x0002
+
+#define TVN_FIRST (0U - 400U)
+#define TVN_SELCHANGINGA (TVN_FIRST - 1)
+#define TVN_SELCHANGEDA (TVN_FIRST - 2)
+#define TVN_GETDISPINFOA (TVN_FIRST - 3)
+#define TVN_SETDISPINFOA (TVN_FIRST - 4)
+#define TVN_ITEMEXPANDINGA (TVN_FIRST - 5)
+#define TVN_ITEMEXPANDEDA (TVN_FIRST - 6)
+#define TVN_DELETEITEMA (TVN_FIRST - 9)
+#define TVN_KEYDOWN (TVN_FIRST - 12)
+#define TVN_SELCHANGING TVN_SELCHANGINGA
+#define TVN_SELCHANGED TVN_SELCHANGEDA
+#define TVN_GETDISPINFO TVN_GETDISPINFOA
+#define TVN_SETDISPINFO TVN_SETDISPINFOA
+#define TVN_ITEMEXPANDING TVN_ITEMEXPANDINGA
+#define TVN_ITEMEXPANDED TVN_ITEMEXPANDEDA
+#define TVN_DELETEITEM TVN_DELETEITEMA
+
+typedef struct tagNMTREEVIEWA {
+    NMHDR hdr;
+    UINT action;
+    TVITEMA itemOld;
+    TVITEMA itemNew;
+    POINT ptDrag;
+} NMTREEVIEWA, *LPNMTREEVIEWA;
+typedef NMTREEVIEWA NMTREEVIEW;
+typedef LPNMTREEVIEWA LPNMTREEVIEW;
+static_assert(sizeof(NMTREEVIEWA) == 152 && offsetof(NMTREEVIEWA, itemOld) == 32 &&
+              offsetof(NMTREEVIEWA, itemNew) == 88 && offsetof(NMTREEVIEWA, ptDrag) == 144);
+
+typedef struct tagTVDISPINFOA {
+    NMHDR hdr;
+    TVITEMA item;
+} NMTVDISPINFOA, *LPNMTVDISPINFOA;
+typedef NMTVDISPINFOA NMTVDISPINFO;
+typedef NMTVDISPINFOA TV_DISPINFO;
+static_assert(sizeof(NMTVDISPINFOA) == 80 && offsetof(NMTVDISPINFOA, item) == 24);
+
+// Packed to a byte, as the system's own header lays it out.
+#pragma pack(push, 1)
+typedef struct tagTVKEYDOWN {
+    NMHDR hdr;
+    WORD wVKey;
+    UINT flags;
+} NMTVKEYDOWN, *LPNMTVKEYDOWN;
+#pragma pack(pop)
+static_assert(sizeof(NMTVKEYDOWN) == 30 && offsetof(NMTVKEYDOWN, wVKey) == 24 && offsetof(NMTVKEYDOWN, flags) == 26);
+
+// Extended combo boxes.
+#define WC_COMBOBOXEXA "ComboBoxEx32"
+#define WC_COMBOBOXEX WC_COMBOBOXEXA
+
+#define CBEIF_TEXT 0x00000001
+#define CBEIF_IMAGE 0x00000002
+#define CBEIF_SELECTEDIMAGE 0x00000004
+#define CBEIF_OVERLAY 0x00000008
+#define CBEIF_INDENT 0x00000010
+#define CBEIF_LPARAM 0x00000020
+#define CBEIF_DI_SETITEM 0x10000000
+
+typedef struct tagCOMBOBOXEXITEMA {
+    UINT mask;
+    INT_PTR iItem;
+    LPSTR pszText;
+    int cchTextMax;
+    int iImage;
+    int iSelectedImage;
+    int iOverlay;
+    int iIndent;
+    LPARAM lParam;
+} COMBOBOXEXITEMA, *PCOMBOBOXEXITEMA;
+typedef COMBOBOXEXITEMA COMBOBOXEXITEM;
+typedef const COMBOBOXEXITEMA *PCCOMBOEXITEMA;
+static_assert(sizeof(COMBOBOXEXITEMA) == 56 && offsetof(COMBOBOXEXITEMA, iItem) == 8 &&
+              offsetof(COMBOBOXEXITEMA, cchTextMax) == 24 && offsetof(COMBOBOXEXITEMA, iIndent) == 40 &&
+              offsetof(COMBOBOXEXITEMA, lParam) == 48);
+
+#define CBEM_INSERTITEMA (WM_USER + 1)
+#define CBEM_INSERTITEM CBEM_INSERTITEMA
+#define CBEM_SETIMAGELIST (WM_USER + 2)
+#define CBEM_GETIMAGELIST (WM_USER + 3)
+#define CBEM_GETITEMA (WM_USER + 4)
+#define CBEM_GETITEM CBEM_GETITEMA
+#define CBEM_SETITEMA (WM_USER + 5)
+#define CBEM_SETITEM CBEM_SETITEMA
+#define CBEM_DELETEITEM CB_DELETESTRING
+#define CBEM_GETCOMBOCONTROL (WM_USER + 6)
+#define CBEM_HASEDITCHANGED (WM_USER + 10)
+
+#define CBEN_FIRST (0U - 800U)
+#define CBEN_GETDISPINFOA (CBEN_FIRST - 0)
+#define CBEN_INSERTITEM (CBEN_FIRST - 1)
+#define CBEN_DELETEITEM (CBEN_FIRST - 2)
+#define CBEN_BEGINEDIT (CBEN_FIRST - 4)
+#define CBEN_ENDEDITA (CBEN_FIRST - 5)
+#define CBEN_GETDISPINFO CBEN_GETDISPINFOA
+#define CBEN_ENDEDIT CBEN_ENDEDITA
+
+#define CBENF_KILLFOCUS 1
+#define CBENF_RETURN 2
+#define CBENF_ESCAPE 3
+#define CBENF_DROPDOWN 4
+
+#define CBEMAXSTRLEN 260
+
+typedef struct {
+    NMHDR hdr;
+    COMBOBOXEXITEMA ceItem;
+} NMCOMBOBOXEXA, *PNMCOMBOBOXEXA;
+typedef NMCOMBOBOXEXA NMCOMBOBOXEX;
+typedef PNMCOMBOBOXEXA PNMCOMBOBOXEX;
+static_assert(sizeof(NMCOMBOBOXEXA) == 80 && offsetof(NMCOMBOBOXEXA, ceItem) == 24);
+
+typedef struct {
+    NMHDR hdr;
+    BOOL fChanged;
+    int iNewSelection;
+    char szText[CBEMAXSTRLEN];
+    int iWhy;
+} NMCBEENDEDITA, *PNMCBEENDEDITA, *LPNMCBEENDEDITA;
+typedef NMCBEENDEDITA NMCBEENDEDIT;
+typedef PNMCBEENDEDITA PNMCBEENDEDIT;
+static_assert(sizeof(NMCBEENDEDITA) == 296 && offsetof(NMCBEENDEDITA, iNewSelection) == 28 &&
+              offsetof(NMCBEENDEDITA, szText) == 32 && offsetof(NMCBEENDEDITA, iWhy) == 292);
+
+// Animation controls.
+#define ANIMATE_CLASSA "SysAnimate32"
+#define ANIMATE_CLASS ANIMATE_CLASSA
+
+#define ACS_CENTER 0x0001
+#define ACS_TRANSPARENT 0x0002
+#define ACS_AUTOPLAY 0x0004
+#define ACS_TIMER 0x0008
+
+#define ACM_OPENA (WM_USER + 100)
+#define ACM_OPEN ACM_OPENA
+#define ACM_PLAY (WM_USER + 101)
+#define ACM_STOP (WM_USER + 102)
+#define ACM_ISPLAYING (WM_USER + 104)
+
+#define ACN_START 1
+#define ACN_STOP 2
+
+#define Animate_OpenEx(hwnd, hInst, szName) (BOOL)SendMessageA((hwnd), ACM_OPENA, (WPARAM)(hInst), (LPARAM)(LPCSTR)(szName))
+#define Animate_Open(hwnd, szName) Animate_OpenEx((hwnd), 0, (szName))
+#define Animate_Play(hwnd, from, to, rep) (BOOL)SendMessageA((hwnd), ACM_PLAY, (WPARAM)(rep), (LPARAM)MAKELONG(from, to))
+#define Animate_Stop(hwnd) (BOOL)SendMessageA((hwnd), ACM_STOP, 0, 0)
+#define Animate_Close(hwnd) Animate_Open((hwnd), NULL)
+#define Animate_Seek(hwnd, frame) Animate_Play((hwnd), (frame), (frame), 1)
+
+// Tool tips.
+#define TOOLTIPS_CLASSA "tooltips_class32"
+#define TOOLTIPS_CLASS TOOLTIPS_CLASSA
+
+#define TTS_ALWAYSTIP 0x01
+#define TTS_NOPREFIX 0x02
+#define TTS_NOANIMATE 0x10
+#define TTS_NOFADE 0x20
+#define TTS_BALLOON 0x40
+
+#define TTF_IDISHWND 0x0001
+#define TTF_CENTERTIP 0x0002
+#define TTF_RTLREADING 0x0004
+#define TTF_SUBCLASS 0x0010
+#define TTF_TRACK 0x0020
+#define TTF_ABSOLUTE 0x0080
+#define TTF_TRANSPARENT 0x0100
+#define TTF_DI_SETITEM 0x8000
+
+#define TTDT_AUTOMATIC 0
+#define TTDT_RESHOW 1
+#define TTDT_AUTOPOP 2
+#define TTDT_INITIAL 3
+
+typedef struct tagTOOLINFOA {
+    UINT cbSize;
+    UINT uFlags;
+    HWND hwnd;
+    UINT_PTR uId;
+    RECT rect;
+    HINSTANCE hinst;
+    LPSTR lpszText;
+    LPARAM lParam;
+    void *lpReserved;
+} TTTOOLINFOA, *PTOOLINFOA, *LPTTTOOLINFOA;
+typedef TTTOOLINFOA TTTOOLINFO;
+typedef TTTOOLINFOA TOOLINFO;
+typedef LPTTTOOLINFOA LPTOOLINFO;
+static_assert(sizeof(TTTOOLINFOA) == 72 && offsetof(TTTOOLINFOA, uId) == 16 && offsetof(TTTOOLINFOA, rect) == 24 &&
+              offsetof(TTTOOLINFOA, hinst) == 40 && offsetof(TTTOOLINFOA, lpszText) == 48 &&
+              offsetof(TTTOOLINFOA, lParam) == 56);
+// The sizes older programs give in cbSize: up to the text, and up to lParam.
+#define TTTOOLINFOA_V1_SIZE 56
+#define TTTOOLINFOA_V2_SIZE 64
+
+#define TTM_ACTIVATE (WM_USER + 1)
+#define TTM_SETDELAYTIME (WM_USER + 3)
+#define TTM_ADDTOOLA (WM_USER + 4)
+#define TTM_ADDTOOL TTM_ADDTOOLA
+#define TTM_DELTOOLA (WM_USER + 5)
+#define TTM_DELTOOL TTM_DELTOOLA
+#define TTM_NEWTOOLRECTA (WM_USER + 6)
+#define TTM_NEWTOOLRECT TTM_NEWTOOLRECTA
+#define TTM_RELAYEVENT (WM_USER + 7)
+#define TTM_GETTOOLINFOA (WM_USER + 8)
+#define TTM_GETTOOLINFO TTM_GETTOOLINFOA
+#define TTM_GETTEXTA (WM_USER + 11)
+#define TTM_GETTEXT TTM_GETTEXTA
+#define TTM_UPDATETIPTEXTA (WM_USER + 12)
+#define TTM_UPDATETIPTEXT TTM_UPDATETIPTEXTA
+#define TTM_GETTOOLCOUNT (WM_USER + 13)
+#define TTM_GETDELAYTIME (WM_USER + 21)
+#define TTM_SETMAXTIPWIDTH (WM_USER + 24)
+#define TTM_GETMAXTIPWIDTH (WM_USER + 25)
+#define TTM_POP (WM_USER + 28)
+
+#define TTN_FIRST (0U - 520)
+#define TTN_GETDISPINFOA (TTN_FIRST - 0)
+#define TTN_SHOW (TTN_FIRST - 1)
+#define TTN_POP (TTN_FIRST - 2)
+#define TTN_GETDISPINFO TTN_GETDISPINFOA
+#define TTN_NEEDTEXTA TTN_GETDISPINFOA
+#define TTN_NEEDTEXT TTN_NEEDTEXTA
+
+typedef struct tagNMTTDISPINFOA {
+    NMHDR hdr;
+    LPSTR lpszText;
+    char szText[80];
+    HINSTANCE hinst;
+    UINT uFlags;
+    LPARAM lParam;
+} NMTTDISPINFOA, *LPNMTTDISPINFOA;
+typedef NMTTDISPINFOA NMTTDISPINFO;
+typedef NMTTDISPINFOA TOOLTIPTEXTA;
+typedef NMTTDISPINFOA TOOLTIPTEXT;
+typedef LPNMTTDISPINFOA LPTOOLTIPTEXTA;
+typedef LPNMTTDISPINFOA LPTOOLTIPTEXT;
+static_assert(sizeof(NMTTDISPINFOA) == 136 && offsetof(NMTTDISPINFOA, szText) == 32 &&
+              offsetof(NMTTDISPINFOA, hinst) == 112 && offsetof(NMTTDISPINFOA, uFlags) == 120 &&
+              offsetof(NMTTDISPINFOA, lParam) == 128);
 // Header controls.
 #define WC_HEADERA "SysHeader32"
 #define WC_HEADER WC_HEADERA

@@ -9,6 +9,7 @@
 #include "ui/qt/ProgressPeer.h"
 #include "ui/qt/StaticPeer.h"
 #include "ui/qt/ToolbarPeer.h"
+#include "ui/qt/TreeViewPeer.h"
 #include "ui/qt/UpDownPeer.h"
 #include "ui/qt/WindowPeer.h"
 
@@ -42,6 +43,8 @@ std::unique_ptr<QWidget> make_control_peer(const win32::ui::BackedWindow &window
         return make_updown_peer(window.style, parent);
     if (is_class(window.class_name, WC_LISTVIEWA))
         return make_list_view_peer(window.window, parent);
+    if (is_class(window.class_name, WC_TREEVIEWA))
+        return make_tree_view_peer(parent);
     return nullptr;
 }
 

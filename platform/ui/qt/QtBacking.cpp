@@ -14,6 +14,8 @@
 #include "win32/gdi32/Canvas.h"
 #include "win32/user32/BackgroundFill.h"
 
+#include <commctrl.h>
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -22,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <strings.h>
 
 namespace ui::qt {
 namespace {
@@ -95,6 +98,9 @@ void QtBacking::make_top_level(QWidget &peer, const win32::ui::BackedWindow &win
         flags |= Qt::FramelessWindowHint;
     if (window.ex_style & WS_EX_TOOLWINDOW)
         flags |= Qt::Tool;
+    // A tip shows over everything and never takes the activation from the window under it.
+    if (strcasecmp(window.class_name.c_str(), TOOLTIPS_CLASSA) == 0)
+        flags = Qt::ToolTip | Qt::FramelessWindowHint;
     peer.setWindowFlags(flags);
     peer.setWindowTitle(QString::fromStdString(window.title));
     peer.winId();

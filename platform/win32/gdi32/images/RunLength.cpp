@@ -1,5 +1,7 @@
 #include "win32/gdi32/images/RunLength.h"
 
+#include <utility>
+
 namespace gdi::images {
 namespace {
 
@@ -10,10 +12,10 @@ constexpr BYTE delta = 2;
 
 class Expander {
 public:
-    Expander(std::span<const BYTE> bits, LONG width, LONG height, bool four_bit)
-        : bits_(bits), width_(width), height_(height), four_bit_(four_bit),
-          rows_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0)
+    Expander(std::span<const BYTE> bits, LONG width, LONG height, bool four_bit, std::vector<BYTE> rows)
+        : bits_(bits), width_(width), height_(height), four_bit_(four_bit), rows_(std::move(rows))
     {
+        rows_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     }
 
     ImageResult<std::vector<BYTE>> run()
@@ -106,7 +108,13 @@ private:
 ImageResult<std::vector<BYTE>> expand_run_length(std::span<const BYTE> bits, LONG width, LONG height,
                                                  bool four_bit)
 {
-    return Expander(bits, width, height, four_bit).run();
+    return Expander(bits, width, height, four_bit, {}).run();
+}
+
+ImageResult<std::vector<BYTE>> expand_run_length_over(std::span<const BYTE> bits, LONG width, LONG height,
+                                                      std::vector<BYTE> earlier)
+{
+    return Expander(bits, width, height, false, std::move(earlier)).run();
 }
 
 } // namespace gdi::images

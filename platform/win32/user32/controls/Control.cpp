@@ -21,6 +21,14 @@ void notify_parent(HWND control, WORD code)
     SendMessageA(parent, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
 }
 
+LRESULT notify_parent(HWND control, NMHDR &header, UINT code)
+{
+    header.hwndFrom = control;
+    header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
+    header.code = code;
+    return SendMessageA(GetParent(control), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+}
+
 void show_changed(HWND control)
 {
     if (IsWindow(control))

@@ -10,6 +10,9 @@ namespace win32::ui {
 DWORD style_of(HWND control);
 // WM_COMMAND to the parent with the control's id and the notification code.
 void notify_parent(HWND control, WORD code);
+// WM_NOTIFY to the parent: the header filled in with the control, its id and `code`; the
+// parent's answer.
+LRESULT notify_parent(HWND control, NMHDR &header, UINT code);
 // The peer shows the control's state again; nothing once the control is gone.
 void show_changed(HWND control);
 // A mouse message's point lies in the control's client area.

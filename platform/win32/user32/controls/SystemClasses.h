@@ -26,6 +26,10 @@ extern const SystemClass list_view_class;
 extern const SystemClass header_class;
 extern const SystemClass toolbar_class;
 extern const SystemClass status_bar_class;
+extern const SystemClass tree_view_class;
+extern const SystemClass tool_tip_class;
+extern const SystemClass animate_class;
+extern const SystemClass combo_box_ex_class;
 
 // Called once by the model as it is made, with nothing else able to reach it yet.
 void register_system_classes(WindowModel &model);
