@@ -32,7 +32,9 @@ protected:
     {
         server = std::make_unique<Subprocess>(
             std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
-        display = ":" + server->read_line();
+        // Appended rather than concatenated: GCC 12's optimised build misreads the operator+ copy.
+        display = ":";
+        display.append(server->read_line());
         ASSERT_NE(display, ":");
         tray = std::make_unique<Subprocess>(std::vector<std::string>{
             "/usr/bin/env", "DISPLAY=" + display, "/usr/bin/trayer", "--edge", "top", "--align", "right",
