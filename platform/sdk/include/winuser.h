@@ -1350,3 +1350,6 @@ typedef struct tagMINMAXINFO {
 } MINMAXINFO, *PMINMAXINFO, *LPMINMAXINFO;
 
 static_assert(sizeof(MINMAXINFO) == 40 && offsetof(MINMAXINFO, ptMaxTrackSize) == 32);
+
+// The class name of a window.
+int WINAPI GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount);

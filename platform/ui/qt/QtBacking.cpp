@@ -11,6 +11,7 @@
 
 #include "win32/gdi32/Canvas.h"
 #include "win32/user32/BackgroundFill.h"
+#include "win32/user32/WindowSnapshot.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -272,6 +273,7 @@ void use_qt_backing(int &argc, char **argv)
     win32::ui::set_brush_filler(fill_with_gdi);
     win32::ui::set_backing(&qt_backing());
     install_menu_backing();
+    win32::ui::set_snapshot_writer(save_window_png);
 }
 
 bool save_window_png(HWND window, const std::string &path)
