@@ -118,4 +118,15 @@ DWORD RemoteWindowStation::close_mutex(std::uint32_t handle)
     return error_of(proxy_.close_mutex({handle}));
 }
 
+WinResult<std::string> RemoteWindowStation::drive_window(std::uint64_t window, const DriveRequest &request,
+                                                         std::uint32_t timeout)
+{
+    return number_of(proxy_.drive_window({window, timeout, request}), &windows::DriveAnswer::text);
+}
+
+DWORD RemoteWindowStation::answer_drive(std::uint64_t token, DWORD status, const std::string &text)
+{
+    return error_of(proxy_.answer_drive({token, status, text}));
+}
+
 } // namespace host

@@ -34,6 +34,9 @@ public:
     WinResult<std::uint32_t> open_mutex(const std::string &name);
     DWORD release_mutex(std::uint32_t handle, std::uint32_t thread);
     DWORD close_mutex(std::uint32_t handle);
+    // A tool's request to a window of another process, answered by that process in text.
+    WinResult<std::string> drive_window(std::uint64_t window, const DriveRequest &request, std::uint32_t timeout);
+    DWORD answer_drive(std::uint64_t token, DWORD status, const std::string &text);
 
 private:
     client::Connection &connection_;

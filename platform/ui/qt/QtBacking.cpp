@@ -9,6 +9,8 @@
 #include "ui/qt/WindowBacking.h"
 #include "ui/qt/WindowPeer.h"
 
+#include "ui/driver/DriveRequests.h"
+
 #include "win32/gdi32/Canvas.h"
 #include "win32/user32/BackgroundFill.h"
 #include "win32/user32/WindowSnapshot.h"
@@ -274,6 +276,8 @@ void use_qt_backing(int &argc, char **argv)
     win32::ui::set_backing(&qt_backing());
     install_menu_backing();
     win32::ui::set_snapshot_writer(save_window_png);
+    // What a person sees, a tool on the machine can see and drive too (`machine ui`).
+    ui::driver::serve_drive_requests();
 }
 
 bool save_window_png(HWND window, const std::string &path)
