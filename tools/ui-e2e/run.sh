@@ -60,7 +60,7 @@ xvfb_pid=$!
 export DISPLAY=":$display" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 for _ in $(seq 100); do
-  xdpyinfo >/dev/null 2>&1 && break
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
   kill -0 "$xvfb_pid" 2>/dev/null || { echo "ui-e2e: FAILED: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
   sleep 0.05
 done

@@ -1,5 +1,7 @@
 // A tool's request to drive a window of another process, as the host carries it: the call from
 // the tool, the push to the window's process and its answer, each bounded and checked.
+#include "FrameBytes.h"
+
 #include "host/broadcasts/BroadcastEvents.h"
 #include "host/server/Router.h"
 #include "host/windows/WindowCalls.h"
@@ -15,17 +17,8 @@ using namespace host::broadcasts;
 namespace windows = host::windows;
 namespace calls = host::windows::calls;
 
-std::span<const std::byte> body_of(const std::vector<std::byte> &frame)
-{
-    return std::span(frame).subspan(sizeof(FrameHeader));
-}
-
-FrameHeader header_of(const std::vector<std::byte> &frame)
-{
-    FrameHeader header{};
-    std::memcpy(&header, frame.data(), sizeof(header));
-    return header;
-}
+using host::testing::body_of;
+using host::testing::header_of;
 
 platform::Result<std::vector<std::byte>, DecodeError> recoded(Op op, std::span<const std::byte> body)
 {

@@ -52,16 +52,23 @@ DWORD list_controls(const Driver &driver, HWND window, const DriveCommand &, std
     return ERROR_SUCCESS;
 }
 
+// The control an operand names by its id.
+DWORD find_control(const Driver &driver, HWND window, const std::string &operand, HWND &control)
+{
+    auto id = number_of(operand);
+    if (!id)
+        return ERROR_INVALID_PARAMETER;
+    control = driver.control(window, *id);
+    return control ? ERROR_SUCCESS : ERROR_CONTROL_ID_NOT_FOUND;
+}
+
 DWORD click(const Driver &driver, HWND window, const DriveCommand &command, std::string &)
 {
     if (auto at = point_of(command.first))
         return outcome(window, driver.click_at(window, *at));
-    auto id = number_of(command.first);
-    if (!id)
-        return ERROR_INVALID_PARAMETER;
-    HWND control = driver.control(window, *id);
-    if (!control)
-        return ERROR_CONTROL_ID_NOT_FOUND;
+    HWND control = nullptr;
+    if (DWORD error = find_control(driver, window, command.first, control); error != ERROR_SUCCESS)
+        return error;
     return outcome(window, driver.click(control));
 }
 
@@ -79,12 +86,9 @@ DWORD press(const Driver &driver, HWND window, const DriveCommand &command, std:
 
 DWORD choose(const Driver &driver, HWND window, const DriveCommand &command, std::string &)
 {
-    auto id = number_of(command.first);
-    if (!id)
-        return ERROR_INVALID_PARAMETER;
-    HWND control = driver.control(window, *id);
-    if (!control)
-        return ERROR_CONTROL_ID_NOT_FOUND;
+    HWND control = nullptr;
+    if (DWORD error = find_control(driver, window, command.first, control); error != ERROR_SUCCESS)
+        return error;
     ControlState state = read_control(control, window);
     bool listed = std::find(state.items.begin(), state.items.end(), command.second) != state.items.end();
     if (!listed)
