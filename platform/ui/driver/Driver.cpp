@@ -134,6 +134,16 @@ bool Driver::deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam) co
     return win32::ui::deliver_input(window, message, wParam, lParam) != FALSE && settle_on(thread, window);
 }
 
+void Driver::answer_boxes(std::vector<int> answers) const
+{
+    win32::ui::MessageSink::instance().script_answers(std::move(answers));
+}
+
+std::vector<win32::ui::ShownMessage> Driver::boxes() const
+{
+    return win32::ui::MessageSink::instance().shown();
+}
+
 bool Driver::run_time(win32::TestClock &clock, HWND window, DWORD milliseconds, DWORD step) const
 {
     for (DWORD passed = 0; passed < milliseconds;) {

@@ -9,6 +9,7 @@
 #include "ui/driver/Keys.h"
 
 #include "win32/Clock.h"
+#include "win32/user32/MessageSink.h"
 
 #include <windows.h>
 
@@ -60,6 +61,12 @@ public:
     // Picks a menu item of the window's menu bar by the texts from the bar down, '/' between
     // them: "&File/E&xit". The texts match with or without their '&' and accelerator.
     bool pick_menu(HWND window, std::string_view path) const;
+
+    // The next message boxes get these answers from the script, without showing (IDOK, IDYES...);
+    // once they are used up a box shows as a dialog, under a backing, or takes its default.
+    void answer_boxes(std::vector<int> answers) const;
+    // Every message box shown or answered so far: text, caption and style.
+    std::vector<win32::ui::ShownMessage> boxes() const;
 
     // Moves the test clock on by `milliseconds` in steps of `step`, letting the window's thread
     // handle what each step brings (timers fire once per step at most, as on Windows).

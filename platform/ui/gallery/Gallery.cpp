@@ -49,7 +49,7 @@ std::unique_ptr<Gallery> Gallery::open(HINSTANCE instance)
 {
     INITCOMMONCONTROLSEX classes{static_cast<DWORD>(sizeof(INITCOMMONCONTROLSEX)), ICC_PROGRESS_CLASS | ICC_UPDOWN_CLASS};
     InitCommonControlsEx(&classes);
-    std::unique_ptr<Gallery> gallery(new Gallery(instance));
+    auto gallery = std::make_unique<Gallery>(instance);
     HWND made = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_GALLERY), nullptr, main_procedure,
                                    reinterpret_cast<LPARAM>(gallery.get()));
     if (!made)

@@ -17,6 +17,8 @@ class Gallery {
 public:
     // The main dialog from the module's resources, shown; null with the last error set.
     static std::unique_ptr<Gallery> open(HINSTANCE instance);
+    // Not yet open: open() makes its window.
+    explicit Gallery(HINSTANCE instance) : instance_(instance) {}
     ~Gallery();
     Gallery(const Gallery &) = delete;
     Gallery &operator=(const Gallery &) = delete;
@@ -31,8 +33,6 @@ public:
     const std::string &report() const { return report_; }
 
 private:
-    explicit Gallery(HINSTANCE instance) : instance_(instance) {}
-
     static INT_PTR CALLBACK main_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
     static INT_PTR CALLBACK details_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -197,6 +197,18 @@ TEST_F(GalleryTest, TheTimerTicksWhileTheAboutBoxIsOpen)
     EXPECT_EQ(shown[0].text, "Korvana's gallery of controls.");
 }
 
+TEST_F(GalleryTest, AScriptAnswersTheAboutBoxWithoutShowingIt)
+{
+    drive([&] {
+        driver.answer_boxes({IDOK});
+        ASSERT_TRUE(driver.pick_menu(main, "&Help/&About..."));
+        EXPECT_TRUE(IsWindowEnabled(main)) << "no modal box is open";
+        EXPECT_EQ(ui::driver::Driver(50).window({"About the gallery", {}, {}}), nullptr);
+        ASSERT_EQ(driver.boxes().size(), 1u);
+        EXPECT_EQ(driver.boxes()[0].style, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
+    });
+}
+
 TEST_F(GalleryTest, ClicksAtAPointGoToTheControlLyingThere)
 {
     drive([&] {
