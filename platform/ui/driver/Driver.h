@@ -45,8 +45,8 @@ public:
     // The control with the keyboard focus on the window's thread, else null.
     HWND focus(HWND window) const;
 
-    // Each act is done once the window's thread has handled it; false when the window is gone
-    // or the program did not get through it in time.
+    // Each act is done once the window's thread has handled it, or once it ended the window;
+    // false when the window was gone before it or the program did not get through it in time.
     bool click(HWND control) const;
     // At a point of the window's client area, to whatever window lies there.
     bool click_at(HWND window, POINT client) const;
