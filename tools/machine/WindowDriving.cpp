@@ -80,7 +80,7 @@ std::string words_of(DWORD error)
     case ERROR_WRITE_FAULT:
         return "the picture could not be written";
     default:
-        return "error " + std::to_string(error);
+        return std::string("error ").append(std::to_string(error));
     }
 }
 

@@ -130,27 +130,31 @@ ControlState read_control(HWND control, HWND window)
     return state;
 }
 
+// Built by appending alone: GCC 12 misreads a text put in front of a temporary string as an
+// overlapping copy and fails the optimised build.
 std::string describe(const ControlState &state)
 {
-    std::string line = std::to_string(state.id) + " " + state.class_name + " " + quoted(state.text);
+    std::string line = std::to_string(state.id);
+    line.append(" ").append(state.class_name).append(" ").append(quoted(state.text));
     if (!state.enabled)
-        line += " disabled";
+        line.append(" disabled");
     if (!state.visible)
-        line += " hidden";
+        line.append(" hidden");
     if (state.focused)
-        line += " focused";
+        line.append(" focused");
     if (state.check)
-        line += std::string(" ") + check_word(*state.check);
+        line.append(" ").append(check_word(*state.check));
     if (state.selection)
-        line += " selection " + std::to_string(*state.selection);
+        line.append(" selection ").append(std::to_string(*state.selection));
     if (!state.items.empty()) {
-        line += " items";
+        line.append(" items");
         for (const std::string &item : state.items)
-            line += " " + quoted(item);
+            line.append(" ").append(quoted(item));
     }
     const RECT &at = state.place;
-    return line + " at " + std::to_string(at.left) + "," + std::to_string(at.top) + " " +
-           std::to_string(at.right - at.left) + "x" + std::to_string(at.bottom - at.top);
+    line.append(" at ").append(std::to_string(at.left)).append(",").append(std::to_string(at.top));
+    line.append(" ").append(std::to_string(at.right - at.left)).append("x").append(std::to_string(at.bottom - at.top));
+    return line;
 }
 
 } // namespace ui::driver
