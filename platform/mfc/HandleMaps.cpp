@@ -23,6 +23,7 @@ void CWnd::DeleteTempMap()
     state.brushes.delete_temporaries();
     state.fonts.delete_temporaries();
     state.bitmaps.delete_temporaries();
+    state.image_lists.delete_temporaries();
 }
 
 BOOL CWnd::Attach(HWND hWndNew)

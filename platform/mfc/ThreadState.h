@@ -3,6 +3,7 @@
 #pragma once
 
 #include <afxwin.h>
+#include <afxcmn.h>
 
 #include <memory>
 #include <unordered_map>
@@ -57,6 +58,7 @@ struct ThreadState {
     HandleMap<HGDIOBJ, CBrush> brushes{&CBrush::m_hObject};
     HandleMap<HGDIOBJ, CFont> fonts{&CFont::m_hObject};
     HandleMap<HGDIOBJ, CBitmap> bitmaps{&CBitmap::m_hObject};
+    HandleMap<HIMAGELIST, CImageList> image_lists{&CImageList::m_hImageList};
     // The object whose window CreateEx is making, until its first message arrives.
     CWnd *creating = nullptr;
     // The message the innermost handler works on, for Default.

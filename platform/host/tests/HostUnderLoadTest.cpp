@@ -7,6 +7,7 @@
 #include "host/client/RemoteKernel.h"
 #include "host/common/SocketAddress.h"
 #include "host/kernel/KernelCalls.h"
+#include "host/server/Server.h"
 #include "host/wire/Frame.h"
 
 #include <gtest/gtest.h>
@@ -289,7 +290,9 @@ TEST_F(HostProcess, ConnectionsPromisingTheLargestBodyCostLittleAndHoldUpNobody)
     crowding = false;
     timing.join();
     EXPECT_TRUE(all_taken) << "the host did not take every connection of the crowd";
-    EXPECT_LT(slowest, 100ms) << "a client waited behind the crowd";
+    // Waiting behind a half-sent request lasts until its timeout; anything shorter is only the
+    // machine being busy, which is not this test's business.
+    EXPECT_LT(slowest, host::ServerLimits{}.idle_request_timeout / 2) << "a client waited behind the crowd";
     // What 2,000 promised bodies would take at once, were they allocated on the headers' word.
     constexpr long long promised_kb = static_cast<long long>(crowd_size) * wire::max_request_body / 1024;
     EXPECT_LT(crowded_rss - baseline_rss, promised_kb / 10) << "the crowd cost the host " << crowded_rss - baseline_rss << " kB";

@@ -1353,3 +1353,5 @@ static_assert(sizeof(MINMAXINFO) == 40 && offsetof(MINMAXINFO, ptMaxTrackSize) =
 
 // The class name of a window.
 int WINAPI GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount);
+// An image static that keeps its own size rather than taking its image's.
+#define SS_REALSIZECONTROL 0x00000040L

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <QRect>
 #include <QString>
 
 namespace ui::qt {
@@ -12,6 +13,14 @@ class ShowsControlState {
 public:
     virtual ~ShowsControlState() = default;
     virtual void show_state(HWND control) = 0;
+};
+
+// A peer that stands on part of its window's rectangle: a closed combo box is as high as its
+// selection field, the rest of the window's height being its dropped list's.
+class TakesPartOfItsWindow {
+public:
+    virtual ~TakesPartOfItsWindow() = default;
+    virtual QRect part_of(const QRect &window_geometry) const = 0;
 };
 
 // WM_GETTEXT's answer.

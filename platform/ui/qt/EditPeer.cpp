@@ -37,6 +37,18 @@ Qt::Alignment alignment_of(DWORD style)
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
+// A password shows as the control's own character once per character typed (EM_GETPASSWORDCHAR),
+// not as Qt's bullet; a character of 0 shows the text itself.
+QString shown_text(HWND edit, DWORD style, const QString &text)
+{
+    if (!(style & ES_PASSWORD))
+        return text;
+    auto mark = static_cast<unsigned char>(SendMessageA(edit, EM_GETPASSWORDCHAR, 0, 0));
+    if (mark == 0)
+        return text;
+    return QString(text.toUcs4().size(), QChar::fromLatin1(static_cast<char>(mark)));
+}
+
 class LineEditPeer final : public QLineEdit, public ShowsControlState {
 public:
     using QLineEdit::QLineEdit;
@@ -44,11 +56,10 @@ public:
     void show_state(HWND edit) override
     {
         DWORD style = style_of(edit);
-        setEchoMode(style & ES_PASSWORD ? QLineEdit::Password : QLineEdit::Normal);
         setReadOnly(style & ES_READONLY);
         setAlignment(alignment_of(style));
         QString text = text_of(edit);
-        setText(text);
+        setText(shown_text(edit, style, text));
         Selection selected = selection_of(edit, text);
         setSelection(selected.start, selected.end - selected.start);
     }

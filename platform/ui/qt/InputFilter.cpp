@@ -194,6 +194,10 @@ bool InputFilter::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyRelease:
         deliver_key(window, static_cast<QKeyEvent &>(*event));
         return true;
+    case QEvent::ShortcutOverride:
+        // Every key is the window's: no Qt shortcut (a menu bar's Alt+letter) takes it first.
+        event->accept();
+        return true;
     case QEvent::Close:
         event->ignore();
         PostMessageA(window, WM_CLOSE, 0, 0);

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -102,7 +103,9 @@ public:
     void menu_bar_set(HWND window, HMENU menu) override
     {
         if (auto found = bars_.find(window); found != bars_.end()) {
-            found->second.widget.release()->deleteLater();
+            // The window's peer may own it by now, or have taken it with it already.
+            if (found->second.widget)
+                found->second.widget->deleteLater();
             bars_.erase(found);
             if (placer_)
                 placer_(window, nullptr);
@@ -111,10 +114,10 @@ public:
             return;
         Bar &bar = bars_[window];
         bar.menu = menu;
-        bar.widget = std::make_unique<QMenuBar>();
+        bar.widget = new QMenuBar; // the backing's until the placer puts it in the window's peer
         fill_bar(window, bar);
         if (placer_)
-            placer_(window, bar.widget.get());
+            placer_(window, bar.widget.data());
     }
 
     void popup_opened(HMENU menu, HWND, const win32::ui::PopupPlace &where) override
@@ -152,6 +155,9 @@ public:
 
     void popup_hot_item(HMENU menu, int position) override
     {
+        for (auto &[window, bar] : bars_)
+            if (bar.menu == menu && bar.widget)
+                show_hot_bar_item(*bar.widget, position);
         auto part = parts_.find(menu);
         if (part == parts_.end())
             return;
@@ -162,7 +168,7 @@ public:
     QMenuBar *bar_of(HWND window)
     {
         auto found = bars_.find(window);
-        return found == bars_.end() ? nullptr : found->second.widget.get();
+        return found == bars_.end() ? nullptr : found->second.widget.data();
     }
 
     std::function<void(HWND, QMenuBar *)> placer_;
@@ -170,8 +176,15 @@ public:
 private:
     struct Bar {
         HMENU menu = nullptr;
-        std::unique_ptr<QMenuBar> widget;
+        QPointer<QMenuBar> widget;
     };
+
+    // The bar's items open no Qt menu of their own, so this only lights the item.
+    static void show_hot_bar_item(QMenuBar &bar, int position)
+    {
+        auto actions = bar.actions();
+        bar.setActiveAction(position >= 0 && position < actions.size() ? actions[position] : nullptr);
+    }
 
     // The bar's items carry no QMenu: a click goes to the model, whose loop opens the popup.
     void fill_bar(HWND window, Bar &bar)

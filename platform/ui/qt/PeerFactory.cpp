@@ -1,11 +1,16 @@
 #include "ui/qt/PeerFactory.h"
 
 #include "ui/qt/ButtonPeers.h"
+#include "ui/qt/ComboBoxPeer.h"
 #include "ui/qt/ControlPeer.h"
 #include "ui/qt/EditPeer.h"
 #include "ui/qt/ListBoxPeer.h"
+#include "ui/qt/ProgressPeer.h"
 #include "ui/qt/StaticPeer.h"
+#include "ui/qt/UpDownPeer.h"
 #include "ui/qt/WindowPeer.h"
+
+#include <commctrl.h>
 
 #include <strings.h>
 
@@ -27,6 +32,12 @@ std::unique_ptr<QWidget> make_control_peer(const win32::ui::BackedWindow &window
         return make_static_peer(window.style, parent);
     if (is_class(window.class_name, "ListBox"))
         return make_list_box_peer(window.style, parent);
+    if (is_class(window.class_name, "ComboBox"))
+        return make_combo_box_peer(window.style, parent);
+    if (is_class(window.class_name, PROGRESS_CLASSA))
+        return make_progress_peer(window.style, parent);
+    if (is_class(window.class_name, UPDOWN_CLASSA))
+        return make_updown_peer(window.style, parent);
     return nullptr;
 }
 

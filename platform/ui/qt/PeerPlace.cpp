@@ -22,6 +22,11 @@ POINT screen_origin_of_client(HWND window)
 
 } // namespace
 
+int menu_bar_height(HWND window)
+{
+    return GetMenu(window) ? GetSystemMetrics(SM_CYMENU) : 0;
+}
+
 HWND window_of(const QObject *widget)
 {
     auto found = windows_of_widgets().find(widget);
@@ -42,7 +47,7 @@ void stand_down(QWidget &widget)
 QPoint client_origin(HWND window, const QWidget &peer)
 {
     if (peer.isWindow())
-        return {0, 0};
+        return {0, menu_bar_height(window)};
     RECT outer{};
     GetWindowRect(window, &outer);
     POINT client = screen_origin_of_client(window);
@@ -55,7 +60,8 @@ QRect peer_geometry(HWND window, const QWidget &peer)
         RECT client{};
         GetClientRect(window, &client);
         POINT origin = screen_origin_of_client(window);
-        return {origin.x, origin.y, client.right, client.bottom};
+        int bar = menu_bar_height(window);
+        return {origin.x, origin.y - bar, client.right, client.bottom + bar};
     }
     RECT outer{};
     GetWindowRect(window, &outer);

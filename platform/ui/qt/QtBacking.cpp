@@ -1,5 +1,6 @@
 #include "ui/qt/QtBacking.h"
 
+#include "ui/qt/ControlPeer.h"
 #include "ui/qt/DispatcherWait.h"
 #include "ui/qt/GdiPainting.h"
 #include "ui/qt/MenuPeers.h"
@@ -17,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QThread>
 #include <QWindow>
 
@@ -104,7 +106,30 @@ void QtBacking::make_top_level(QWidget &peer, const win32::ui::BackedWindow &win
 
 void QtBacking::place(HWND window, QWidget &peer)
 {
-    peer.setGeometry(peer_geometry(window, peer));
+    QRect geometry = peer_geometry(window, peer);
+    if (auto *part = dynamic_cast<TakesPartOfItsWindow *>(&peer))
+        geometry = part->part_of(geometry);
+    peer.setGeometry(geometry);
+    if (QMenuBar *bar = menu_bar_of(window); bar && bar->parentWidget() == &peer)
+        bar->setGeometry(0, 0, geometry.width(), menu_bar_height(window));
+}
+
+// The bar's strip lies across the top of the window's peer, above the client area.
+void QtBacking::show_menu_bar(HWND window, QMenuBar *bar)
+{
+    QWidget *peer = peer_of(window);
+    if (!peer)
+        return;
+    if (bar) {
+        bar->setParent(peer); // the peer owns it from now on
+        bar->setNativeMenuBar(false);
+        bar->show();
+    }
+    place(window, *peer);
+    // The client area moved inside the peer, and the children with it.
+    for (QObject *inner : peer->children())
+        if (HWND child = window_of(inner))
+            place(child, static_cast<QWidget &>(*inner));
 }
 
 void QtBacking::window_created(const win32::ui::BackedWindow &window)
@@ -242,7 +267,8 @@ void QtBacking::repaint_requested(HWND window, const RECT &client_rect)
 HDC QtBacking::begin_paint(HWND window, const RECT &client_rect)
 {
     if (auto *peer = dynamic_cast<WindowPeer *>(peer_of(window)))
-        return peer->begin_paint(client_rect);
+        if (HDC dc = peer->begin_paint(client_rect))
+            return dc;
     return dc_that_draws_nowhere(window);
 }
 
@@ -275,6 +301,7 @@ void use_qt_backing(int &argc, char **argv)
     win32::ui::set_brush_filler(fill_with_gdi);
     win32::ui::set_backing(&qt_backing());
     install_menu_backing();
+    place_menu_bars_with([](HWND window, QMenuBar *bar) { qt_backing().show_menu_bar(window, bar); });
     win32::ui::set_snapshot_writer(save_window_png);
     // What a person sees, a tool on the machine can see and drive too (`machine ui`).
     ui::driver::serve_drive_requests();

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QMenuBar;
+
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -34,6 +36,8 @@ public:
     HDC begin_paint(HWND window, const RECT &client_rect) override;
     void end_paint(HWND window, HDC dc) override;
     std::unique_ptr<win32::ui::EventWait> event_wait_for_this_thread() override;
+    // The menu backing's bar for a window (null: it has none now) goes into the window's peer.
+    void show_menu_bar(HWND window, QMenuBar *bar);
 
 private:
     // Runs now on Qt's thread, else queued to it: SetParent and SetWindowLongPtrA reach the

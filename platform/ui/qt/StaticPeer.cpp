@@ -3,6 +3,8 @@
 #include "ui/qt/ControlPeer.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
 
 namespace ui::qt {
 namespace {
@@ -20,6 +22,8 @@ Qt::Alignment alignment_of(DWORD type)
 }
 
 // A label is see-through, so its parent's background shows behind the text as on Windows.
+// Qt's labels take mnemonics only with a buddy, and would grab the key from the dialog: the
+// label's text is the one Windows shows, and the peer draws the '&' underline itself.
 class TextPeer final : public QLabel, public ShowsControlState {
 public:
     explicit TextPeer(QWidget *parent) : QLabel(parent)
@@ -35,8 +39,10 @@ public:
         setAlignment(alignment_of(type));
         setWordWrap(type != SS_LEFTNOWORDWRAP && type != SS_SIMPLE);
         QString text = text_of(label);
-        // Qt's labels take no mnemonics; without SS_NOPREFIX Windows underlines and hides the '&'.
-        if (!(style & SS_NOPREFIX)) {
+        with_prefix_ = !(style & SS_NOPREFIX);
+        marked_text_ = text;
+        // Without SS_NOPREFIX Windows underlines the letter after a '&' and hides the '&'.
+        if (with_prefix_) {
             text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
             text.remove(QLatin1Char('&'));
             text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
@@ -44,6 +50,26 @@ public:
         setText(text);
         setFrameStyle(style & SS_SUNKEN ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame);
     }
+
+protected:
+    // As the style draws a button's label: the mnemonic underlined where the style shows them.
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        drawFrame(&painter);
+        int flags = static_cast<int>(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0);
+        if (with_prefix_) {
+            flags |= Qt::TextShowMnemonic;
+            if (!style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, this))
+                flags |= Qt::TextHideMnemonic;
+        }
+        QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        style()->drawItemText(&painter, area, flags, palette(), isEnabled(), marked_text_, foregroundRole());
+    }
+
+private:
+    QString marked_text_;
+    bool with_prefix_ = true;
 };
 
 class EtchedPeer final : public QFrame {

@@ -4,6 +4,7 @@
 #include "ui/qt/PeerPlace.h"
 
 #include <QPaintEvent>
+#include <QWindow>
 
 namespace ui::qt {
 
@@ -14,11 +15,21 @@ WindowPeer::WindowPeer(HWND window, QWidget *parent) : QWidget(parent), window_(
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
+bool WindowPeer::on_screen() const
+{
+    QWindow *shown = window()->windowHandle();
+    return isVisible() && shown && shown->isExposed();
+}
+
 HDC WindowPeer::begin_paint(const RECT &client_rect)
 {
     QRect area = qrect_of(client_rect);
     if (event_painter_)
         return make_painter_dc(*event_painter_, size());
+    // Nothing drawn before the window system shows the window would be seen: Qt paints all of
+    // it when it comes on the screen, asking the window again, so this paint draws nowhere.
+    if (!on_screen())
+        return nullptr;
     if (open_paints_++ == 0) {
         RECT client{};
         GetClientRect(window_, &client);
@@ -57,6 +68,7 @@ QColor colour_of(int system_colour)
 } // namespace
 
 // What a child's default WM_NCPAINT would draw: its frame in the face colour, a line for WS_BORDER.
+// A top-level window's frame is the window system's; its menu bar's row lies under the bar.
 void WindowPeer::paint_frame(QPainter &painter, QPoint origin)
 {
     RECT client{};
@@ -64,7 +76,7 @@ void WindowPeer::paint_frame(QPainter &painter, QPoint origin)
     QRegion frame = QRegion(rect()).subtracted(QRect(origin, QSize(client.right, client.bottom)));
     painter.setClipRegion(frame);
     painter.fillRect(rect(), colour_of(COLOR_BTNFACE));
-    if (GetWindowLongA(window_, GWL_STYLE) & WS_BORDER) {
+    if (!isWindow() && (GetWindowLongA(window_, GWL_STYLE) & WS_BORDER)) {
         painter.setPen(colour_of(COLOR_WINDOWFRAME));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }

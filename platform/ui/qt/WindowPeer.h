@@ -19,6 +19,7 @@ public:
     WindowPeer(HWND window, QWidget *parent);
 
     bool in_paint_event() const { return event_painter_ != nullptr; }
+    // Null while the window is not on the screen yet.
     HDC begin_paint(const RECT &client_rect);
     void end_paint(HDC dc);
 
@@ -26,6 +27,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    bool on_screen() const;
     void paint_frame(QPainter &painter, QPoint origin);
     void paint_through_model(QPainter &painter, const QRect &area);
     void show_drawn_image(QPainter &painter);

@@ -62,8 +62,8 @@ DialogStyles styles_of(const DialogTemplate &dialog)
 RECT window_rect_of(const DialogTemplate &dialog, const DialogStyles &styles, SIZE units, HWND parent)
 {
     RECT rect = dialog_units_to_pixels(dialog.rect, units);
-    AdjustWindowRectEx(&rect, styles.style, FALSE, styles.ex_style);
     bool child = styles.style & WS_CHILD;
+    AdjustWindowRectEx(&rect, styles.style, dialog.menu && !child, styles.ex_style);
     if (dialog.style & DS_CENTER && !child) {
         LONG width = rect.right - rect.left, height = rect.bottom - rect.top;
         LONG left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2, top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
@@ -120,9 +120,14 @@ HWND make_dialog_window(const DialogTemplate &dialog, const DialogStyles &styles
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
     }
+    // The template's menu bar is the dialog's, loaded from the dialog's module.
+    HMENU menu = nullptr;
+    if (dialog.menu && !(styles.style & WS_CHILD))
+        menu = LoadMenuA(instance, dialog.menu->ordinal ? MAKEINTRESOURCEA(*dialog.menu->ordinal)
+                                                         : dialog.menu->text.c_str());
     expect_dialog_procedure(procedure);
     HWND window = CreateWindowExA(styles.ex_style, window_class.c_str(), dialog.title.c_str(), styles.style, rect.left,
-                                  rect.top, rect.right - rect.left, rect.bottom - rect.top, parent, nullptr, instance,
+                                  rect.top, rect.right - rect.left, rect.bottom - rect.top, parent, menu, instance,
                                   reinterpret_cast<LPVOID>(param));
     expect_dialog_procedure(nullptr);
     return window;

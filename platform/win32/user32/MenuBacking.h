@@ -29,7 +29,8 @@ public:
     // A popup opens for the menu loop of `owner`, placed as `where` says.
     virtual void popup_opened(HMENU menu, HWND owner, const PopupPlace &where) = 0;
     virtual void popup_closed(HMENU menu) = 0;
-    // The item at `position` of an open popup is hot (-1: none), as the keyboard moved it.
+    // The item at `position` of an open popup, or of the menu bar being tracked, is hot (-1:
+    // none), as the keyboard moved it.
     virtual void popup_hot_item(HMENU menu, int position) = 0;
 };
 

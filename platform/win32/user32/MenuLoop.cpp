@@ -77,6 +77,8 @@ public:
         }
         notify(WM_MENUSELECT, MAKEWPARAM(0, menu_closed), 0);
         close_popups_from(0);
+        if (bar_)
+            menu_backing().popup_hot_item(bar_, -1);
         notify(WM_EXITMENULOOP, bar_ == nullptr, 0);
         running_loop = nullptr;
         return chosen_;
@@ -86,6 +88,7 @@ public:
     void highlight_bar_item(int position)
     {
         bar_hot_ = position;
+        menu_backing().popup_hot_item(bar_, position);
         select(bar_, position);
     }
 

@@ -45,6 +45,9 @@ constexpr std::uint16_t text_id = 0xFFFF;
 constexpr const char *box_face = "MS Shell Dlg";
 constexpr std::uint16_t box_points = 8;
 const NameOrOrdinal button_class{0x0080, {}}, static_class{0x0082, {}};
+// The icon of an MB_ICON* style, left of the text as Windows lays it out, in pixels.
+constexpr std::uint16_t icon_id = 20;
+constexpr LONG icon_pixels = 32;
 // Text wraps at five eighths of the screen's width.
 constexpr int wrap_numerator = 5, wrap_denominator = 8;
 
@@ -62,6 +65,27 @@ SIZE text_extent_in_pixels(LPCSTR text, HFONT font)
 std::int16_t pixels_to_units(LONG pixels, LONG base, int per)
 {
     return static_cast<std::int16_t>((pixels * per + base - 1) / base);
+}
+
+LPCSTR icon_of_style(UINT style)
+{
+    switch (style & MB_ICONMASK) {
+    case MB_ICONHAND: return IDI_HAND;
+    case MB_ICONQUESTION: return IDI_QUESTION;
+    case MB_ICONEXCLAMATION: return IDI_EXCLAMATION;
+    case MB_ICONASTERISK: return IDI_ASTERISK;
+    default: return nullptr;
+    }
+}
+
+DialogItem icon_item(std::int16_t width, std::int16_t height)
+{
+    DialogItem item;
+    item.style = WS_VISIBLE | SS_ICON;
+    item.rect = {margin, margin, width, height};
+    item.id = icon_id;
+    item.window_class = static_class;
+    return item;
 }
 
 DialogItem button_item(const BoxButton &button, std::int16_t x, std::int16_t y, bool is_default, bool first)
@@ -93,13 +117,22 @@ DialogTemplate box_template(LPCSTR text, LPCSTR caption, UINT style)
     std::int16_t row = static_cast<std::int16_t>(count * button_width + (count - 1) * button_gap);
     std::int16_t text_width = pixels_to_units(extent.cx, units.cx, 4);
     std::int16_t text_height = pixels_to_units(extent.cy, units.cy, 8);
-    std::int16_t width = static_cast<std::int16_t>(std::max(text_width, row) + 2 * margin);
-    std::int16_t buttons_top = static_cast<std::int16_t>(margin + text_height + text_to_buttons);
+    // With an icon the text stands beside it, in the middle of its height when it is shorter.
+    bool has_icon = icon_of_style(style) != nullptr;
+    std::int16_t icon_width = has_icon ? pixels_to_units(icon_pixels, units.cx, 4) : 0;
+    std::int16_t icon_height = has_icon ? pixels_to_units(icon_pixels, units.cy, 8) : 0;
+    auto text_left = static_cast<std::int16_t>(has_icon ? margin + icon_width + margin : margin);
+    std::int16_t body_height = std::max(text_height, icon_height);
+    auto text_top = static_cast<std::int16_t>(margin + (body_height - text_height) / 2);
+    std::int16_t width = static_cast<std::int16_t>(std::max<int>(text_left + text_width, row + margin) + margin);
+    std::int16_t buttons_top = static_cast<std::int16_t>(margin + body_height + text_to_buttons);
     box.rect = {0, 0, width, static_cast<std::int16_t>(buttons_top + button_height + margin)};
 
+    if (has_icon)
+        box.items.push_back(icon_item(icon_width, icon_height));
     DialogItem message;
     message.style = WS_VISIBLE | SS_NOPREFIX;
-    message.rect = {margin, margin, text_width, text_height};
+    message.rect = {text_left, text_top, text_width, text_height};
     message.id = text_id;
     message.window_class = static_class;
     message.text.text = text;
@@ -127,6 +160,8 @@ INT_PTR CALLBACK box_procedure(HWND box, UINT message, WPARAM wParam, LPARAM lPa
         style = static_cast<UINT>(lParam);
         if (style & MB_SETFOREGROUND)
             SetForegroundWindow(box);
+        if (LPCSTR icon = icon_of_style(style))
+            SendDlgItemMessageA(box, icon_id, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, icon)), 0);
         move_dialog_focus(box, GetDlgItem(box, static_cast<int>(SendMessageA(box, DM_GETDEFID, 0, 0) & 0xFFFF)));
         return FALSE;
     case WM_COMMAND: {

@@ -62,6 +62,18 @@ std::shared_ptr<Window> make_window(std::shared_ptr<WindowClass> window_class, D
     return window;
 }
 
+// Under no lock: a top-level window made with no menu of its own takes its class's, loaded from
+// the module it is made for, before it hears WM_NCCREATE (its frame counts the bar's row).
+void take_class_menu(HWND handle, LPCSTR menu_name, HINSTANCE instance)
+{
+    HMENU menu = menu_name ? LoadMenuA(instance, menu_name) : nullptr;
+    if (!menu)
+        return;
+    auto guard = lock_model();
+    if (auto window = WindowModel::instance().find(handle))
+        window->menu = menu;
+}
+
 BackedWindow backed_view(const Window &window)
 {
     return {window.handle, parent_of_child(window), window.owner,    window.window_class->name,
@@ -246,6 +258,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     bool child = dwStyle & WS_CHILD;
     Placement at = placement_of(child, X, Y, nWidth, nHeight);
     HWND handle = nullptr;
+    LPCSTR class_menu_name = nullptr;
     {
         auto guard = lock_model();
         auto &model = WindowModel::instance();
@@ -272,9 +285,12 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
             owner = root->handle;
         }
         HWND placed_in = child ? parent->handle : model.desktop();
+        if (!child && !hMenu)
+            class_menu_name = window_class->menu_name;
         auto window = make_window(window_class, dwExStyle, dwStyle, at, placed_in, owner, hMenu, hInstance);
         handle = window->handle;
     }
+    take_class_menu(handle, class_menu_name, hInstance);
     CREATESTRUCTA create{lpParam, hInstance, hMenu, hWndParent, at.height, at.width, at.y, at.x,
                          static_cast<LONG>(dwStyle), lpWindowName, lpClassName, dwExStyle};
     if (!send(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
@@ -288,8 +304,11 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
         auto window = WindowModel::instance().find(handle);
         window->life = Life::alive;
         BackedWindow view = backed_view(*window);
+        HMENU bar = window->menu;
         guard.unlock();
         backing().window_created(view);
+        if (bar)
+            menu_backing().menu_bar_set(handle, bar);
     }
     report_created(handle);
     if (send(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {

@@ -245,13 +245,17 @@ HWND parent_of_child(const Window &window)
 using namespace win32::ui;
 
 // The model draws no menu bar, so bMenu adds nothing.
-BOOL WINAPI AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL, DWORD dwExStyle)
+// With bMenu the menu bar's row lies above the client area too, as it does for a window that
+// has one.
+BOOL WINAPI AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle)
 {
     if (!lpRect) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     Frame frame = frame_of(dwStyle, dwExStyle);
+    if (bMenu)
+        frame.top += GetSystemMetrics(SM_CYMENU);
     *lpRect = {lpRect->left - frame.side, lpRect->top - frame.top, lpRect->right + frame.side,
                lpRect->bottom + frame.side};
     return TRUE;

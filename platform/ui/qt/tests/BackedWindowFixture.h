@@ -98,6 +98,14 @@ protected:
         return *found;
     }
 
+    template <class Widget>
+    static Widget &peer_as(HWND window)
+    {
+        auto *widget = dynamic_cast<Widget *>(&peer(window));
+        EXPECT_NE(widget, nullptr);
+        return *widget;
+    }
+
     // Every message the queue holds is dispatched and Qt does what it has to, deletions too.
     static void pump()
     {

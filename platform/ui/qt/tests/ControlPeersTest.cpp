@@ -2,6 +2,8 @@
 #include "BackedWindowFixture.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QImage>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,14 +26,6 @@ protected:
                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(button_id)), nullptr, nullptr);
         EXPECT_NE(made, nullptr);
         return made;
-    }
-
-    template <class Widget>
-    Widget &peer_as(HWND window)
-    {
-        auto *widget = dynamic_cast<Widget *>(&peer(window));
-        EXPECT_NE(widget, nullptr);
-        return *widget;
     }
 };
 
@@ -122,8 +116,13 @@ HWND control(HWND parent, LPCSTR class_of, DWORD style, LPCSTR text, RECT at = {
 TEST_F(ControlPeers, EditPeerShowsItsFormsAndTheTextTypedIntoTheControl)
 {
     HWND parent = top();
-    QLineEdit &password = peer_as<QLineEdit>(control(parent, "Edit", ES_PASSWORD, "secret"));
-    EXPECT_EQ(password.echoMode(), QLineEdit::Password);
+    HWND secret = control(parent, "Edit", ES_PASSWORD, "secret");
+    QLineEdit &password = peer_as<QLineEdit>(secret);
+    EXPECT_EQ(password.echoMode(), QLineEdit::Normal) << "the control's character, not Qt's bullet";
+    EXPECT_EQ(password.text(), QString("******"));
+    SendMessageA(secret, EM_SETPASSWORDCHAR, '#', 0);
+    EXPECT_EQ(password.text(), QString("######"));
+    SendMessageA(secret, EM_SETPASSWORDCHAR, 0, 0);
     EXPECT_EQ(password.text(), QString("secret"));
     EXPECT_TRUE(peer_as<QLineEdit>(control(parent, "edit", ES_READONLY | ES_RIGHT, "")).isReadOnly());
     QPlainTextEdit &lines = peer_as<QPlainTextEdit>(control(parent, "EDIT", ES_MULTILINE, "one\r\ntwo"));
@@ -147,6 +146,32 @@ TEST_F(ControlPeers, StaticPeersShowTextWithoutPrefixAndEtchedLines)
     EXPECT_EQ(peer_as<QLabel>(control(parent, "Static", SS_LEFT, "&Name && title:")).text(), QString("Name & title:"));
     EXPECT_EQ(peer_as<QLabel>(control(parent, "Static", SS_NOPREFIX, "a&b")).text(), QString("a&b"));
     EXPECT_EQ(peer_as<QFrame>(control(parent, "Static", SS_ETCHEDHORZ, "")).frameShape(), QFrame::HLine);
+}
+
+// Without SS_NOPREFIX the letter after '&' is underlined, as the buttons draw it; the pixels
+// the mark adds lie under the first letter only. SS_NOPREFIX draws the '&' itself.
+TEST_F(ControlPeers, StaticMnemonicIsUnderlinedAndNoPrefixDrawsTheAmpersand)
+{
+    HWND parent = top();
+    auto picture = [&](DWORD style, LPCSTR text) {
+        QWidget &shown = peer(control(parent, "Static", style, text));
+        shown.resize(120, 30);
+        return shown.grab().toImage();
+    };
+    QImage marked = picture(SS_LEFT, "&Name");
+    QImage plain = picture(SS_NOPREFIX, "Name");
+    ASSERT_EQ(marked.size(), plain.size());
+    QFontMetrics metrics(peer(GetWindow(parent, GW_CHILD)).font());
+    int changed = 0;
+    for (int y = 0; y < marked.height(); ++y)
+        for (int x = 0; x < marked.width(); ++x)
+            if (marked.pixel(x, y) != plain.pixel(x, y)) {
+                ++changed;
+                EXPECT_GE(y, metrics.ascent()) << "below the letters' baseline";
+                EXPECT_LE(x, metrics.horizontalAdvance(QLatin1Char('N')) + 1) << "under the N alone";
+            }
+    EXPECT_GT(changed, 0) << "the N is underlined";
+    EXPECT_EQ(picture(SS_NOPREFIX, "&Name"), picture(SS_LEFT, "&&Name"));
 }
 
 TEST_F(ControlPeers, ListBoxPeerShowsItemsAndTheSelectionAClickMakes)

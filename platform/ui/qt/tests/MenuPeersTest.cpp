@@ -2,6 +2,8 @@
 // and a person's click and Escape on them going back to the model's menu loop.
 #include "ui/qt/MenuPeers.h"
 
+#include "PopupDriving.h"
+
 #include "win32/user32/Backing.h"
 
 #include <windows.h>
@@ -23,14 +25,15 @@
 
 namespace {
 
+using ui_qt_test::action_named;
+using ui_qt_test::when_popup_shows;
+
 constexpr UINT id_open = 100;
 constexpr UINT id_save = 101;
 constexpr UINT id_status = 102;
 constexpr UINT id_large = 110;
 constexpr UINT id_small = 111;
 constexpr UINT id_inner = 120;
-// Polls for the popup a millisecond apart, for as long as a slow machine could need.
-constexpr int popup_polls = 5000;
 
 // Waits the way the Qt backing does: Qt's dispatcher runs while the model's queue is empty.
 class QtEventWait final : public win32::ui::EventWait {
@@ -142,25 +145,6 @@ protected:
         MSG left;
         while (PeekMessageA(&left, nullptr, 0, 0, PM_REMOVE))
             ;
-    }
-
-    // Runs `act` on the popup once Qt shows it, from within the menu loop.
-    static void when_popup_shows(std::function<void(QMenu &)> act, int polls_left = popup_polls)
-    {
-        QTimer::singleShot(polls_left == popup_polls ? 0 : 1, [act = std::move(act), polls_left]() mutable {
-            if (auto *shown = qobject_cast<QMenu *>(QApplication::activePopupWidget()); shown && shown->isVisible())
-                act(*shown);
-            else if (polls_left > 0)
-                when_popup_shows(std::move(act), polls_left - 1);
-        });
-    }
-
-    static QAction *action_named(QWidget &widget, const char *text)
-    {
-        for (QAction *action : widget.actions())
-            if (action->text() == QString::fromUtf8(text))
-                return action;
-        return nullptr;
     }
 
     // A click as the mouse gives it: pressed and let go over the item.

@@ -156,5 +156,23 @@ TEST_F(PeerPainting, UpdateWindowShowsWhatThePaintDrewAtOnce)
     EXPECT_EQ(image.pixel(75, 75), rgb_of(red));
 }
 
+// A paint before the window system has the window on the screen draws nowhere; Qt's first
+// paint asks the window again, so what it draws then is what shows.
+TEST_F(PeerPainting, PaintBeforeTheWindowIsOnTheScreenIsPaintedAgainWhenItIs)
+{
+    reaction() = paint_red_half_with_text;
+    HWND window = top(WS_POPUP, {0, 0, 200, 100});
+    ShowWindow(window, SW_SHOW);
+    UpdateWindow(window);
+    auto paints_before_qt = heard_of(window, {WM_PAINT}).size();
+    EXPECT_EQ(paints_before_qt, 1u) << "the program's paint runs at once";
+    pump();
+    EXPECT_GT(heard_of(window, {WM_PAINT}).size(), paints_before_qt) << "and again for the window system";
+    QWidget &shown = peer(window);
+    QImage image = shown.screen()->grabWindow(shown.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(image.pixel(90, 90), rgb_of(red));
+    EXPECT_EQ(image.pixel(150, 50), qRgb(255, 255, 255));
+}
+
 } // namespace
 } // namespace ui_qt_test

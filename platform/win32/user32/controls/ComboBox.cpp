@@ -184,13 +184,22 @@ void pick_from_list(HWND combo, ComboState &state, WPARAM index)
         close_up(combo, state, true);
 }
 
-void click(HWND combo, ComboState &state)
+// The button at the right end of a CBS_DROPDOWN's text part, as wide as a scroll bar's arrow.
+bool on_drop_button(HWND combo, LPARAM point)
+{
+    RECT client{};
+    GetClientRect(combo, &client);
+    return GET_X_LPARAM(point) >= client.right - GetSystemMetrics(SM_CXVSCROLL);
+}
+
+// A drop-down list drops wherever it is clicked; a box with a text part from its button only.
+void click(HWND combo, ComboState &state, LPARAM point)
 {
     if (GetFocus() != combo)
         SetFocus(combo);
     if (state.dropped)
         close_up(combo, state, false);
-    else if (!has_edit(combo))
+    else if (!has_edit(combo) || on_drop_button(combo, point))
         drop(combo, state);
 }
 
@@ -387,7 +396,7 @@ LRESULT handle(HWND combo, ComboState &state, UINT message, WPARAM wParam, LPARA
     case WM_GETDLGCODE:
         return dialog_code(state);
     case WM_LBUTTONDOWN:
-        click(combo, state);
+        click(combo, state, lParam);
         return 0;
     case WM_KEYDOWN:
         press_key(combo, state, wParam);

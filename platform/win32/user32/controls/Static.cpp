@@ -1,5 +1,6 @@
 // The Static class: text, images, rectangles and frames. It lets the mouse through to what lies
-// below unless SS_NOTIFY asks it to tell its parent of clicks.
+// below unless SS_NOTIFY asks it to tell its parent of clicks. An icon or bitmap static paints
+// its image itself, and loads the one a dialog template names by ordinal when it is made.
 #include "win32/user32/controls/Control.h"
 #include "win32/user32/controls/ControlStates.h"
 #include "win32/user32/controls/SystemClasses.h"
@@ -14,6 +15,21 @@ struct StaticState {
     HANDLE icon = nullptr;
     HANDLE bitmap = nullptr;
 };
+
+// A dialog hands a control a title given as a resource ordinal as a 0xFF mark, then the
+// ordinal's low and high bytes (either may be zero), as Windows' ANSI dialogs do.
+constexpr char ordinal_text_mark = '\xFF';
+
+DWORD type_of(HWND label)
+{
+    return style_of(label) & SS_TYPEMASK;
+}
+
+bool shows_image(HWND label)
+{
+    DWORD type = type_of(label);
+    return type == SS_ICON || type == SS_BITMAP;
+}
 
 bool notifies(HWND label)
 {
@@ -33,6 +49,46 @@ HANDLE *image_slot(StaticState &state, WPARAM type)
     }
 }
 
+SIZE bitmap_size(HBITMAP bitmap)
+{
+    BITMAP described{};
+    if (!bitmap || !GetObjectA(bitmap, sizeof described, &described))
+        return {0, 0};
+    return {described.bmWidth, described.bmHeight};
+}
+
+// A monochrome icon's mask holds the AND and XOR halves one above the other.
+SIZE icon_size(HICON icon)
+{
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info))
+        return {0, 0};
+    SIZE size = bitmap_size(info.hbmColor ? info.hbmColor : info.hbmMask);
+    if (!info.hbmColor)
+        size.cy /= 2;
+    DeleteObject(info.hbmMask);
+    if (info.hbmColor)
+        DeleteObject(info.hbmColor);
+    return size;
+}
+
+SIZE image_size(HWND label, const StaticState &state)
+{
+    if (type_of(label) == SS_ICON)
+        return icon_size(static_cast<HICON>(state.icon));
+    return bitmap_size(static_cast<HBITMAP>(state.bitmap));
+}
+
+// The control takes its image's size, unless SS_CENTERIMAGE or SS_REALSIZECONTROL keep its own.
+void fit_to_image(HWND label, const StaticState &state)
+{
+    if (!shows_image(label) || (style_of(label) & (SS_CENTERIMAGE | SS_REALSIZECONTROL)))
+        return;
+    SIZE size = image_size(label, state);
+    if (size.cx > 0 && size.cy > 0)
+        SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT set_image(HWND label, StaticState &state, WPARAM type, HANDLE image)
 {
     HANDLE *slot = image_slot(state, type);
@@ -40,8 +96,58 @@ LRESULT set_image(HWND label, StaticState &state, WPARAM type, HANDLE image)
         return 0;
     HANDLE previous = *slot;
     *slot = image;
+    fit_to_image(label, state);
     show_changed(label);
+    InvalidateRect(label, nullptr, TRUE);
     return reinterpret_cast<LRESULT>(previous);
+}
+
+// A template's `ICON 5, ...` or `CONTROL 5, ..., SS_BITMAP` names the image in the dialog's
+// module; a dialog made with no module is the program's own.
+void load_named_image(HWND label, StaticState &state, const CREATESTRUCTA &create)
+{
+    const char *name = create.lpszName;
+    if (!shows_image(label) || !name || name[0] != ordinal_text_mark)
+        return;
+    auto ordinal = static_cast<WORD>(static_cast<unsigned char>(name[1]) | static_cast<unsigned char>(name[2]) << 8);
+    UINT type = type_of(label) == SS_ICON ? IMAGE_ICON : IMAGE_BITMAP;
+    UINT sizing = type == IMAGE_ICON ? LR_DEFAULTSIZE : LR_DEFAULTCOLOR;
+    HINSTANCE module = create.hInstance ? create.hInstance : GetModuleHandleA(nullptr);
+    if (HANDLE image = LoadImageA(module, MAKEINTRESOURCEA(ordinal), type, 0, 0, sizing))
+        set_image(label, state, type, image);
+}
+
+void draw_bitmap(HDC dc, HBITMAP bitmap, POINT at)
+{
+    SIZE size = bitmap_size(bitmap);
+    HDC source = CreateCompatibleDC(dc);
+    HGDIOBJ previous = SelectObject(source, bitmap);
+    BitBlt(dc, at.x, at.y, size.cx, size.cy, source, 0, 0, SRCCOPY);
+    SelectObject(source, previous);
+    DeleteDC(source);
+}
+
+// On the brush the parent gives for statics; SS_CENTERIMAGE puts the image in the middle.
+LRESULT paint_image(HWND label, const StaticState &state)
+{
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(label, &paint);
+    RECT client{};
+    GetClientRect(label, &client);
+    auto brush = reinterpret_cast<HBRUSH>(
+        SendMessageA(GetParent(label), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label)));
+    FillRect(dc, &client, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
+    POINT at{0, 0};
+    if (style_of(label) & SS_CENTERIMAGE) {
+        SIZE size = image_size(label, state);
+        at = {(client.right - size.cx) / 2, (client.bottom - size.cy) / 2};
+    }
+    if (type_of(label) == SS_ICON && state.icon)
+        DrawIconEx(dc, at.x, at.y, static_cast<HICON>(state.icon), 0, 0, 0, nullptr, DI_NORMAL);
+    else if (type_of(label) == SS_BITMAP && state.bitmap)
+        draw_bitmap(dc, static_cast<HBITMAP>(state.bitmap), at);
+    EndPaint(label, &paint);
+    return 0;
 }
 
 LRESULT get_image(StaticState &state, WPARAM type)
@@ -59,6 +165,13 @@ void tell_if_notifying(HWND label, WORD notification)
 LRESULT handle(HWND label, StaticState &state, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_CREATE:
+        load_named_image(label, state, *reinterpret_cast<const CREATESTRUCTA *>(lParam));
+        return 0;
+    case WM_PAINT:
+        if (!shows_image(label))
+            return DefWindowProcA(label, message, wParam, lParam);
+        return paint_image(label, state);
     case STM_SETICON:
         return set_image(label, state, IMAGE_ICON, reinterpret_cast<HANDLE>(wParam));
     case STM_GETICON:

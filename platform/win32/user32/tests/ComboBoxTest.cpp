@@ -69,6 +69,21 @@ TEST_F(ComboBox, MousePickTellsDropSelectionEndAndCloseInWindowsOrder)
                                               {7, CBN_SELENDOK}, {7, CBN_CLOSEUP}}));
 }
 
+// A box with a text part drops from its button at the right end only; the text takes the rest.
+TEST_F(ComboBox, DropDownDropsFromItsButtonAndNotFromItsText)
+{
+    HWND box = combo(CBS_DROPDOWN, {"a", "b"});
+    int button = 120 - GetSystemMetrics(SM_CXVSCROLL);
+    click(box, button - 2);
+    EXPECT_FALSE(SendMessageA(box, CB_GETDROPPEDSTATE, 0, 0));
+    click(box, button + 2);
+    EXPECT_TRUE(SendMessageA(box, CB_GETDROPPEDSTATE, 0, 0));
+    click(box, 5);
+    EXPECT_FALSE(SendMessageA(box, CB_GETDROPPEDSTATE, 0, 0)) << "a click while dropped cancels";
+    EXPECT_EQ(notifications(), (Notifications{{7, CBN_SETFOCUS}, {7, CBN_DROPDOWN}, {7, CBN_SELENDCANCEL},
+                                              {7, CBN_CLOSEUP}}));
+}
+
 TEST_F(ComboBox, KeyboardMovesAClosedListAndEscapeGivesBackTheChoiceOfAnOpenOne)
 {
     HWND box = combo(CBS_DROPDOWNLIST, {"a", "b", "c"});

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace user32_test {
 namespace {
 
@@ -40,6 +42,57 @@ protected:
     HWND window = nullptr;
     HMENU bar = nullptr;
 };
+
+LRESULT CALLBACK plain_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+INT_PTR CALLBACK quiet_dialog(HWND, UINT, WPARAM, LPARAM)
+{
+    return FALSE;
+}
+
+bool told_bar(const TestMenuBacking &menus, HMENU bar)
+{
+    return std::ranges::any_of(menus.told, [bar](const auto &step) { return step.what == "bar set" && step.menu == bar; });
+}
+
+// A window made with no menu takes its class's; a dialog takes its template's, its client area
+// still the template's size. Either way the backing hears of the bar, to show it.
+TEST_F(MenuBarTest, ClassAndTemplateMenusBecomeTheBarAndTheBackingHearsOfIt)
+{
+    WNDCLASSA with_menu{};
+    with_menu.lpfnWndProc = plain_procedure;
+    with_menu.lpszMenuName = MAKEINTRESOURCE(IDR_MAIN);
+    with_menu.lpszClassName = "KorvanaClassWithMenu";
+    ASSERT_NE(RegisterClassA(&with_menu), 0);
+    HWND framed = CreateWindowExA(0, "KorvanaClassWithMenu", "framed", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
+                                  nullptr, nullptr, nullptr);
+    HMENU class_bar = GetMenu(framed);
+    ASSERT_NE(class_bar, nullptr);
+    EXPECT_EQ(GetMenuItemCount(class_bar), GetMenuItemCount(bar));
+    EXPECT_TRUE(told_bar(menus, class_bar));
+    RECT client{};
+    GetClientRect(framed, &client);
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, TRUE, 0);
+    EXPECT_EQ(client.bottom, 200 - (frame.bottom - frame.top));
+    DestroyWindow(framed);
+    UnregisterClassA("KorvanaClassWithMenu", nullptr);
+
+    HWND dialog = CreateDialogParamA(nullptr, MAKEINTRESOURCE(105), nullptr, quiet_dialog, 0);
+    ASSERT_NE(dialog, nullptr);
+    HMENU template_bar = GetMenu(dialog);
+    ASSERT_NE(template_bar, nullptr);
+    EXPECT_TRUE(told_bar(menus, template_bar));
+    RECT in_units{0, 0, 120, 60};
+    MapDialogRect(dialog, &in_units);
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(client.right, in_units.right);
+    EXPECT_EQ(client.bottom, in_units.bottom) << "the bar's row comes on top of the template's size";
+    DestroyWindow(dialog);
+}
 
 TEST_F(MenuBarTest, BarTakesARowOfTheClientAreaAndTheWindowHearsItsSize)
 {

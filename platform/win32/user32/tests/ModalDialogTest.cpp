@@ -241,6 +241,61 @@ TEST_F(MessageBoxTest, EachStyleHasItsButtonsItsDefaultAndItsAnswerToEscape)
     }
 }
 
+struct IconSeen {
+    HICON icon = nullptr;
+    RECT icon_rect{};
+    RECT text_rect{};
+    bool found = false;
+};
+
+IconSeen icon_seen;
+
+RECT rect_in_box(HWND box, HWND item)
+{
+    RECT rect{};
+    GetWindowRect(item, &rect);
+    MapWindowPoints(nullptr, box, reinterpret_cast<POINT *>(&rect), 2);
+    return rect;
+}
+
+// Reads the box's icon static (id 20, as Windows numbers it) and its text, then answers.
+void CALLBACK read_icon_then_answer(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND focus = GetFocus();
+    HWND box = GetParent(focus);
+    icon_seen = {};
+    if (HWND icon = GetDlgItem(box, 20)) {
+        icon_seen.found = (GetWindowLongPtrA(icon, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
+        icon_seen.icon = reinterpret_cast<HICON>(SendMessageA(icon, STM_GETICON, 0, 0));
+        icon_seen.icon_rect = rect_in_box(box, icon);
+    }
+    icon_seen.text_rect = rect_in_box(box, GetDlgItem(box, 0xFFFF));
+    win32::ui::deliver_input(focus, WM_KEYDOWN, VK_RETURN, 0);
+}
+
+TEST_F(MessageBoxTest, IconStylesShowTheStockIconLeftOfTheText)
+{
+    const std::pair<UINT, LPCSTR> cases[] = {{MB_ICONHAND, IDI_HAND},
+                                             {MB_ICONQUESTION, IDI_QUESTION},
+                                             {MB_ICONEXCLAMATION, IDI_EXCLAMATION},
+                                             {MB_ICONASTERISK, IDI_ASTERISK}};
+    for (auto [style, stock] : cases) {
+        UINT_PTR timer = SetTimer(nullptr, 0, 10, read_icon_then_answer);
+        MessageBoxA(nullptr, "Text beside the icon", "Caption", MB_OK | style);
+        KillTimer(nullptr, timer);
+        ASSERT_TRUE(icon_seen.found) << std::hex << style;
+        EXPECT_EQ(icon_seen.icon, LoadIconA(nullptr, stock)) << std::hex << style;
+        EXPECT_EQ(icon_seen.icon_rect.right - icon_seen.icon_rect.left, GetSystemMetrics(SM_CXICON));
+        EXPECT_EQ(icon_seen.icon_rect.bottom - icon_seen.icon_rect.top, GetSystemMetrics(SM_CYICON));
+        EXPECT_GT(icon_seen.text_rect.left, icon_seen.icon_rect.right) << "the text stands right of the icon";
+        EXPECT_LT(icon_seen.text_rect.top, icon_seen.icon_rect.bottom);
+    }
+    UINT_PTR timer = SetTimer(nullptr, 0, 10, read_icon_then_answer);
+    MessageBoxA(nullptr, "No icon", "Caption", MB_OK);
+    KillTimer(nullptr, timer);
+    EXPECT_FALSE(icon_seen.found);
+}
+
 TEST_F(MessageBoxTest, AScriptedAnswerNeedsNoLoop)
 {
     win32::ui::MessageSink::instance().script_answers({IDRETRY});

@@ -1,0 +1,8 @@
+// The common controls as framework classes.
+#pragma once
+
+#include "afxwin.h"
+
+#include <commctrl.h>
+
+#include "afximagelist.h"

@@ -1,0 +1,16 @@
+// The ComboBox class's peer: a closed box showing the chosen item (with a line edit for the
+// text part of CBS_DROPDOWN and CBS_SIMPLE), and a list of its own that shows while the control
+// says it is dropped. A click on an item of that list goes to the control as its list pick.
+#pragma once
+
+#include <windows.h>
+
+#include <QWidget>
+
+#include <memory>
+
+namespace ui::qt {
+
+std::unique_ptr<QWidget> make_combo_box_peer(DWORD style, QWidget *parent);
+
+} // namespace ui::qt
