@@ -77,10 +77,10 @@ gallery_pid=$!
 exec 3<"$work/said"
 read -r -t 20 ready handle <&3 || { echo "ui-e2e: FAILED: the gallery did not start"; cat "$work/gallery.err"; exit 1; }
 [ "$ready" = ready ] || { echo "ui-e2e: FAILED: the gallery said '$ready $handle'"; exit 1; }
-window=$(xdotool search --sync --onlyvisible --name '^Control Gallery$' | head -n 1)
+xdotool search --sync --onlyvisible --name '^Control Gallery$' >/dev/null
 
-# The centre of a control in the window's client area, which the window on the screen shows,
-# from the place `ui controls` gives it: "at X,Y WxH".
+# The centre of a control on the screen, from the place `ui controls` gives it: "at X,Y WxH".
+# With no window manager the window lies where the program placed it.
 centre_of() {
   ui controls "$handle" | awk -v id="$1" '$1 == id {
     split($(NF-1), at, ","); split($NF, size, "x");
@@ -92,7 +92,7 @@ line_of() {
 click_control() {
   local x y
   read -r x y < <(centre_of "$1")
-  xdotool mousemove --window "$window" --sync "$x" "$y" click 1
+  xdotool mousemove --sync "$x" "$y" click 1
   sleep 0.3
 }
 

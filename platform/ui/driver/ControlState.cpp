@@ -110,7 +110,7 @@ const char *check_word(int check)
 
 } // namespace
 
-ControlState read_control(HWND control, HWND window)
+ControlState read_control(HWND control)
 {
     ControlState state;
     state.window = control;
@@ -119,8 +119,7 @@ ControlState read_control(HWND control, HWND window)
     state.text = text_of(control);
     state.enabled = IsWindowEnabled(control) != FALSE;
     state.visible = IsWindowVisible(control) != FALSE;
-    GetWindowRect(control, &state.place);
-    MapWindowPoints(nullptr, window, reinterpret_cast<POINT *>(&state.place), 2);
+    GetWindowRect(control, &state.screen);
     if (is_class(state.class_name, "Button") && holds_check(control))
         state.check = static_cast<int>(SendMessageA(control, BM_GETCHECK, 0, 0));
     else if (is_class(state.class_name, "ListBox"))
@@ -151,7 +150,7 @@ std::string describe(const ControlState &state)
         for (const std::string &item : state.items)
             line.append(" ").append(quoted(item));
     }
-    const RECT &at = state.place;
+    const RECT &at = state.screen;
     line.append(" at ").append(std::to_string(at.left)).append(",").append(std::to_string(at.top));
     line.append(" ").append(std::to_string(at.right - at.left)).append("x").append(std::to_string(at.bottom - at.top));
     return line;

@@ -20,14 +20,13 @@ struct ControlState {
     std::optional<int> check;      // a button that can be checked: BST_UNCHECKED, BST_CHECKED, BST_INDETERMINATE
     std::vector<std::string> items; // a list box's or combo box's
     std::optional<int> selection;   // the selected item of a list or combo box, none when none is
-    RECT place{};                   // where it lies in the client area of the window it was read in
+    RECT screen{};                  // where it lies on the screen
 };
 
-// From any thread: the control's window thread answers what is sent to it. Its place is given
-// in the client area of `window`, the coordinates a click at a point of that window takes.
-ControlState read_control(HWND control, HWND window);
-// One line: id, class, text in quotes, what else the control shows, and last where it lies
-// ("at LEFT,TOP WIDTHxHEIGHT"), for a script that clicks it with a real pointer.
+// From any thread: the control's window thread answers what is sent to it.
+ControlState read_control(HWND control);
+// One line: id, class, text in quotes, what else the control shows, and last where it lies on
+// the screen ("at LEFT,TOP WIDTHxHEIGHT"), for a script that clicks it with a real pointer.
 std::string describe(const ControlState &state);
 
 } // namespace ui::driver

@@ -89,7 +89,7 @@ DWORD choose(const Driver &driver, HWND window, const DriveCommand &command, std
     HWND control = nullptr;
     if (DWORD error = find_control(driver, window, command.first, control); error != ERROR_SUCCESS)
         return error;
-    ControlState state = read_control(control, window);
+    ControlState state = read_control(control);
     bool listed = std::find(state.items.begin(), state.items.end(), command.second) != state.items.end();
     if (!listed)
         return ERROR_NOT_FOUND;

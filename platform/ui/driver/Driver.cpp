@@ -85,10 +85,7 @@ HWND Driver::focus(HWND window) const
 
 ControlState Driver::state(HWND control) const
 {
-    HWND window = control;
-    while (GetWindowLongA(window, GWL_STYLE) & WS_CHILD)
-        window = GetParent(window);
-    ControlState read = read_control(control, window);
+    ControlState read = read_control(control);
     read.focused = focus(control) == control;
     return read;
 }
@@ -98,7 +95,7 @@ std::vector<ControlState> Driver::controls(HWND window) const
     HWND focused = focus(window);
     std::vector<ControlState> all;
     for (HWND child : descendants(window)) {
-        all.push_back(read_control(child, window));
+        all.push_back(read_control(child));
         all.back().focused = child == focused;
     }
     return all;

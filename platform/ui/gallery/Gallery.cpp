@@ -136,8 +136,6 @@ INT_PTR CALLBACK Gallery::details_procedure(HWND dialog, UINT message, WPARAM wP
 void Gallery::initialise(HWND dialog)
 {
     main_ = dialog;
-    menu_ = LoadMenuA(instance_, MAKEINTRESOURCEA(IDR_GALLERY));
-    SetMenu(dialog, menu_);
     accelerators_ = LoadAcceleratorsA(instance_, MAKEINTRESOURCEA(IDR_GALLERY));
     CheckRadioButton(dialog, IDC_RED, IDC_BLUE, IDC_RED);
     CheckRadioButton(dialog, IDC_SMALL, IDC_LARGE, IDC_SMALL);
@@ -236,7 +234,7 @@ void Gallery::end(int command)
     ended_with_ = command;
     if (command == IDOK)
         for (HWND child = GetWindow(main_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-            driver::ControlState state = driver::read_control(child, main_);
+            driver::ControlState state = driver::read_control(child);
             state.focused = child == GetFocus();
             report_ += driver::describe(state) + "\n";
         }

@@ -49,7 +49,6 @@ private:
     HWND main_ = nullptr;
     HWND details_ = nullptr;
     HACCEL accelerators_ = nullptr;
-    HMENU menu_ = nullptr;
     UINT ticks_ = 0;
     int ended_with_ = 0;
     std::string report_;
