@@ -24,8 +24,11 @@ const char *frame_class_for(UINT nIDResource)
     std::lock_guard guard(lock);
     auto [entry, added] = classes.try_emplace(icon, "AfxFrameOrView");
     if (added) {
-        if (icon)
-            entry->second += ":" + std::to_string(reinterpret_cast<UINT_PTR>(icon));
+        // Appended piece by piece: GCC 12's optimised build misreads the concatenation.
+        if (icon) {
+            entry->second += ':';
+            entry->second += std::to_string(reinterpret_cast<UINT_PTR>(icon));
+        }
         WNDCLASSA frame_class{};
         frame_class.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
         frame_class.lpfnWndProc = AfxWndProc;

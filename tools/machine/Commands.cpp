@@ -11,6 +11,7 @@
 #include "machine/DriveListing.h"
 #include "machine/StatusWords.h"
 #include "machine/TrayCommands.h"
+#include "machine/WindowDriving.h"
 #include "machine/WindowListing.h"
 #include "host/common/WindowsPath.h"
 
@@ -48,6 +49,7 @@ constexpr const char *usage =
     "  logoff                                              ask every window to end the session; list those that refuse\n"
     "  ui windows                                          list the session's top-level windows\n"
     "  ui tray [click|dblclick|rclick ID [WINDOW]]         list the tray's icons, or act on one\n"
+    "  ui controls|click|type|key|choose|menu|snapshot WINDOW ...   drive a window (ui --help says how)\n"
     "The disk names --vendor, --product and --serial are at most 8, 16 and 32 characters of\n"
     "printable ASCII without \\ # & or comma; the serial has no spaces either. A floppy image is\n"
     "360 KiB, 720 KiB, 1200 KiB, 1440 KiB, 1680 KiB or 2880 KiB; a disk image whole 512-byte sectors.\n"
@@ -281,6 +283,15 @@ int tray(const host::MachineLayout &layout, const std::vector<std::string> &oper
     return run_tray_command(*kernel, operands);
 }
 
+int drive(const host::MachineLayout &layout, const std::vector<std::string> &operands)
+{
+    int status = exit_ok;
+    auto kernel = reach(layout, false, status);
+    if (!kernel)
+        return status;
+    return drive_window(*kernel, operands, std::cout, std::cerr);
+}
+
 // A refusal keeps the session: the command fails and names the windows that refused.
 int log_off(const host::MachineLayout &layout)
 {
@@ -451,6 +462,10 @@ int run_machine_command(const std::vector<std::string> &arguments)
         return list_windows(layout);
     if (call.command == "ui" && !call.operands.empty() && call.operands[0] == "tray")
         return tray(layout, {call.operands.begin() + 1, call.operands.end()});
+    if (call.command == "ui" && call.operands == std::vector<std::string>{"--help"})
+        return std::cout << drive_usage, exit_ok;
+    if (call.command == "ui" && !call.operands.empty() && is_drive_verb(call.operands[0]))
+        return drive(layout, call.operands);
     std::cerr << usage;
     return exit_usage;
 }

@@ -30,12 +30,15 @@ platform::Result<Broadcast, DecodeError> read_whole(std::span<const std::byte> b
     return Broadcast{std::move(shape)};
 }
 
-constexpr auto last_push_kind = static_cast<std::uint32_t>(WindowPushKind::show);
+constexpr auto last_push_kind = static_cast<std::uint32_t>(WindowPushKind::drive);
 
+// A drive push carries its request's texts behind the record.
 void put_push(wire::Writer &out, const WindowPush &push)
 {
     out.put(WindowPushRecord{static_cast<std::uint32_t>(push.kind), push.message, push.token, push.window, push.wparam,
                              push.lparam, push.timeout, 0});
+    if (push.kind == WindowPushKind::drive)
+        put(out, push.request);
 }
 
 // The receiving process is the one the push was written to; the frame does not name it.
@@ -43,12 +46,18 @@ platform::Result<Broadcast, DecodeError> read_push(std::span<const std::byte> bo
 {
     wire::Reader reader(body);
     WindowPushRecord record{};
-    if (!reader.take(record) || !reader.at_end())
+    if (!reader.take(record))
         return platform::fail(DecodeError::truncated);
     if (record.kind == 0 || record.kind > last_push_kind || record.reserved != 0 || record.window == 0)
         return platform::fail(DecodeError::bad_field);
-    return Broadcast{WindowPush{0, static_cast<WindowPushKind>(record.kind), record.token, record.window,
-                                record.message, record.timeout, record.wparam, record.lparam}};
+    WindowPush push{0, static_cast<WindowPushKind>(record.kind), record.token, record.window, record.message,
+                    record.timeout, record.wparam, record.lparam, {}};
+    if (push.kind == WindowPushKind::drive)
+        if (wire::Fault fault = take(reader, push.request))
+            return platform::fail(*fault);
+    if (!reader.at_end())
+        return platform::fail(DecodeError::truncated);
+    return Broadcast{std::move(push)};
 }
 
 } // namespace
@@ -92,7 +101,8 @@ platform::Result<Event, DecodeError> check_event_header(const wire::FrameHeader 
         most = max_shell_body;
         break;
     case Event::window_push:
-        least = most = sizeof(WindowPushRecord);
+        least = sizeof(WindowPushRecord);
+        most = max_window_push_body;
         break;
     default:
         return platform::fail(DecodeError::unknown_operation);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/broadcasts/BroadcastCalls.h"
+#include "host/windows/WindowCalls.h"
 
 #include <cstddef>
 #include <vector>
@@ -38,6 +39,10 @@ struct WindowPushRecord {
 static_assert(sizeof(WindowPushRecord) == 48);
 static_assert(offsetof(WindowPushRecord, window) == 16);
 #pragma pack(pop)
+
+// A push's record, and a drive's request behind it.
+constexpr std::uint32_t max_window_push_body = sizeof(WindowPushRecord) + sizeof(windows::DriveTextsRecord) +
+                                               windows::max_drive_verb_bytes + 2 * windows::max_drive_operand_bytes;
 
 // The whole frame of a drive change event.
 std::vector<std::byte> encode_drive_change(const DriveChange &change, std::uint32_t sequence);

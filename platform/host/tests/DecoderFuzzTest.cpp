@@ -6,6 +6,7 @@
 #include "host/server/Router.h"
 #include "host/services/ServiceCalls.h"
 #include "host/wire/ConnectionCalls.h"
+#include "host/windows/WindowCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,11 @@ std::vector<std::vector<std::byte>> seeds()
         host::broadcasts::encode_event(host::DeviceBroadcast{0x8004, 0x2000000, 1}, 3),
         host::broadcasts::encode_event(host::ShellChange{0x80, 1, "F:\\", ""}, 4),
         host::broadcasts::encode_event(host::ShellChange{0x1, 3, std::string(4, '\x01'), std::string(4, '\x02')}, 5),
+        encode_request<host::windows::calls::drive_window>({7, 1000, {"choose", "1041", "Three"}}, 1),
+        encode_request<host::windows::calls::answer_drive>({3, 0, "1001 Button \"OK\"\n"}, 1),
+        host::broadcasts::encode_event(host::WindowPush{0, host::WindowPushKind::drive, 3, 7, 0, 1000, 0, 0,
+                                                        {"menu", "&File/E&xit", ""}},
+                                       6),
     };
 }
 

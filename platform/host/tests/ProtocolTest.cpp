@@ -1,3 +1,5 @@
+#include "FrameBytes.h"
+
 #include "host/broadcasts/BroadcastEvents.h"
 #include "host/kernel/KernelCalls.h"
 #include "host/registry/RegistryCalls.h"
@@ -17,17 +19,8 @@ using namespace host::broadcasts;
 using host::kernel::ControlArguments;
 using host::kernel::DosDeviceCall;
 
-std::span<const std::byte> body_of(const std::vector<std::byte> &frame)
-{
-    return std::span(frame).subspan(sizeof(FrameHeader));
-}
-
-FrameHeader header_of(const std::vector<std::byte> &frame)
-{
-    FrameHeader header{};
-    std::memcpy(&header, frame.data(), sizeof(header));
-    return header;
-}
+using host::testing::body_of;
+using host::testing::header_of;
 
 const Protocol &protocol()
 {

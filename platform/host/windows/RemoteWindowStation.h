@@ -39,6 +39,9 @@ public:
     DWORD tray_delete(std::uint64_t window, std::uint32_t id);
     WinResult<std::vector<TrayIcon>> tray_icons();
     DWORD tray_click(std::uint64_t window, std::uint32_t id, TrayAction action);
+    // A tool's request to a window of another process, answered by that process in text.
+    WinResult<std::string> drive_window(std::uint64_t window, const DriveRequest &request, std::uint32_t timeout);
+    DWORD answer_drive(std::uint64_t token, DWORD status, const std::string &text);
 
 private:
     client::Connection &connection_;

@@ -34,6 +34,16 @@ struct MutexRequest {
     std::string name; // empty: a mutex no other process can open
 };
 
+// What a tool asks of a window in another process, as a person at it would do it: a verb
+// ("controls", "click", "type", "key", "choose", "menu", "snapshot") and its operands. The
+// station carries it to the window's process without reading it; that process performs it on
+// the window's own thread and answers in text.
+struct DriveRequest {
+    std::string verb;
+    std::string first;
+    std::string second;
+};
+
 struct CreatedMutex {
     std::uint32_t handle = 0;
     bool existed = false;

@@ -24,6 +24,9 @@ void put(wire::Writer &out, const MutexRequest &request);
 wire::Fault take(wire::Reader &in, MutexRequest &request);
 void put(wire::Writer &out, const CreatedMutex &created);
 wire::Fault take(wire::Reader &in, CreatedMutex &created);
+// A drive request's three texts, as a call's body and behind a drive push's record.
+void put(wire::Writer &out, const DriveRequest &request);
+wire::Fault take(wire::Reader &in, DriveRequest &request);
 
 using TrayList = std::vector<TrayIcon>;
 
@@ -45,6 +48,13 @@ constexpr std::uint32_t max_listed_windows = 4096;
 // A tip is at most 128 bytes with its terminator; an icon list no longer than a window list.
 constexpr std::uint32_t max_tip_bytes = 127;
 constexpr std::uint32_t max_listed_tray_icons = max_listed_windows;
+// A drive request's verb and operands (text to type, a menu path, a file name) and its answer (a
+// window's controls, one line each) are bounded: a tool asks what a person could do in one go.
+constexpr std::uint32_t max_drive_verb_bytes = 32;
+constexpr std::uint32_t max_drive_operand_bytes = 4096;
+constexpr std::uint32_t max_drive_answer_bytes = 64 * 1024;
+// How long a tool's request may keep the window's process at it, in ms.
+constexpr std::uint32_t max_drive_timeout = 60 * 1000;
 
 #pragma pack(push, 1)
 // Followed by the class name and the title.
@@ -125,6 +135,31 @@ struct CreatedMutexRecord {
 };
 static_assert(sizeof(CreatedMutexRecord) == 8);
 
+// Followed by the verb and the two operands.
+struct DriveTextsRecord {
+    std::uint32_t verb_bytes;
+    std::uint32_t first_bytes;
+    std::uint32_t second_bytes;
+};
+static_assert(sizeof(DriveTextsRecord) == 12);
+
+// Followed by the request's texts.
+struct DriveWindowRecord {
+    std::uint64_t window;
+    std::uint32_t timeout;
+    std::uint32_t reserved;
+};
+static_assert(sizeof(DriveWindowRecord) == 16);
+
+// Followed by the answer's text.
+struct DriveAnswerRecord {
+    std::uint64_t token;
+    std::uint32_t status;
+    std::uint32_t text_bytes;
+};
+static_assert(sizeof(DriveAnswerRecord) == 16);
+static_assert(offsetof(DriveAnswerRecord, text_bytes) == 12);
+
 struct MutexThreadRecord {
     std::uint32_t handle;
     std::uint32_t thread;
@@ -195,6 +230,33 @@ struct MessageName {
 void put(wire::Writer &out, const MessageName &name);
 Fault take(wire::Reader &in, MessageName &name);
 
+struct DriveWindow {
+    std::uint64_t window = 0;
+    std::uint32_t timeout = 0; // ms
+    DriveRequest request;
+};
+
+void put(wire::Writer &out, const DriveWindow &drive);
+Fault take(wire::Reader &in, DriveWindow &drive);
+
+// What the window's process said: its text, or the error the call's status carries.
+struct DriveAnswer {
+    std::string text;
+};
+
+void put(wire::Writer &out, const DriveAnswer &answer);
+Fault take(wire::Reader &in, DriveAnswer &answer);
+
+// A drive push's answer from the window's process.
+struct DriveAnswerFrom {
+    std::uint64_t token = 0;
+    std::uint32_t status = 0;
+    std::string text;
+};
+
+void put(wire::Writer &out, const DriveAnswerFrom &answer);
+Fault take(wire::Reader &in, DriveAnswerFrom &answer);
+
 using wire::HandleRecord;
 using wire::Nothing;
 using wire::NumberRecord;
@@ -216,12 +278,14 @@ using wire::NumberRecord;
     CALL(create_mutex, MutexRequest, CreatedMutex, socket)                                                   \
     CALL(open_mutex, MessageName, HandleRecord, socket)                                                      \
     CALL(release_mutex, MutexThreadRecord, Nothing, socket)                                                  \
-    CALL(close_mutex, HandleRecord, Nothing, socket)                                                        \
+    CALL(close_mutex, HandleRecord, Nothing, socket)                                                         \
     CALL(tray_add, TrayIcon, Nothing, socket)                                                                \
     CALL(tray_modify, TrayIcon, Nothing, socket)                                                             \
     CALL(tray_delete, TrayKeyRecord, Nothing, socket)                                                        \
     CALL(list_tray, Nothing, TrayList, socket)                                                               \
-    CALL(tray_click, TrayClickRecord, Nothing, socket)
+    CALL(tray_click, TrayClickRecord, Nothing, socket)                                                       \
+    CALL(drive_window, DriveWindow, DriveAnswer, socket)                                                     \
+    CALL(answer_drive, DriveAnswerFrom, Nothing, socket)
 
 KORV_WIRE_DECLARE_CALLS(KORV_WINDOWS_CALLS)
 

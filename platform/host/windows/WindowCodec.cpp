@@ -122,9 +122,83 @@ Fault take(wire::Reader &in, CreatedMutex &c)
     return {};
 }
 
+void put(wire::Writer &out, const DriveRequest &r)
+{
+    out.put(windows::DriveTextsRecord{wire::byte_size(r.verb), wire::byte_size(r.first), wire::byte_size(r.second)});
+    out.put_text(r.verb);
+    out.put_text(r.first);
+    out.put_text(r.second);
+}
+
+Fault take(wire::Reader &in, DriveRequest &r)
+{
+    windows::DriveTextsRecord record{};
+    if (!in.take(record))
+        return DecodeError::truncated;
+    if (record.verb_bytes == 0)
+        return DecodeError::bad_field;
+    if (!in.take_text(r.verb, record.verb_bytes, windows::max_drive_verb_bytes) ||
+        !in.take_text(r.first, record.first_bytes, windows::max_drive_operand_bytes) ||
+        !in.take_text(r.second, record.second_bytes, windows::max_drive_operand_bytes))
+        return in.text_fault();
+    return {};
+}
+
 } // namespace host
 
 namespace host::windows {
+
+void put(wire::Writer &out, const DriveWindow &d)
+{
+    out.put(DriveWindowRecord{d.window, d.timeout, 0});
+    put(out, d.request);
+}
+
+Fault take(wire::Reader &in, DriveWindow &d)
+{
+    DriveWindowRecord record{};
+    if (!in.take(record))
+        return DecodeError::truncated;
+    if (record.reserved != 0 || record.window == 0 || record.timeout > max_drive_timeout)
+        return DecodeError::bad_field;
+    d.window = record.window;
+    d.timeout = record.timeout;
+    return take(in, d.request);
+}
+
+void put(wire::Writer &out, const DriveAnswer &a)
+{
+    out.put(wire::TextRecord{wire::byte_size(a.text)});
+    out.put_text(a.text);
+}
+
+Fault take(wire::Reader &in, DriveAnswer &a)
+{
+    wire::TextRecord record{};
+    if (!in.take(record))
+        return DecodeError::truncated;
+    if (!in.take_text(a.text, record.bytes, max_drive_answer_bytes))
+        return in.text_fault();
+    return {};
+}
+
+void put(wire::Writer &out, const DriveAnswerFrom &a)
+{
+    out.put(DriveAnswerRecord{a.token, a.status, wire::byte_size(a.text)});
+    out.put_text(a.text);
+}
+
+Fault take(wire::Reader &in, DriveAnswerFrom &a)
+{
+    DriveAnswerRecord record{};
+    if (!in.take(record))
+        return DecodeError::truncated;
+    a.token = record.token;
+    a.status = record.status;
+    if (!in.take_text(a.text, record.text_bytes, max_drive_answer_bytes))
+        return in.text_fault();
+    return {};
+}
 
 void put(wire::Writer &out, const MessageName &n)
 {

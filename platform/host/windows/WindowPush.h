@@ -1,9 +1,11 @@
 // What the window station pushes to the process that owns a window: a message posted to it, a
-// message sent to it (answered with the push's token), or a show command. The host writes it only
-// on the owning process's watch sockets.
+// message sent to it (answered with the push's token), a show command, or a tool's request to
+// drive it (answered with text). The host writes it only on the owning process's watch sockets.
 #pragma once
 
 #include <sys/types.h>
+
+#include "host/windows/Station.h"
 
 #include <cstdint>
 
@@ -13,6 +15,7 @@ enum class WindowPushKind : std::uint32_t {
     post = 1,
     send,
     show,
+    drive,
 };
 
 struct WindowPush {
@@ -24,6 +27,7 @@ struct WindowPush {
     std::uint32_t timeout = 0; // ms a send may wait for the window's thread
     std::uint64_t wparam = 0;
     std::int64_t lparam = 0;
+    DriveRequest request; // a drive's alone
 };
 
 } // namespace host

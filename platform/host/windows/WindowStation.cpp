@@ -97,7 +97,7 @@ void WindowStation::leave(pid_t process)
         std::erase_if(tray_, [&](const TrayIcon &icon) { return process_of(icon.window) == process; });
         for (auto &[token, pending] : pending_)
             if (pending.process == process && !pending.answered)
-                pending = {process, true, ERROR_INVALID_WINDOW_HANDLE, 0};
+                pending = {process, true, ERROR_INVALID_WINDOW_HANDLE, 0, {}};
         for (auto &[id, mutex] : mutexes_)
             if (mutex.owner_process == process)
                 mutex.owner_process = 0, mutex.owner_thread = 0, mutex.recursion = 0;
@@ -143,7 +143,7 @@ DWORD WindowStation::post(const WindowMessage &message)
     if (!owner)
         return ERROR_INVALID_WINDOW_HANDLE;
     hub_.push(WindowPush{*owner, WindowPushKind::post, 0, message.window, message.message, 0, message.wparam,
-                         message.lparam});
+                         message.lparam, {}});
     return ERROR_SUCCESS;
 }
 
@@ -153,7 +153,7 @@ StationResult<std::int64_t> WindowStation::send(const WindowMessage &message, st
     if (!owner)
         return platform::fail(static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
     return push_and_wait({*owner, WindowPushKind::send, 0, message.window, message.message, timeout, message.wparam,
-                          message.lparam},
+                          message.lparam, {}},
                          timeout);
 }
 
@@ -163,19 +163,39 @@ StationResult<bool> WindowStation::show(std::uint64_t window, int command)
     if (!before)
         return platform::fail(before.error());
     auto shown = push_and_wait({process_of(window), WindowPushKind::show, 0, window, static_cast<std::uint32_t>(command),
-                                show_answer_wait_ms, 0, 0},
+                                show_answer_wait_ms, 0, 0, {}},
                                show_answer_wait_ms);
     if (!shown && shown.error() != ERROR_TIMEOUT)
         return platform::fail(shown.error());
     return shown ? shown.value() != 0 : before.value().visible;
 }
 
-// The push goes out after its answer has a place to land, so an answer that comes at once is kept.
+StationResult<std::string> WindowStation::drive(std::uint64_t window, const DriveRequest &request,
+                                                std::uint32_t timeout)
+{
+    auto owner = owner_of(window);
+    if (!owner)
+        return platform::fail(static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    auto answered = answer_of_push({*owner, WindowPushKind::drive, 0, window, 0, timeout, 0, 0, request}, timeout);
+    if (!answered)
+        return platform::fail(answered.error());
+    return std::move(answered.value().text);
+}
+
 StationResult<std::int64_t> WindowStation::push_and_wait(WindowPush push, std::uint32_t timeout)
+{
+    auto answered = answer_of_push(std::move(push), timeout);
+    if (!answered)
+        return platform::fail(answered.error());
+    return answered.value().result;
+}
+
+// The push goes out after its answer has a place to land, so an answer that comes at once is kept.
+StationResult<WindowStation::Pending> WindowStation::answer_of_push(WindowPush push, std::uint32_t timeout)
 {
     std::unique_lock guard(lock_);
     push.token = next_token_++;
-    pending_.emplace(push.token, Pending{push.process});
+    pending_.emplace(push.token, Pending{push.process, false, ERROR_SUCCESS, 0, {}});
     guard.unlock();
     hub_.push(push);
     guard.lock();
@@ -187,10 +207,20 @@ StationResult<std::int64_t> WindowStation::push_and_wait(WindowPush push, std::u
         return platform::fail(static_cast<DWORD>(ERROR_TIMEOUT));
     if (pending.status != ERROR_SUCCESS)
         return platform::fail(pending.status);
-    return pending.result;
+    return pending;
 }
 
 DWORD WindowStation::answer(pid_t process, std::uint64_t token, DWORD status, std::int64_t result)
+{
+    return settle_push(process, token, {process, true, status, result, {}});
+}
+
+DWORD WindowStation::answer_drive(pid_t process, std::uint64_t token, DWORD status, std::string text)
+{
+    return settle_push(process, token, {process, true, status, 0, std::move(text)});
+}
+
+DWORD WindowStation::settle_push(pid_t process, std::uint64_t token, Pending answer)
 {
     {
         std::lock_guard guard(lock_);
@@ -200,7 +230,7 @@ DWORD WindowStation::answer(pid_t process, std::uint64_t token, DWORD status, st
             return ERROR_SUCCESS;
         if (pending->second.process != process)
             return ERROR_ACCESS_DENIED;
-        pending->second = {process, true, status, result};
+        pending->second = std::move(answer);
     }
     answered_.notify_all();
     return ERROR_SUCCESS;

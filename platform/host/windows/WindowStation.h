@@ -58,6 +58,10 @@ public:
     StationResult<bool> show(std::uint64_t window, int command);
     // A pushed send's or show's answer, from the process it was pushed to.
     DWORD answer(pid_t process, std::uint64_t token, DWORD status, std::int64_t result);
+    // Hands a tool's request to the window's process and waits at most `timeout` ms for its
+    // answer, which that process gives through answer_drive.
+    StationResult<std::string> drive(std::uint64_t window, const DriveRequest &request, std::uint32_t timeout);
+    DWORD answer_drive(pid_t process, std::uint64_t token, DWORD status, std::string text);
 
     // The same number for a name, whatever its case, in every process of the session.
     StationResult<std::uint32_t> register_message(const std::string &name);
@@ -91,6 +95,7 @@ private:
         bool answered = false;
         DWORD status = ERROR_SUCCESS;
         std::int64_t result = 0;
+        std::string text;
     };
     struct Mutex {
         std::string name;
@@ -104,6 +109,8 @@ private:
     std::vector<StationWindow>::const_iterator entry_of(std::uint64_t window) const;
     std::optional<pid_t> owner_of(std::uint64_t window) const;
     StationResult<std::int64_t> push_and_wait(WindowPush push, std::uint32_t timeout);
+    StationResult<Pending> answer_of_push(WindowPush push, std::uint32_t timeout);
+    DWORD settle_push(pid_t process, std::uint64_t token, Pending answer);
 
     BroadcastHub &hub_;
     // One lock for all the station's tables; pushes and waits happen outside it.

@@ -78,7 +78,7 @@ DWORD WindowStation::click_tray_icon(std::uint64_t window, std::uint32_t id, Tra
     }
     for (const TrayMessage &message : tray_messages(icon, action))
         hub_.push(WindowPush{process_of(window), WindowPushKind::post, 0, window, message.message, 0, message.wparam,
-                             message.lparam});
+                             message.lparam, {}});
     return ERROR_SUCCESS;
 }
 

@@ -164,6 +164,20 @@ DWORD Stub::close_mutex(Caller &caller, const HandleRecord &arguments, Out<Nothi
     return ERROR_SUCCESS;
 }
 
+DWORD Stub::drive_window(Caller &, const DriveWindow &arguments, Out<DriveAnswer> &reply)
+{
+    auto answered = station_.drive(arguments.window, arguments.request, arguments.timeout);
+    if (!answered)
+        return answered.error();
+    reply.give({std::move(answered.value())});
+    return ERROR_SUCCESS;
+}
+
+DWORD Stub::answer_drive(Caller &caller, const DriveAnswerFrom &arguments, Out<Nothing> &)
+{
+    return station_.answer_drive(caller.pid, arguments.token, arguments.status, arguments.text);
+}
+
 } // namespace host::windows
 
 namespace host::windows {

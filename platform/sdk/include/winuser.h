@@ -1355,7 +1355,7 @@ static_assert(sizeof(MINMAXINFO) == 40 && offsetof(MINMAXINFO, ptMaxTrackSize) =
 #define WM_SETREDRAW 0x000B
 // The Help button of dialogs and property sheets.
 #define IDHELP 9
-// A window's class name, which frames and their tests ask for.
+// The name a window's class was registered with.
 int WINAPI GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount);
 // An image static that keeps its own size rather than taking its image's.
 #define SS_REALSIZECONTROL 0x00000040L

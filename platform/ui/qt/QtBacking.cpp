@@ -11,8 +11,11 @@
 #include "ui/qt/WindowBacking.h"
 #include "ui/qt/WindowPeer.h"
 
+#include "ui/driver/DriveRequests.h"
+
 #include "win32/gdi32/Canvas.h"
 #include "win32/user32/BackgroundFill.h"
+#include "win32/user32/WindowSnapshot.h"
 
 #include <commctrl.h>
 
@@ -307,6 +310,9 @@ void use_qt_backing(int &argc, char **argv)
     install_menu_backing();
     place_menu_bars_with([](HWND window, QMenuBar *bar) { qt_backing().show_menu_bar(window, bar); });
     install_tray_backing();
+    win32::ui::set_snapshot_writer(save_window_png);
+    // What a person sees, a tool on the machine can see and drive too (`machine ui`).
+    ui::driver::serve_drive_requests();
 }
 
 bool save_window_png(HWND window, const std::string &path)

@@ -167,6 +167,7 @@ HWND create_dialog(const DialogTemplate &dialog, HINSTANCE instance, HWND parent
     state->font = font.font;
     state->owns_font = font.owned;
     state->base_units = units;
+    state->template_id = dialog.resource_id;
     if (dialog.font)
         SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font.font), FALSE);
     if (!create_controls(window, dialog, *state, instance)) {
@@ -202,6 +203,8 @@ std::optional<DialogTemplate> load_dialog_template(HINSTANCE instance, LPCSTR na
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return std::nullopt;
     }
+    if (IS_INTRESOURCE(name))
+        parsed->resource_id = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(name));
     return std::move(*parsed);
 }
 

@@ -39,6 +39,12 @@ std::shared_ptr<DialogState> add_dialog_state(HWND dialog)
     return state;
 }
 
+std::uint32_t dialog_template_id(HWND dialog)
+{
+    auto state = dialog_state(dialog);
+    return state ? state->template_id : 0;
+}
+
 void forget_dialog_state(HWND dialog)
 {
     auto &known = registry();

@@ -42,6 +42,8 @@ struct DialogTemplate {
     std::string title;
     std::optional<DialogFont> font; // present when the style has DS_SETFONT
     std::vector<DialogItem> items;
+    // The ordinal of the resource it was loaded from; 0 for a template in memory or by name.
+    std::uint32_t resource_id = 0;
 };
 
 TemplateResult<DialogTemplate> parse_dialog_template(std::string_view bytes);

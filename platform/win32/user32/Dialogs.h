@@ -23,6 +23,7 @@ struct DialogState {
     INT_PTR result = 0;
     HWND saved_focus = nullptr;
     int default_id = 0; // 0: none; Enter then means IDOK
+    std::uint32_t template_id = 0; // the resource ordinal it was made from, 0 if none
     std::vector<HWND> disabled_for_me; // re-enabled when the dialog ends
 };
 
@@ -31,6 +32,9 @@ void register_dialog_class();
 // The state of a dialog made by the dialog manager, or null for any other window.
 std::shared_ptr<DialogState> dialog_state(HWND dialog);
 std::shared_ptr<DialogState> add_dialog_state(HWND dialog);
+// The resource ordinal of the template a dialog was made from: how a test names the dialog it
+// waits for. 0 for other windows and for templates in memory or by name.
+std::uint32_t dialog_template_id(HWND dialog);
 void forget_dialog_state(HWND dialog);
 
 // The window of a template with its controls, after WM_INITDIALOG; shown when the template

@@ -73,8 +73,27 @@ void RemoteStationLink::hear(const host::WindowPush &push)
                                      static_cast<LPARAM>(push.lparam));
         return;
     }
+    if (push.kind == host::WindowPushKind::drive) {
+        answer_drive(push);
+        return;
+    }
     Answer answer = answer_of(delivery, push);
     station_.answer_push(push.token, answer.status, answer.result);
+}
+
+// The request is performed here, on the thread that hears the station: the pushes that come
+// meanwhile wait for it, as a tool asks for one thing at a time.
+void RemoteStationLink::answer_drive(const host::WindowPush &push)
+{
+    std::string text;
+    DriveServer *server = drive_server();
+    DWORD status = server ? server->drive(window_of(push.window),
+                                          {push.request.verb, push.request.first, push.request.second},
+                                          push.timeout, text)
+                          : ERROR_NOT_SUPPORTED;
+    if (text.size() > host::windows::max_drive_answer_bytes)
+        text.resize(host::windows::max_drive_answer_bytes);
+    station_.answer_drive(push.token, status, text);
 }
 
 void RemoteStationLink::window_created(const TopLevelWindow &window)

@@ -29,6 +29,7 @@ public:
 
 private:
     void hear(const host::WindowPush &push);
+    void answer_drive(const host::WindowPush &push);
 
     host::RemoteWindowStation &station_;
     std::unique_ptr<host::DriveWatch> watch_;

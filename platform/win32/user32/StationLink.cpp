@@ -8,6 +8,7 @@ namespace {
 
 std::atomic<StationLink *> installed_link{nullptr};
 std::atomic<WindowDelivery *> installed_delivery{nullptr};
+std::atomic<DriveServer *> installed_drive_server{nullptr};
 
 } // namespace
 
@@ -29,6 +30,16 @@ void set_window_delivery(WindowDelivery *delivery)
 WindowDelivery *window_delivery()
 {
     return installed_delivery.load(std::memory_order_acquire);
+}
+
+void set_drive_server(DriveServer *server)
+{
+    installed_drive_server.store(server, std::memory_order_release);
+}
+
+DriveServer *drive_server()
+{
+    return installed_drive_server.load(std::memory_order_acquire);
 }
 
 } // namespace win32::ui

@@ -83,11 +83,31 @@ public:
     virtual std::vector<TopLevelWindow> top_level_windows() = 0;
 };
 
+// A tool's request to drive a window of this process (`machine ui click ...`): a verb and its
+// operands, as a person at the window would act.
+struct DriveCommand {
+    std::string verb;
+    std::string first;
+    std::string second;
+};
+
+// What performs such requests: the test driver, in a program that serves them. Called on the
+// thread that hears the station; it acts on the window's own thread and answers in text, within
+// `timeout` ms.
+class DriveServer {
+public:
+    virtual ~DriveServer() = default;
+    virtual DWORD drive(HWND window, const DriveCommand &command, DWORD timeout, std::string &answer) = 0;
+};
+
 // Both default to none: a model alone keeps its messages to itself, and a station with no
 // model in the process answers ERROR_INVALID_WINDOW_HANDLE.
 void set_station_link(StationLink *link);
 StationLink *station_link();
 void set_window_delivery(WindowDelivery *delivery);
 WindowDelivery *window_delivery();
+// None by default: a program without one answers every drive request ERROR_NOT_SUPPORTED.
+void set_drive_server(DriveServer *server);
+DriveServer *drive_server();
 
 } // namespace win32::ui

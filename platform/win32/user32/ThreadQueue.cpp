@@ -5,6 +5,7 @@
 #include "win32/user32/WindowModel.h"
 
 #include <algorithm>
+#include <chrono>
 #include <unordered_map>
 
 namespace win32::ui {
@@ -278,10 +279,14 @@ void ThreadQueue::wait(DWORD milliseconds)
             return;
         if (auto timer = until_next_timer())
             limit = std::min(limit, *timer);
+        if (limit == 0)
+            return;
+        idle_ = true;
     }
-    if (limit == 0)
-        return;
+    idle_changed_.notify_all();
     event_wait_->wait_for_events(win32::clock().real_wait(limit));
+    std::lock_guard guard(lock_);
+    idle_ = false;
 }
 
 void ThreadQueue::wait_for_answer(DWORD milliseconds)
@@ -294,9 +299,20 @@ void ThreadQueue::wait_for_answer(DWORD milliseconds)
     event_wait_->wait_for_events(milliseconds);
 }
 
+// Whatever woke the thread may give it work: it is not idle until it has looked again.
 void ThreadQueue::wake()
 {
+    {
+        std::lock_guard guard(lock_);
+        idle_ = false;
+    }
     event_wait_->wake_up();
+}
+
+bool ThreadQueue::wait_until_idle(DWORD real_milliseconds)
+{
+    std::unique_lock guard(lock_);
+    return idle_changed_.wait_for(guard, std::chrono::milliseconds(real_milliseconds), [&] { return idle_; });
 }
 
 UINT_PTR ThreadQueue::set_timer(HWND window, UINT_PTR id, DWORD interval, TIMERPROC procedure)

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -78,6 +79,9 @@ public:
     // longer than the next timer is due.
     void wait(DWORD milliseconds);
     void wake();
+    // Waits at most `real_milliseconds` until the thread waits for its next message with
+    // nothing to take: all that was handed to it so far has been handled. True when it does.
+    bool wait_until_idle(DWORD real_milliseconds);
     // A sender's wait: only a message sent to this thread or the answer it waits for (which
     // wakes it) ends it early; `milliseconds` are real ones.
     void wait_for_answer(DWORD milliseconds);
@@ -118,6 +122,8 @@ private:
     bool quit_ = false;                             // guarded by lock_
     int quit_code_ = 0;                             // guarded by lock_
     DWORD new_kinds_ = 0;                           // guarded by lock_
+    bool idle_ = false;                             // guarded by lock_
+    std::condition_variable idle_changed_;
 };
 
 // The message the calling thread is answering for another thread, if any.

@@ -746,6 +746,28 @@ TEST_F(MachineWithWindows, LogoffFailsNamingTheWindowThatRefusedAndSucceedsWitho
     EXPECT_EQ(logged_off.output, "logged off\n");
 }
 
+// The probe's process runs no backing, so it takes no drive requests; the tool says so, and
+// names what it does not find.
+TEST_F(MachineWithWindows, UiRequestsToAProgramThatTakesNoneAreRefusedInWords)
+{
+    struct Case {
+        std::vector<std::string> request;
+        int status;
+        const char *said;
+    } cases[] = {
+        {{"ui", "controls", "Agrees"}, 1, "takes no such requests"},
+        {{"ui", "click", "Refuses", "7"}, 1, "takes no such requests"},
+        {{"ui", "controls", "Nobody"}, 1, "no window Nobody in the session"},
+        {{"ui", "type", "Agrees"}, 2, "ui type WINDOW TEXT"},
+        {{"ui", "choose", "Agrees", "1"}, 2, "ui choose WINDOW ID ITEM"},
+    };
+    for (const Case &c : cases) {
+        Outcome outcome = told(c.request);
+        EXPECT_EQ(outcome.status, c.status) << c.request[1];
+        EXPECT_NE(outcome.output.find(c.said), std::string::npos) << outcome.output;
+    }
+}
+
 TEST_F(MachineFolder, UiWindowsAndLogoffNeedARunningMachine)
 {
     ASSERT_EQ(create().status, 0);

@@ -295,6 +295,11 @@ LRESULT handle(HWND button, ButtonState &state, UINT message, WPARAM wParam, LPA
         return get_image(state, wParam);
     case WM_GETDLGCODE:
         return dialog_code(kind_of(button));
+    // A group box lets the pointer through to the controls it frames.
+    case WM_NCHITTEST:
+        if (kind_of(button) == BS_GROUPBOX)
+            return HTTRANSPARENT;
+        return DefWindowProcA(button, message, wParam, lParam);
     case WM_LBUTTONDBLCLK:
         if (sends_double_clicks(button)) {
             notify_parent(button, BN_DBLCLK);

@@ -1,0 +1,48 @@
+// The gallery's resource numbers, shared by its script, its code and its tests.
+#pragma once
+
+#define IDD_GALLERY 100
+#define IDD_DETAILS 101
+#define IDR_GALLERY 200
+#define IDI_GALLERY 300
+
+#define IDC_BUTTONS_GROUP 1000
+#define IDC_CHECK 1001
+#define IDC_THREE 1002
+#define IDC_RED 1003
+#define IDC_GREEN 1004
+#define IDC_BLUE 1005
+#define IDC_SMALL 1006
+#define IDC_LARGE 1007
+#define IDC_EDITS_GROUP 1010
+#define IDC_NAME_LABEL 1011
+#define IDC_NAME 1012
+#define IDC_PASSWORD_LABEL 1013
+#define IDC_PASSWORD 1014
+#define IDC_READONLY_LABEL 1015
+#define IDC_READONLY 1016
+#define IDC_RIGHT_LABEL 1017
+#define IDC_RIGHT 1018
+#define IDC_LIMITED_LABEL 1019
+#define IDC_LIMITED 1020
+#define IDC_NOTES_LABEL 1021
+#define IDC_NOTES 1022
+#define IDC_TICKS_LABEL 1030
+#define IDC_TICKS 1031
+#define IDC_ICON 1032
+#define IDC_FRAME 1033
+#define IDC_ETCHED 1034
+#define IDC_CHOSEN 1035
+#define IDC_LIST 1040
+#define IDC_DROPLIST 1041
+#define IDC_DROPDOWN 1042
+#define IDC_PROGRESS 1043
+#define IDC_COUNT 1044
+#define IDC_SPIN 1045
+#define IDC_DETAILS 1050
+#define IDC_DETAIL_TEXT 1060
+
+#define ID_FILE_RESET 2001
+#define ID_FILE_EXIT 2002
+#define ID_VIEW_DETAILS 2003
+#define ID_HELP_ABOUT 2004
