@@ -141,6 +141,8 @@ WinResult<std::vector<TrayIcon>> RemoteWindowStation::tray_icons()
 DWORD RemoteWindowStation::tray_click(std::uint64_t window, std::uint32_t id, TrayAction action)
 {
     return error_of(proxy_.tray_click({window, id, static_cast<std::uint32_t>(action)}));
+}
+
 WinResult<std::string> RemoteWindowStation::drive_window(std::uint64_t window, const DriveRequest &request,
                                                          std::uint32_t timeout)
 {

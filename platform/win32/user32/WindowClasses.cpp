@@ -141,8 +141,12 @@ int WINAPI GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount)
 {
     auto guard = lock_model();
     auto window = window_or_fail(hWnd);
-    if (!window || lpClassName == nullptr || nMaxCount <= 0)
+    if (!window)
         return 0;
+    if (lpClassName == nullptr || nMaxCount <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
     const std::string &name = window->window_class->name;
     std::size_t length = std::min<std::size_t>(name.size(), static_cast<std::size_t>(nMaxCount) - 1);
     name.copy(lpClassName, length);
