@@ -150,6 +150,49 @@ LRESULT paint_image(HWND label, const StaticState &state)
     return 0;
 }
 
+// The colour of a rectangle or frame static: the window frame's, the desktop's or the window's.
+int shape_colour(DWORD type)
+{
+    switch (type) {
+    case SS_BLACKRECT:
+    case SS_BLACKFRAME:
+        return COLOR_WINDOWFRAME;
+    case SS_GRAYRECT:
+    case SS_GRAYFRAME:
+        return COLOR_BACKGROUND;
+    default:
+        return COLOR_WINDOW;
+    }
+}
+
+bool shows_shape(HWND label)
+{
+    DWORD type = type_of(label);
+    return type >= SS_BLACKRECT && type <= SS_WHITEFRAME;
+}
+
+// A rectangle is filled; a frame is a line round the parent's static background, which stands
+// for what lies beneath it.
+LRESULT paint_shape(HWND label)
+{
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(label, &paint);
+    RECT client{};
+    GetClientRect(label, &client);
+    DWORD type = type_of(label);
+    HBRUSH colour = GetSysColorBrush(shape_colour(type));
+    if (type <= SS_WHITERECT) {
+        FillRect(dc, &client, colour);
+    } else {
+        auto background = reinterpret_cast<HBRUSH>(SendMessageA(GetParent(label), WM_CTLCOLORSTATIC,
+                                                                reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label)));
+        FillRect(dc, &client, background ? background : GetSysColorBrush(COLOR_BTNFACE));
+        FrameRect(dc, &client, colour);
+    }
+    EndPaint(label, &paint);
+    return 0;
+}
+
 LRESULT get_image(StaticState &state, WPARAM type)
 {
     HANDLE *slot = image_slot(state, type);
@@ -169,6 +212,8 @@ LRESULT handle(HWND label, StaticState &state, UINT message, WPARAM wParam, LPAR
         load_named_image(label, state, *reinterpret_cast<const CREATESTRUCTA *>(lParam));
         return 0;
     case WM_PAINT:
+        if (shows_shape(label))
+            return paint_shape(label);
         if (!shows_image(label))
             return DefWindowProcA(label, message, wParam, lParam);
         return paint_image(label, state);
