@@ -295,7 +295,20 @@ private:
             return icon_place(item);
         PLATFORM_TRY(reader_.expect_comma("the position"));
         item.rect = PLATFORM_TRY(rect("the control's"));
+        if (shorthand.atom == combobox_atom)
+            return combo_box_styles(item, control_base_style | shorthand.style);
         return styles(item, control_base_style | shorthand.style);
+    }
+
+    // A combo box's kind (simple, drop-down, drop-down list) is one field: a kind the script
+    // names takes the place of the CBS_SIMPLE default rather than adding to it.
+    Parsed<void> combo_box_styles(Item &item, std::uint32_t defaults)
+    {
+        constexpr std::uint32_t kind_field = 0x03, simple = 0x01;
+        PLATFORM_TRY(styles(item, defaults & ~kind_field));
+        if ((item.style & kind_field) == 0)
+            item.style |= simple;
+        return {};
     }
 
     Parsed<void> icon_place(Item &item)
