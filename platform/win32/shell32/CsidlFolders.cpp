@@ -1,4 +1,4 @@
-#include "win32/shell32/SpecialFolders.h"
+#include "win32/shell32/CsidlFolders.h"
 
 #include "host/common/MachineConfig.h"
 #include "win32/ProcessEnvironment.h"
