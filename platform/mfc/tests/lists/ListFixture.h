@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/qt/QtBacking.h"
+#include "PumpUntilDone.h"
 #include "ui/qt/WindowBacking.h"
 
 #include <afxcmn.h>
@@ -55,18 +56,7 @@ protected:
         CWnd::DeleteTempMap();
     }
 
-    static void pump()
-    {
-        for (int round = 0; round < 3; ++round) {
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageA(&message);
-            }
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
+    static void pump() { ui_qt_test::pump_until_done(); }
 
     static QWidget &peer(HWND window)
     {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/qt/QtBacking.h"
+#include "PumpUntilDone.h"
 #include "ui/qt/WindowBacking.h"
 
 #include <gtest/gtest.h>
@@ -107,18 +108,7 @@ protected:
     }
 
     // Every message the queue holds is dispatched and Qt does what it has to, deletions too.
-    static void pump()
-    {
-        for (int round = 0; round < 3; ++round) {
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageA(&message);
-            }
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
+    static void pump() { ui_qt_test::pump_until_done(); }
 
     static std::vector<Heard> heard_of(HWND window, std::initializer_list<UINT> kinds)
     {
