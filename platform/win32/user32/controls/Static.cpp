@@ -127,6 +127,14 @@ void draw_bitmap(HDC dc, HBITMAP bitmap, POINT at)
     DeleteDC(source);
 }
 
+// The brush the parent gives for statics, the button face when it gives none.
+void fill_static_background(HWND label, HDC dc, const RECT &client)
+{
+    auto brush = reinterpret_cast<HBRUSH>(
+        SendMessageA(GetParent(label), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label)));
+    FillRect(dc, &client, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
+}
+
 // On the brush the parent gives for statics; SS_CENTERIMAGE puts the image in the middle.
 LRESULT paint_image(HWND label, const StaticState &state)
 {
@@ -134,9 +142,7 @@ LRESULT paint_image(HWND label, const StaticState &state)
     HDC dc = BeginPaint(label, &paint);
     RECT client{};
     GetClientRect(label, &client);
-    auto brush = reinterpret_cast<HBRUSH>(
-        SendMessageA(GetParent(label), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label)));
-    FillRect(dc, &client, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
+    fill_static_background(label, dc, client);
     POINT at{0, 0};
     if (style_of(label) & SS_CENTERIMAGE) {
         SIZE size = image_size(label, state);
@@ -184,9 +190,7 @@ LRESULT paint_shape(HWND label)
     if (type <= SS_WHITERECT) {
         FillRect(dc, &client, colour);
     } else {
-        auto background = reinterpret_cast<HBRUSH>(SendMessageA(GetParent(label), WM_CTLCOLORSTATIC,
-                                                                reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label)));
-        FillRect(dc, &client, background ? background : GetSysColorBrush(COLOR_BTNFACE));
+        fill_static_background(label, dc, client);
         FrameRect(dc, &client, colour);
     }
     EndPaint(label, &paint);
