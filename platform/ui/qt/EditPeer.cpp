@@ -2,6 +2,8 @@
 
 #include "ui/qt/ControlPeer.h"
 
+#include "base/Wipe.h"
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -39,14 +41,42 @@ Qt::Alignment alignment_of(DWORD style)
 
 // A password shows as the control's own character once per character typed (EM_GETPASSWORDCHAR),
 // not as Qt's bullet; a character of 0 shows the text itself.
-QString shown_text(HWND edit, DWORD style, const QString &text)
+char password_mark(HWND edit, DWORD style)
 {
     if (!(style & ES_PASSWORD))
-        return text;
-    auto mark = static_cast<unsigned char>(SendMessageA(edit, EM_GETPASSWORDCHAR, 0, 0));
-    if (mark == 0)
-        return text;
-    return QString(text.toUcs4().size(), QChar::fromLatin1(static_cast<char>(mark)));
+        return 0;
+    return static_cast<char>(SendMessageA(edit, EM_GETPASSWORDCHAR, 0, 0));
+}
+
+// The characters of UTF-8 bytes, a lead byte counting for its whole character.
+int characters_in(const base::WipedBytes &bytes, std::size_t count)
+{
+    int characters = 0;
+    for (std::size_t i = 0; i < std::min(count, bytes.size()); i++)
+        if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80)
+            characters++;
+    return characters;
+}
+
+// Where a masked password's marks and selection lie. Its text is read into wiped storage and
+// only its shape leaves it, so no copy of it stays in the widget or the heap.
+struct MaskedShape {
+    int length;
+    Selection selected;
+};
+
+MaskedShape shape_of_password(HWND edit)
+{
+    auto length = static_cast<std::size_t>(SendMessageA(edit, WM_GETTEXTLENGTH, 0, 0));
+    base::WipedBytes text(length + 1);
+    auto copied = static_cast<std::size_t>(
+        SendMessageA(edit, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data())));
+    text.resize(std::min(copied, length));
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    MaskedShape shape{characters_in(text, text.size()), {characters_in(text, start), characters_in(text, end)}};
+    return shape;
 }
 
 class LineEditPeer final : public QLineEdit, public ShowsControlState {
@@ -58,8 +88,14 @@ public:
         DWORD style = style_of(edit);
         setReadOnly(style & ES_READONLY);
         setAlignment(alignment_of(style));
+        if (char mark = password_mark(edit, style); mark != 0) {
+            MaskedShape shape = shape_of_password(edit);
+            setText(QString(shape.length, QChar::fromLatin1(mark)));
+            setSelection(shape.selected.start, shape.selected.end - shape.selected.start);
+            return;
+        }
         QString text = text_of(edit);
-        setText(shown_text(edit, style, text));
+        setText(text);
         Selection selected = selection_of(edit, text);
         setSelection(selected.start, selected.end - selected.start);
     }

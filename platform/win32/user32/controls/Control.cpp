@@ -44,7 +44,7 @@ bool inside_client(HWND control, LPARAM point)
     return x >= client.left && x < client.right && y >= client.top && y < client.bottom;
 }
 
-LRESULT copy_text(const std::string &text, WPARAM room, LPSTR buffer)
+LRESULT copy_text(std::string_view text, WPARAM room, LPSTR buffer)
 {
     if (room == 0 || buffer == nullptr)
         return 0;

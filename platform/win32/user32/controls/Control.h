@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 namespace win32::ui {
 
@@ -18,6 +19,6 @@ void show_changed(HWND control);
 // A mouse message's point lies in the control's client area.
 bool inside_client(HWND control, LPARAM point);
 // WM_GETTEXT's contract over a control's own text: the length copied, always terminated.
-LRESULT copy_text(const std::string &text, WPARAM room, LPSTR buffer);
+LRESULT copy_text(std::string_view text, WPARAM room, LPSTR buffer);
 
 } // namespace win32::ui

@@ -1,6 +1,7 @@
 // The Edit class: single-line and multi-line text, typed, selected, cut and pasted. The limit
 // holds back only what the user types and EM_REPLACESEL inserts; WM_SETTEXT sets any text.
-// The text lives here; the window record keeps a copy, so its title always reads the same.
+// The text lives here; the window record keeps a copy, so its title always reads the same, except
+// for a password, which stays in the control's own wiped storage alone.
 #include "win32/user32/KeyState.h"
 #include "win32/user32/controls/Clipboard.h"
 #include "win32/user32/controls/Control.h"
@@ -45,7 +46,8 @@ bool is_read_only(HWND edit)
 
 void mirror_text(HWND edit, const EditState &state)
 {
-    DefWindowProcA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(state.buffer.text().c_str()));
+    const char *mirrored = (style_of(edit) & ES_PASSWORD) ? "" : state.buffer.text().c_str();
+    DefWindowProcA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(mirrored));
 }
 
 // The parent hears of a change the way Windows tells it: about to show, then shown.
@@ -285,6 +287,7 @@ LRESULT set_password_char(HWND edit, EditState &state, WPARAM shown)
     state.password_char = static_cast<char>(shown);
     DWORD style = style_of(edit);
     SetWindowLongPtrA(edit, GWL_STYLE, shown ? style | ES_PASSWORD : style & ~ES_PASSWORD);
+    mirror_text(edit, state);
     show_changed(edit);
     return 0;
 }
@@ -370,9 +373,12 @@ LRESULT focus_changed(HWND edit, WORD notification)
 LRESULT handle(HWND edit, EditState &state, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_NCCREATE:
+    case WM_NCCREATE: {
         start(edit, state, reinterpret_cast<const CREATESTRUCTA *>(lParam));
-        return DefWindowProcA(edit, message, wParam, lParam);
+        LRESULT created = DefWindowProcA(edit, message, wParam, lParam);
+        mirror_text(edit, state);
+        return created;
+    }
     case WM_SETTEXT:
         set_text(edit, state, reinterpret_cast<LPCSTR>(lParam));
         return TRUE;

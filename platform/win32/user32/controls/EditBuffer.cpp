@@ -6,12 +6,28 @@ namespace win32::ui {
 namespace {
 
 constexpr std::string_view line_break = "\r\n";
+// Above the string's own small buffer, which would keep stale characters in the object itself
+// once a longer text moved out to the heap.
+constexpr std::size_t first_capacity = 64;
 
 } // namespace
 
-void EditBuffer::assign(std::string text)
+EditBuffer::EditBuffer()
 {
-    text_ = std::move(text);
+    text_.reserve(first_capacity);
+}
+
+void EditBuffer::wipe_tail(std::size_t old_size)
+{
+    if (old_size > text_.size())
+        base::wipe(text_.data() + text_.size() + 1, old_size - text_.size());
+}
+
+void EditBuffer::assign(std::string_view text)
+{
+    std::size_t old_size = text_.size();
+    text_.assign(text);
+    wipe_tail(old_size);
     anchor_ = caret_ = 0;
 }
 
@@ -21,10 +37,12 @@ void EditBuffer::select(std::size_t anchor, std::size_t caret)
     caret_ = std::min(caret, text_.size());
 }
 
-void EditBuffer::replace_selection(const std::string &inserted)
+void EditBuffer::replace_selection(std::string_view inserted)
 {
     std::size_t start = selection_start();
+    std::size_t old_size = text_.size();
     text_.replace(start, selection_end() - start, inserted);
+    wipe_tail(old_size);
     anchor_ = caret_ = start + inserted.size();
 }
 

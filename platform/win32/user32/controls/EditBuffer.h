@@ -1,29 +1,42 @@
 // The text of an edit control with its selection, and the moves and changes the keyboard
 // makes. Lines end at "\r\n" only: where a multi-line control wraps long lines depends on the
 // font the peer draws with, so the model counts the lines the text itself has.
+// A password typed into the control lives only here: the text never sits in storage that is
+// released or shrunk over without being wiped.
 #pragma once
+
+#include "base/Wipe.h"
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace win32::ui {
 
+// The text's storage, wiped whenever it goes back to the heap.
+using EditText = std::basic_string<char, std::char_traits<char>, base::WipingAllocator<char>>;
+
 class EditBuffer {
 public:
-    const std::string &text() const { return text_; }
+    EditBuffer();
+
+    const EditText &text() const { return text_; }
     std::size_t anchor() const { return anchor_; }
     std::size_t caret() const { return caret_; }
     std::size_t selection_start() const { return caret_ < anchor_ ? caret_ : anchor_; }
     std::size_t selection_end() const { return caret_ < anchor_ ? anchor_ : caret_; }
-    std::string selected() const { return text_.substr(selection_start(), selection_end() - selection_start()); }
+    std::string selected() const
+    {
+        return std::string(std::string_view(text_).substr(selection_start(), selection_end() - selection_start()));
+    }
     bool has_selection() const { return anchor_ != caret_; }
 
     // The whole text anew, the caret at its start.
-    void assign(std::string text);
+    void assign(std::string_view text);
     // Either end past the text stops at its end.
     void select(std::size_t anchor, std::size_t caret);
     // The selection becomes `inserted`, the caret after it.
-    void replace_selection(const std::string &inserted);
+    void replace_selection(std::string_view inserted);
 
     // The caret one character back or on, a "\r\n" counted as one; `extend` keeps the anchor.
     void move_back(bool extend);
@@ -43,7 +56,10 @@ public:
     void move_line(int lines, bool extend);
 
 private:
-    std::string text_;
+    // Zeroes what lies past the text's end up to where a longer text of `old_size` ended.
+    void wipe_tail(std::size_t old_size);
+
+    EditText text_;
     std::size_t anchor_ = 0;
     std::size_t caret_ = 0;
 };
