@@ -49,7 +49,7 @@ constexpr const char *usage =
     "  logoff                                              ask every window to end the session; list those that refuse\n"
     "  ui windows                                          list the session's top-level windows\n"
     "  ui tray [click|dblclick|rclick ID [WINDOW]]         list the tray's icons, or act on one\n"
-    "  ui controls|click|type|key|choose|menu|snapshot WINDOW ...   drive a window (ui --help says how)\n"
+    "  ui controls|click|type|key|choose|menu|snapshot|rclick|popup WINDOW ...   drive a window (ui --help says how)\n"
     "The disk names --vendor, --product and --serial are at most 8, 16 and 32 characters of\n"
     "printable ASCII without \\ # & or comma; the serial has no spaces either. A floppy image is\n"
     "360 KiB, 720 KiB, 1200 KiB, 1440 KiB, 1680 KiB or 2880 KiB; a disk image whole 512-byte sectors.\n"

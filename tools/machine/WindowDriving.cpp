@@ -27,6 +27,7 @@ struct DriveVerb {
 constexpr std::array drive_verbs{
     DriveVerb{"controls", 0}, DriveVerb{"click", 1}, DriveVerb{"type", 1},     DriveVerb{"key", 1},
     DriveVerb{"choose", 2},   DriveVerb{"menu", 1},  DriveVerb{"snapshot", 1},
+    DriveVerb{"rclick", 2},   DriveVerb{"popup", 1},
 };
 
 const DriveVerb *verb_named(const std::string &name)
@@ -94,6 +95,8 @@ const char *const drive_usage =
     "  ui choose WINDOW ID ITEM                            pick an item of a list or combo box\n"
     "  ui menu WINDOW PATH                                 pick a menu item: \"&File/E&xit\"\n"
     "  ui snapshot WINDOW FILE.png                         save the window as a picture\n"
+    "  ui rclick WINDOW ID ITEM                            right-click a control (a list view's item; \"\": its centre)\n"
+    "  ui popup WINDOW TEXT                                pick an item of the context menu open on the window\n"
     "WINDOW is a handle as `ui windows` prints it, or a title.\n";
 
 bool is_drive_verb(const std::string &verb)

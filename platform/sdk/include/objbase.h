@@ -23,3 +23,14 @@ LPVOID WINAPI CoTaskMemAlloc(SIZE_T cb);
 LPVOID WINAPI CoTaskMemRealloc(LPVOID pv, SIZE_T cb);
 void WINAPI CoTaskMemFree(LPVOID pv);
 HRESULT WINAPI CoGetMalloc(DWORD dwMemContext, LPMALLOC *ppMalloc);
+
+// In-process servers: class objects found through HKCR\CLSID\{...}\InProcServer32, their
+// libraries freed once they say they can go, and the text form of class and interface ids.
+typedef HRESULT(STDMETHODCALLTYPE *LPFNGETCLASSOBJECT)(REFCLSID rclsid, REFIID riid, LPVOID *ppv);
+typedef HRESULT(STDMETHODCALLTYPE *LPFNCANUNLOADNOW)();
+HRESULT WINAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID pvReserved, REFIID riid, LPVOID *ppv);
+void WINAPI CoFreeUnusedLibraries();
+HRESULT WINAPI StringFromCLSID(REFCLSID rclsid, LPOLESTR *lplpsz);
+HRESULT WINAPI StringFromIID(REFIID rclsid, LPOLESTR *lplpsz);
+int WINAPI StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax);
+HRESULT WINAPI CLSIDFromString(LPCOLESTR lpsz, LPCLSID pclsid);

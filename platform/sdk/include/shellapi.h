@@ -153,3 +153,18 @@ static_assert(sizeof(SHFILEINFOA) == 360);
 
 DWORD_PTR WINAPI SHGetFileInfoA(LPCSTR pszPath, DWORD dwFileAttributes, SHFILEINFOA *psfi, UINT cbFileInfo,
                                 UINT uFlags);
+
+// Dropped files: the CF_HDROP block, a DROPFILES header and the names after it, each ended by a
+// NUL, the list by another.
+typedef struct HDROP__ *HDROP;
+
+typedef struct _DROPFILES {
+    DWORD pFiles; // offset of the first name from the start of the block
+    POINT pt;
+    BOOL fNC;
+    BOOL fWide; // names in UTF-16 rather than the ANSI code page
+} DROPFILES, *LPDROPFILES;
+static_assert(offsetof(DROPFILES, pt) == 4 && offsetof(DROPFILES, fNC) == 12 && offsetof(DROPFILES, fWide) == 16);
+static_assert(sizeof(DROPFILES) == 20);
+
+UINT WINAPI DragQueryFileA(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch);

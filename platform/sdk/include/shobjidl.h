@@ -118,3 +118,64 @@ typedef IShellFolder *LPSHELLFOLDER;
 extern const IID IID_IShellFolder;
 extern const IID IID_IEnumIDList;
 extern const CLSID CLSID_MyComputer;
+
+// Shell extensions: a handler is handed the selection as a data object, then adds its items to
+// a context menu and carries out the one chosen.
+#include "winreg.h"
+
+struct IShellExtInit : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Initialize(LPCITEMIDLIST pidlFolder, IDataObject *pdtobj, HKEY hkeyProgID) = 0;
+
+protected:
+    ~IShellExtInit() = default;
+};
+typedef IShellExtInit *LPSHELLEXTINIT;
+
+// QueryContextMenu: what kind of menu is being built.
+#define CMF_NORMAL 0x00000000
+#define CMF_DEFAULTONLY 0x00000001
+#define CMF_VERBSONLY 0x00000002
+#define CMF_EXPLORE 0x00000004
+#define CMF_NOVERBS 0x00000008
+#define CMF_CANRENAME 0x00000010
+#define CMF_EXTENDEDVERBS 0x00000100
+
+// GetCommandString: what is asked of a command.
+#define GCS_VERBA 0x00000000
+#define GCS_HELPTEXTA 0x00000001
+#define GCS_VALIDATEA 0x00000002
+#define GCS_UNICODE 0x00000004
+
+#define CMIC_MASK_HOTKEY 0x00000020
+#define CMIC_MASK_ICON 0x00000010
+#define CMIC_MASK_FLAG_NO_UI 0x00000400
+
+typedef struct _CMINVOKECOMMANDINFO {
+    DWORD cbSize;
+    DWORD fMask;
+    HWND hwnd;
+    LPCSTR lpVerb; // a command's offset in MAKEINTRESOURCE form, or a verb's text
+    LPCSTR lpParameters;
+    LPCSTR lpDirectory;
+    int nShow;
+    DWORD dwHotKey;
+    HANDLE hIcon;
+} CMINVOKECOMMANDINFO, *LPCMINVOKECOMMANDINFO;
+static_assert(offsetof(CMINVOKECOMMANDINFO, hwnd) == 8 && offsetof(CMINVOKECOMMANDINFO, lpVerb) == 16 &&
+              offsetof(CMINVOKECOMMANDINFO, nShow) == 40 && offsetof(CMINVOKECOMMANDINFO, hIcon) == 48);
+static_assert(sizeof(CMINVOKECOMMANDINFO) == 56);
+
+struct IContextMenu : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE QueryContextMenu(HMENU hmenu, UINT indexMenu, UINT idCmdFirst, UINT idCmdLast,
+                                                       UINT uFlags) = 0;
+    virtual HRESULT STDMETHODCALLTYPE InvokeCommand(LPCMINVOKECOMMANDINFO pici) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCommandString(UINT_PTR idCmd, UINT uType, UINT *pReserved, LPSTR pszName,
+                                                       UINT cchMax) = 0;
+
+protected:
+    ~IContextMenu() = default;
+};
+typedef IContextMenu *LPCONTEXTMENU;
+
+extern const IID IID_IShellExtInit;
+extern const IID IID_IContextMenu;

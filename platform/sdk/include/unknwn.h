@@ -20,3 +20,15 @@ protected:
 typedef IUnknown *LPUNKNOWN;
 
 extern const IID IID_IUnknown;
+
+// Class objects: what an in-process server hands out to make its objects.
+struct IClassFactory : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown *pUnkOuter, REFIID riid, void **ppvObject) = 0;
+    virtual HRESULT STDMETHODCALLTYPE LockServer(BOOL fLock) = 0;
+
+protected:
+    ~IClassFactory() = default;
+};
+typedef IClassFactory *LPCLASSFACTORY;
+
+extern const IID IID_IClassFactory;

@@ -170,3 +170,18 @@ inline HRESULT HRESULT_FROM_WIN32(DWORD x)
 
 // Cursors.
 #define ERROR_INVALID_CURSOR_HANDLE 1402L
+
+// COM servers: class objects, self-registration and data transfer.
+#define CLASS_E_CLASSNOTAVAILABLE static_cast<HRESULT>(0x80040111L)
+#define SELFREG_E_CLASS static_cast<HRESULT>(0x80040201L)
+#define CO_E_DLLNOTFOUND static_cast<HRESULT>(0x800401F8L)
+#define CO_E_ERRORINDLL static_cast<HRESULT>(0x800401F9L)
+#define CO_E_CLASSSTRING static_cast<HRESULT>(0x800401F3L)
+#define DV_E_FORMATETC static_cast<HRESULT>(0x80040064L)
+#define DV_E_TYMED static_cast<HRESULT>(0x80040069L)
+#define OLE_E_ADVISENOTSUPPORTED static_cast<HRESULT>(0x80040003L)
+#define SEVERITY_SUCCESS 0
+#define SEVERITY_ERROR 1
+#define MAKE_HRESULT(sev, fac, code) \
+    static_cast<HRESULT>((static_cast<ULONG>(sev) << 31) | (static_cast<ULONG>(fac) << 16) | static_cast<ULONG>(code))
+#define ERROR_DLL_INIT_FAILED 1114L

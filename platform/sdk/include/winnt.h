@@ -67,3 +67,9 @@ typedef struct _OSVERSIONINFOA {
 } OSVERSIONINFOA, *POSVERSIONINFOA, *LPOSVERSIONINFOA;
 #pragma pack(pop)
 static_assert(sizeof(OSVERSIONINFOA) == 148);
+
+// Why a library's DllMain is called.
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#define DLL_THREAD_ATTACH 2
+#define DLL_THREAD_DETACH 3

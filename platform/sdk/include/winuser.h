@@ -1376,3 +1376,7 @@ int WINAPI ReleaseDC(HWND hWnd, HDC hDC);
 HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
 HCURSOR WINAPI SetCursor(HCURSOR hCursor);
 HCURSOR WINAPI GetCursor();
+
+// Clipboard formats the shell hands between objects.
+#define CF_TEXT 1
+#define CF_HDROP 15

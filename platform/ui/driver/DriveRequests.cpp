@@ -103,6 +103,21 @@ DWORD pick_menu(const Driver &driver, HWND window, const DriveCommand &command, 
     return driver.pick_menu(window, command.first) ? ERROR_SUCCESS : ERROR_NOT_FOUND;
 }
 
+// A right-click on a control, over the list view item the second operand names when it names one.
+DWORD right_click(const Driver &driver, HWND window, const DriveCommand &command, std::string &)
+{
+    HWND control = nullptr;
+    if (DWORD error = find_control(driver, window, command.first, control); error != ERROR_SUCCESS)
+        return error;
+    return driver.right_click(control, command.second) ? ERROR_SUCCESS
+                                                      : (IsWindow(control) ? ERROR_NOT_FOUND : ERROR_INVALID_WINDOW_HANDLE);
+}
+
+DWORD pick_popup(const Driver &driver, HWND window, const DriveCommand &command, std::string &)
+{
+    return driver.pick_popup(window, command.first) ? ERROR_SUCCESS : ERROR_NOT_FOUND;
+}
+
 // The file is named as the tool's user named it: the tool made the path absolute.
 DWORD snapshot(const Driver &driver, HWND window, const DriveCommand &command, std::string &)
 {
@@ -119,6 +134,7 @@ struct Verb {
 constexpr std::array verbs{
     Verb{"controls", list_controls}, Verb{"click", click},     Verb{"type", type},          Verb{"key", press},
     Verb{"choose", choose},          Verb{"menu", pick_menu}, Verb{"snapshot", snapshot},
+    Verb{"rclick", right_click},     Verb{"popup", pick_popup},
 };
 
 class RequestServer final : public win32::ui::DriveServer {

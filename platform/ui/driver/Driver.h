@@ -61,6 +61,12 @@ public:
     // Picks a menu item of the window's menu bar by the texts from the bar down, '/' between
     // them: "&File/E&xit". The texts match with or without their '&' and accelerator.
     bool pick_menu(HWND window, std::string_view path) const;
+    // A right-click on the control, over the list view item with this text or, with no text, at
+    // the control's centre: the way a person opens a context menu.
+    bool right_click(HWND control, std::string_view item = {}) const;
+    // Picks an item of the popup menu open on the window's thread (a context menu) by its text,
+    // as `pick_menu` matches texts; false when no popup is open or it has no such item.
+    bool pick_popup(HWND window, std::string_view text) const;
 
     // The next message boxes get these answers from the script, without showing (IDOK, IDYES...);
     // once they are used up a box shows as a dialog, under a backing, or takes its default.

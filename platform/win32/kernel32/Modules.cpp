@@ -1,13 +1,18 @@
-// LoadLibraryA and its kin over the built-in system libraries and resource-only libraries read
-// from their files. A module handle is the address of the module's record; a module counts its
-// loads and is found by GetModuleHandleA only while a load is outstanding, as a library that was
-// freed is gone from a Windows process. The program's own module is always there and exports
-// nothing; nor does a resource library.
+// LoadLibraryA and its kin over the built-in system libraries, and libraries read from their
+// files: resource-only ones and shared objects with code (in-process servers). A module handle
+// is the address of the module's record; a module counts its loads and is found by
+// GetModuleHandleA only while a load is outstanding, as a library that was freed is gone from a
+// Windows process. The program's own module is always there and exports nothing; nor does a
+// resource library. A library with code registers its resources itself as it is opened, under
+// its file name, which is the name its module handle answers to.
 //
 // Lock order: modules_lock, then the resource tables' own lock (a library registers its
-// resources as it loads and takes them away as it goes).
+// resources as it loads and takes them away as it goes; a library with code does so from its
+// static objects, run while it is opened and closed). modules_lock is recursive, as the
+// loader's lock is: a library's DllMain, called with it held, may ask about modules.
 #include "win32/kernel32/Modules.h"
 #include "win32/BuiltinModule.h"
+#include "win32/kernel32/CodeImage.h"
 #include "win32/kernel32/LibraryFile.h"
 #include "win32/kernel32/ResourceLibrary.h"
 #include "win32/comdlg32/ComdlgModule.h"
@@ -33,11 +38,14 @@ const std::array<const BuiltinModule *, 5> builtin_modules{&fmifs::fmifs_module,
                                                            &comdlg::comdlg32_module};
 constexpr std::string_view library_extension = ".dll";
 
-std::mutex modules_lock;
+std::recursive_mutex modules_lock;
 std::map<const BuiltinModule *, unsigned> load_counts; // guarded by modules_lock
 
+// A library read from a file: resources only, or code.
 struct LoadedLibrary {
+    std::string path;
     std::unique_ptr<ResourceLibrary> resources;
+    std::unique_ptr<CodeImage> code;
     unsigned loads = 0;
 };
 std::vector<std::unique_ptr<LoadedLibrary>> resource_libraries; // guarded by modules_lock
@@ -91,11 +99,23 @@ LoadedLibrary *resource_library_named(std::string_view name)
 {
     bool bare = file_part(name) == name;
     for (const auto &library : resource_libraries) {
-        std::string_view path = library->resources->module();
+        std::string_view path = library->path;
         if (same_name_without_case(path, name) || (bare && same_name_without_case(file_part(path), name)))
             return library.get();
     }
     return nullptr;
+}
+
+// A library with code hears of its load and unload through its DllMain, if it has one, once
+// its record is in place; TRUE lets the load go on.
+BOOL tell_library(const LoadedLibrary &library, HMODULE handle, DWORD reason)
+{
+    using DllMain = BOOL (*)(HINSTANCE, DWORD, LPVOID);
+    FARPROC entry = library.code ? library.code->symbol("DllMain") : nullptr;
+    if (!entry)
+        return TRUE;
+    return reinterpret_cast<DllMain>(reinterpret_cast<void (*)()>(entry))(reinterpret_cast<HINSTANCE>(handle), reason,
+                                                                        nullptr);
 }
 
 HMODULE load_resource_library(LPCSTR name)
@@ -110,14 +130,24 @@ HMODULE load_resource_library(LPCSTR name)
         ++loaded->loads;
         return reinterpret_cast<HMODULE>(loaded);
     }
-    auto resources = ResourceLibrary::from_file_bytes(file->path, std::move(file->bytes));
-    if (!resources) {
+    auto library = std::make_unique<LoadedLibrary>(LoadedLibrary{file->path, nullptr, nullptr, 1});
+    if (is_code_image(file->bytes)) {
+        library->code = CodeImage::open(file->bytes);
+    } else if (auto resources = ResourceLibrary::from_file_bytes(file->path, std::move(file->bytes))) {
+        library->resources = std::move(resources.value());
+    }
+    if (!library->code && !library->resources) {
         SetLastError(ERROR_BAD_EXE_FORMAT);
         return nullptr;
     }
-    auto library = std::make_unique<LoadedLibrary>(LoadedLibrary{std::move(resources.value()), 1});
     resource_libraries.push_back(std::move(library));
-    return reinterpret_cast<HMODULE>(resource_libraries.back().get());
+    auto handle = reinterpret_cast<HMODULE>(resource_libraries.back().get());
+    if (!tell_library(*resource_libraries.back(), handle, DLL_PROCESS_ATTACH)) {
+        resource_libraries.pop_back();
+        SetLastError(ERROR_DLL_INIT_FAILED);
+        return nullptr;
+    }
+    return handle;
 }
 
 // Only its address matters: it gives the program's module a handle no library record can have.
@@ -144,7 +174,15 @@ std::optional<std::string_view> win32::module_name(HMODULE module)
     if (const BuiltinModule *builtin = loaded_module(module))
         return builtin->file_name;
     if (const LoadedLibrary *library = resource_library_at(module))
-        return library->resources->module();
+        return library->code ? file_part(library->path) : std::string_view{library->path};
+    return std::nullopt;
+}
+
+std::optional<std::string> win32::library_path(HMODULE module)
+{
+    std::lock_guard guard(modules_lock);
+    if (const LoadedLibrary *library = resource_library_at(module))
+        return library->path;
     return std::nullopt;
 }
 
@@ -183,8 +221,11 @@ FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
     std::lock_guard guard(modules_lock);
     const BuiltinModule *module = loaded_module(hModule);
     if (!module) {
-        SetLastError(resource_library_at(hModule) ? ERROR_PROC_NOT_FOUND : ERROR_MOD_NOT_FOUND);
-        return nullptr;
+        const LoadedLibrary *library = resource_library_at(hModule);
+        FARPROC found = library && library->code && lpProcName ? library->code->symbol(lpProcName) : nullptr;
+        if (!found)
+            SetLastError(library ? ERROR_PROC_NOT_FOUND : ERROR_MOD_NOT_FOUND);
+        return found;
     }
     for (const ModuleExport &entry : module->exports)
         if (lpProcName && entry.name == lpProcName)
@@ -197,6 +238,8 @@ BOOL WINAPI FreeLibrary(HMODULE hLibModule)
 {
     std::lock_guard guard(modules_lock);
     if (LoadedLibrary *library = resource_library_at(hLibModule)) {
+        if (library->loads == 1)
+            tell_library(*library, hLibModule, DLL_PROCESS_DETACH);
         if (--library->loads == 0)
             std::erase_if(resource_libraries, [&](const auto &loaded) { return loaded.get() == library; });
         return TRUE;

@@ -26,8 +26,9 @@ DWORD copy_or_measure(const std::string &text, LPSTR buffer, DWORD capacity)
 
 DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize)
 {
-    // The program's own module is the only one with a file of its own.
-    if (hModule != nullptr && hModule != program_module()) {
+    // The program's own module and the libraries read from files have files of their own.
+    std::optional<std::string> library;
+    if (hModule != nullptr && hModule != program_module() && !(library = library_path(hModule))) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return 0;
     }
@@ -35,7 +36,7 @@ DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize)
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
-    const std::string &path = module_path();
+    const std::string &path = library ? *library : module_path();
     if (path.size() + 1 > nSize) {
         std::memcpy(lpFilename, path.data(), nSize - 1);
         lpFilename[nSize - 1] = '\0';

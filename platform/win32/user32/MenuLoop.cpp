@@ -54,6 +54,8 @@ thread_local MenuLoop *running_loop = nullptr;
 
 class MenuLoop {
 public:
+    HMENU innermost_popup() const { return open_.empty() ? nullptr : open_.back().menu; }
+
     MenuLoop(HWND owner, UINT flags, HWND bar_window, HMENU bar)
         : owner_(owner), flags_(flags), bar_window_(bar_window), bar_(bar)
     {
@@ -417,6 +419,11 @@ void track_menu_bar(HWND window, std::optional<UINT> position)
     });
     if (chosen)
         PostMessageA(window, WM_COMMAND, MAKEWPARAM(*chosen, 0), 0);
+}
+
+HMENU tracked_popup()
+{
+    return running_loop ? running_loop->innermost_popup() : nullptr;
 }
 
 bool end_menu_loop()

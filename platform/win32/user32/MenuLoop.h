@@ -15,6 +15,8 @@ std::optional<UINT> track_popup(HMENU menu, UINT flags, POINT at, HWND owner);
 // The menu bar of `window` tracked from the keyboard (no popup open, its first item hot) or
 // with the popup of the item at `position` open.
 void track_menu_bar(HWND window, std::optional<UINT> position);
+// The innermost popup open in the calling thread's menu loop; null when none is open.
+HMENU tracked_popup();
 // Ends the calling thread's menu loop, if any, as if dismissed.
 bool end_menu_loop();
 

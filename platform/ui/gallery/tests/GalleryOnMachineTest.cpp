@@ -1,6 +1,7 @@
 // The gallery as a program on a machine, seen and driven by `machine ui` from another process:
 // each request goes through the session's window station to the gallery, which performs it on
 // its window's thread and answers.
+#include "MachineToolRuns.h"
 #include "Subprocess.h"
 
 #include <gtest/gtest.h>
@@ -45,26 +46,11 @@ protected:
         fs::remove_all(parent, ignored);
     }
 
-    struct Outcome {
-        int status;
-        std::string output;
-    };
-    static Outcome run(std::vector<std::string> arguments)
-    {
-        Subprocess process(std::move(arguments), Subprocess::Errors::with_output);
-        std::string output = process.read_all();
-        return {process.wait(), output};
-    }
-    Outcome tool(std::vector<std::string> arguments)
-    {
-        arguments.insert(arguments.begin(), {KORVANA_MACHINE_TOOL, "--machine", root.string()});
-        return run(std::move(arguments));
-    }
-    Outcome ui(std::vector<std::string> arguments)
-    {
-        arguments.insert(arguments.begin(), "ui");
-        return tool(std::move(arguments));
-    }
+    using Outcome = host::testing::ToolOutcome;
+    static Outcome run(std::vector<std::string> arguments) { return host::testing::run_program(std::move(arguments)); }
+    Outcome tool(std::vector<std::string> arguments) const { return runs().tool(std::move(arguments)); }
+    Outcome ui(std::vector<std::string> arguments) const { return runs().ui(std::move(arguments)); }
+    host::testing::MachineToolRuns runs() const { return {KORVANA_MACHINE_TOOL, root}; }
     // The line `ui controls` prints for the control with the id, without where it lies.
     std::string control_line(const std::string &id)
     {

@@ -147,17 +147,7 @@ protected:
             ;
     }
 
-    // A click as the mouse gives it: pressed and let go over the item.
-    static void click(QMenu &menu, QAction &action)
-    {
-        QPointF at = menu.actionGeometry(&action).center();
-        QMouseEvent press(QEvent::MouseButtonPress, at, menu.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, menu.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QCoreApplication::sendEvent(&menu, &press);
-        QCoreApplication::sendEvent(&menu, &release);
-    }
+    static void click(QMenu &menu, QAction &action) { ui_qt_test::click_item(menu, action); }
 
     static void press_escape(QMenu &menu)
     {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <functional>
@@ -22,6 +23,18 @@ inline void when_popup_shows(std::function<void(QMenu &)> act, int polls_left = 
         else if (polls_left > 0)
             when_popup_shows(std::move(act), polls_left - 1);
     });
+}
+
+// A click as the mouse gives it: pressed and let go over the item.
+inline void click_item(QMenu &menu, QAction &action)
+{
+    QPointF at = menu.actionGeometry(&action).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, menu.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, menu.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(&menu, &press);
+    QCoreApplication::sendEvent(&menu, &release);
 }
 
 inline QAction *action_named(QWidget &widget, const char *text)
