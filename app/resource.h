@@ -210,3 +210,28 @@
 #define IDC_TYPED_PASSWORD                 1048
 #define IDC_HINT_BUTTON                    1062
 #define IDC_STATIC                         -1
+
+// The main window: its toolbar and pictures, the tray icon and menu, the splash and the About box.
+#define IDR_TOOLBAR                        130
+#define IDR_TRAY_MENU                      146
+#define IDB_TOOLBAR_PRESSED                135
+#define IDB_TOOLBAR_HOT                    172
+#define IDB_TOOLBAR_DISABLED               173
+#define IDB_SPLASH                         175
+#define IDB_TOOLBAR_NORMAL                 186
+#define IDD_ABOUTBOX                       100
+#define IDD_SPLASH                         176
+#define IDI_TRAY                           210
+#define IDI_TRAY_XP                        311
+#define IDC_ABOUT_VERSION                  1001
+#define IDC_ABOUT_PUBLISHER                1002
+#define IDC_ABOUT_RIGHTS                   1003
+// The framework's next and previous pane commands, on F6 and Shift+F6.
+#ifndef ID_NEXT_PANE
+#define ID_NEXT_PANE                       57680
+#define ID_PREV_PANE                       57681
+#endif
+// The framework's About command, sent by the Help menu.
+#ifndef ID_APP_ABOUT
+#define ID_APP_ABOUT 0xE140
+#endif
