@@ -210,3 +210,7 @@
 #define IDC_TYPED_PASSWORD                 1048
 #define IDC_HINT_BUTTON                    1062
 #define IDC_STATIC                         -1
+
+// The Mount and Unmount Volume dialogs.
+#define IDD_UNMOUNT_VOLUME                 190
+#define IDD_MOUNT_VOLUME                   207
