@@ -235,3 +235,28 @@
 #ifndef ID_APP_ABOUT
 #define ID_APP_ABOUT 0xE140
 #endif
+// The Mount and Unmount Volume dialogs.
+#define IDD_UNMOUNT_VOLUME                 190
+#define IDD_MOUNT_VOLUME                   207
+// The panes: the view tree, the volume list, their menus and pictures, and the search.
+#define IDD_LEFT_PANE                      132
+#define IDD_RIGHT_PANE                     133
+#define IDD_SEARCH                         183
+#define IDC_VIEW_TREE                      1065
+#define IDC_VOLUME_LIST                    1055
+#define IDC_SEARCH_LOCATION                1020
+#define IDC_SEARCH_ANIMATION               1034
+#define IDR_MENU_UNREGISTER                190
+#define IDR_MENU_DELETE_VOLUME             198
+#define IDR_MENU_SAVE_VOLUME               199
+#define IDR_MENU_SEARCH_RESULT             207
+#define IDB_TREE_ROOT                      156
+#define IDB_TREE_DRIVES                    157
+#define IDB_TREE_MOUNTED                   158
+#define IDB_TREE_VOLUMES                   159
+#define IDB_TREE_SEARCH                    160
+#define IDB_TREE_REGISTERED                188
+#define IDI_PANE_FIRST                     142
+#define IDI_PANE_SECOND                    161
+#define IDI_SEARCH_FOLDER                  167
+#define IDR_SEARCH_ANIMATION               193
