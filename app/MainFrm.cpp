@@ -27,10 +27,20 @@ ON_COMMAND(ID_CHANGE_PASSWORD, OnChangePassword)
 ON_COMMAND(ID_OPEN_HELP, OnOpenHelp)
 ON_COMMAND(ID_VIEW_ACTIVITY_LOG, OnViewActivityLog)
 ON_UPDATE_COMMAND_UI(ID_VIEW_ACTIVITY_LOG, OnUpdateViewActivityLog)
+ON_COMMAND(ID_MOUNT, OnMount)
+ON_COMMAND(ID_CTX_MOUNT, OnMount)
+ON_COMMAND(ID_UNMOUNT, OnUnmount)
+ON_COMMAND(ID_CTX_UNMOUNT, OnUnmount)
+ON_COMMAND(ID_VIEW_DRIVE_LIST, OnViewDriveList)
+ON_COMMAND(ID_VIEW_MOUNTED, OnViewMounted)
+ON_COMMAND(ID_VIEW_VOLUME_LIST, OnViewVolumeList)
+ON_COMMAND(ID_VIEW_SEARCH, OnViewSearch)
+ON_COMMAND(ID_SAVE_VOLUME_INFO, OnSaveVolumeInfo)
+ON_COMMAND(ID_DELETE_VOLUME_INFO, OnDeleteVolumeInfo)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame()
-    : m_pTrayIcon(NULL), m_TrayMessage(::RegisterWindowMessageA("Korvana Notification")), m_TrayIconHandle(NULL),
+    : m_DlgRight(GetVelmorerApp()->GetDriverClient(), GetVelmorerApp()->GetVolumeStore()), m_pTrayIcon(NULL), m_TrayMessage(::RegisterWindowMessageA("Korvana Notification")), m_TrayIconHandle(NULL),
       m_IdleTimer(0), m_DrivePollTimer(0), m_Shown(FALSE), m_Exiting(FALSE), m_MountAllRunning(FALSE)
 {
 }
@@ -102,13 +112,13 @@ static const UINT StatusIndicators[] = {ID_SEPARATOR};
 
 #define TOOLBAR_BUTTON_WIDTH 65
 #define LEFT_BAR_WIDTH 200
-#define RIGHT_BAR_HEIGHT 420
+#define RIGHT_BAR_HEIGHT 400
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CFrameWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
-    if (CreateBars() == -1)
+    if (CreateBars() == -1 || CreatePanes() == -1)
         return -1;
     UpdateTrayIcon();
     m_Exiting = FALSE;
@@ -133,7 +143,33 @@ int CMainFrame::CreateBars()
 
     m_ToolBar.EnableDocking(CBRS_ALIGN_ANY);
     EnableDocking(CBRS_ALIGN_ANY);
-    DockControlBar(&m_ToolBar);
+    return 0;
+}
+
+// The panes lie in their docking bars: the tree on the left, the list across the top of what is
+// left. The frame lays docked bars after the bars that keep their own place, top side first, so
+// the toolbar and the tree keep their own places and only the list is docked: the toolbar spans
+// the window, the tree runs down beside the list, and the list takes the width the tree leaves.
+int CMainFrame::CreatePanes()
+{
+    CVelmorerApp *app = GetVelmorerApp();
+    app->m_pDlgRight = &m_DlgRight;
+    app->m_pDlgLeft = &m_DlgLeft;
+    m_DlgLeft.SetRightPane(&m_DlgRight);
+    if (!m_LeftBar.Create("Left Panel", this, CSize(LEFT_BAR_WIDTH, LEFT_BAR_WIDTH), IDD_LEFT_PANE,
+                          WS_CHILD | WS_VISIBLE | CBRS_LEFT | CBRS_BORDER_RIGHT) ||
+        !m_LeftBar.SetChildDialog(&m_DlgLeft, IDD_LEFT_PANE))
+        return -1;
+    m_LeftBar.EnableDocking(CBRS_ALIGN_LEFT);
+    if (!m_RightBar.Create("Right Panel", this, CSize(RIGHT_BAR_HEIGHT, RIGHT_BAR_HEIGHT), IDD_RIGHT_PANE,
+                           WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_BORDER_BOTTOM | CBRS_TOOLTIPS | CBRS_FLYBY |
+                               CBRS_SIZE_DYNAMIC | CBRS_GRIPPER) ||
+        !m_RightBar.SetChildDialog(&m_DlgRight, IDD_RIGHT_PANE))
+        return -1;
+    m_RightBar.EnableDocking(CBRS_ALIGN_TOP);
+    DockControlBar(&m_RightBar, AFX_IDW_DOCKBAR_TOP);
+    m_DlgLeft.SetFrameAccelerators(m_hWnd, m_hAccelTable);
+    m_DlgRight.SetFrameAccelerators(m_hWnd, m_hAccelTable);
     return 0;
 }
 

@@ -4,6 +4,8 @@
 // removable-drive pass and the orderly quit. Closing the window only hides it.
 #pragma once
 
+#include "app/DlgLeft.h"
+#include "app/DlgRight.h"
 #include "app/TrueColorToolBar.h"
 
 #include <afxcoolbar.h>
@@ -49,6 +51,8 @@ public:
 
     CCoolBar m_LeftBar;
     CCoolBar m_RightBar;
+    CDlgRight m_DlgRight;
+    CDlgLeft m_DlgLeft;
     CStatusBar m_StatusBar;
     CTrueColorToolBar m_ToolBar;
     CTrayIcon *m_pTrayIcon;
@@ -85,10 +89,19 @@ protected:
     afx_msg void OnChangePassword();
     afx_msg void OnOpenHelp();
     afx_msg void OnViewActivityLog();
+    afx_msg void OnMount();
+    afx_msg void OnUnmount();
+    afx_msg void OnViewDriveList();
+    afx_msg void OnViewMounted();
+    afx_msg void OnViewVolumeList();
+    afx_msg void OnViewSearch();
+    afx_msg void OnSaveVolumeInfo();
+    afx_msg void OnDeleteVolumeInfo();
     afx_msg void OnUpdateViewActivityLog(CCmdUI *pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:
     int CreateBars();
+    int CreatePanes();
     BOOL MountSavedVolume(const CString &path, BOOL skipDisabled, BOOL &cancelled);
 };

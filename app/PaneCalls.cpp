@@ -1,16 +1,37 @@
 #include "app/PaneCalls.h"
 
+#include "app/DlgLeft.h"
+#include "app/DlgRight.h"
+#include "app/DlgUnmountVol.h"
 #include "app/Velmorer.h"
 
-// Until the panes and the Unmount Volume dialog join the program, the pane calls have nothing to
-// redraw and an unmount goes to the driver client directly.
-void RefreshPanes() {}
+// Before the main window exists ("/winstart" scans drives first) there is no pane to redraw.
+void RefreshPanes()
+{
+    CDlgRight *right = GetVelmorerApp()->m_pDlgRight;
+    if (right != NULL && ::IsWindow(right->m_hWnd))
+        right->RefreshView();
+}
 
-void ShowDriveOverview() {}
+void ShowDriveOverview()
+{
+    CVelmorerApp *app = GetVelmorerApp();
+    if (app->m_pDlgLeft != NULL && ::IsWindow(app->m_pDlgLeft->m_hWnd))
+        app->m_pDlgLeft->SelectDriveList();
+    ShowOverviewView();
+}
 
-void ShowOverviewView() {}
+void ShowOverviewView()
+{
+    CDlgRight *right = GetVelmorerApp()->m_pDlgRight;
+    if (right == NULL)
+        return;
+    right->RightPaneView = VIEW_OVERVIEW;
+    RefreshPanes();
+}
 
 BOOL UnmountDriveRoot(LPCSTR driveRoot)
 {
-    return GetVelmorerApp()->GetDriverClient().Unmount(driveRoot, FALSE, NULL);
+    CDlgUnmountVol unmounter(GetVelmorerApp()->GetDriverClient());
+    return unmounter.UnmountEntry(-1, driveRoot);
 }
