@@ -3,4 +3,6 @@
 
 #include "engine/DriverClient.h"
 
+// The string id for a driver result of a failed mount.
+UINT MountFailureText(int result);
 void ShowMountFailure(CDriverClient &client);

@@ -260,3 +260,10 @@
 #define IDI_PANE_SECOND                    161
 #define IDI_SEARCH_FOLDER                  167
 #define IDR_SEARCH_ANIMATION               193
+// Why a mount of the main window's passes failed, beside 186 for a wrong password.
+#define IDS_MOUNT_NO_MEMORY                340
+#define IDS_MOUNT_NEWER_VERSION            341
+#define IDS_MOUNT_COMPRESSED               342
+#define IDS_MOUNT_TOO_SMALL                343
+#define IDS_MOUNT_IN_USE                   344
+#define IDS_MOUNT_BAD_DRIVE                345

@@ -160,3 +160,66 @@ TEST_F(KorvanaOnMachine, UninstallSwitchClosesTheRunningInstanceAndRemovesExactl
 
 } // namespace
 } // namespace app::testing
+
+namespace app::testing {
+namespace {
+
+class RemovableContainer : public KorvanaOnMachine {
+protected:
+    static constexpr const char *volume_password = "volpass1";
+
+    // A prepared stick's container beside the program, as the creation writes one.
+    void make_container()
+    {
+        std::string command = std::string(MAKE_VOLUME_PROGRAM) + " '" + (folder / "dyndtc.qvd").string() + "' 1 '" +
+                              volume_password + "' 64";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    std::string drives() { return tool({"drives"}).output; }
+    // The box the program shows now, its text, after it was answered with OK.
+    std::string answer_box()
+    {
+        std::string box = wait_for_window("Korvana", "#32770");
+        if (box.empty())
+            return "no box";
+        std::string text = ui({"controls", box}).output;
+        ui({"click", box, "1"});
+        return text;
+    }
+};
+
+TEST_F(RemovableContainer, LoadMountsTheContainerBesideTheProgramAndUnloadUnmountsIt)
+{
+    install();
+    make_container();
+    start({"/loadremovable", "dyndtc.qvd"});
+    answer_password_prompt(volume_password);
+    EXPECT_EQ(programs.back()->wait(), 0);
+    std::string mounted = drives();
+    EXPECT_NE(mounted.find("E:"), std::string::npos) << mounted;
+
+    EXPECT_EQ(run_to_end({"/unloadremovable"}), 0);
+    std::string after = drives();
+    EXPECT_EQ(after.find("E:"), std::string::npos) << after;
+    // Neither switch reached the first instance's writes; only the exit's own ones were made.
+    std::string user = registry("HKCU");
+    EXPECT_EQ(user.find("InstallPath"), std::string::npos) << user;
+    EXPECT_EQ(user.find("Option"), std::string::npos) << user;
+    EXPECT_TRUE(listed(user, "\"KVRuning\"=dword:00000000")) << user;
+}
+
+TEST_F(RemovableContainer, ThreeWrongPasswordsEachSayTheyAreWrongAndHideTheContainer)
+{
+    install();
+    make_container();
+    start({"/loadremovable", "dyndtc.qvd"});
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        answer_password_prompt("wrong-one");
+        EXPECT_NE(answer_box().find("The password you entered is not valid."), std::string::npos) << attempt;
+    }
+    EXPECT_EQ(programs.back()->wait(), 0);
+    EXPECT_EQ(drives().find("E:"), std::string::npos);
+}
+
+} // namespace
+} // namespace app::testing
