@@ -223,3 +223,25 @@ TEST_F(RemovableContainer, ThreeWrongPasswordsEachSayTheyAreWrongAndHideTheConta
 
 } // namespace
 } // namespace app::testing
+
+namespace app::testing {
+namespace {
+
+// The first-run default AutoUnount1 1 unmounts everything when the user logs off.
+TEST_F(RemovableContainer, LogOffUnmountsWhatTheRunningInstanceSees)
+{
+    install();
+    make_container();
+    start_first_time();
+    start({"/loadremovable", "dyndtc.qvd"});
+    answer_password_prompt(volume_password);
+    EXPECT_EQ(programs.back()->wait(), 0);
+    ASSERT_NE(drives().find("E:"), std::string::npos) << drives();
+
+    tool({"logoff"});
+    std::string after = drives();
+    EXPECT_EQ(after.find("E:"), std::string::npos) << after;
+}
+
+} // namespace
+} // namespace app::testing
