@@ -135,6 +135,7 @@ int main()
     double ratio = median(korvana) / median(bare);
     std::printf("korvana start to main window (splash excluded): median %.1f ms\n", median(korvana));
     std::printf("bare Qt program showing one window:             median %.1f ms\n", median(bare));
-    std::printf("ratio %.2f (goal at most %.0f): %s\n", ratio, goal_ratio, ratio <= goal_ratio ? "met" : "missed");
+    std::printf("goal korvana_start / bare_qt_window = %.1f / %.1f ms = %.2fx (goal at most %.2fx): %s\n",
+                median(korvana), median(bare), ratio, goal_ratio, ratio <= goal_ratio ? "met" : "missed");
     return 0;
 }
