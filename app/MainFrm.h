@@ -104,4 +104,6 @@ private:
     int CreateBars();
     int CreatePanes();
     BOOL MountSavedVolume(const CString &path, BOOL skipDisabled, BOOL &cancelled);
+    // Status text 234 with the drive a mount went to.
+    void ShowMountedTo(const CString &root);
 };

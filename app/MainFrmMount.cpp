@@ -88,15 +88,20 @@ BOOL CMainFrame::MountSavedVolume(const CString &path, BOOL skipDisabled, BOOL &
         DriverQuietFlag = 0;
         WipeText(password);
         if (mounted) {
-            CString text;
-            text.Format(LoadProgramString(IDS_MOUNTED_TO), static_cast<LPCTSTR>(root));
-            SetStatusText(text);
+            ShowMountedTo(root);
             RefreshPanes();
             return TRUE;
         }
         ShowMountFailure(client);
     }
     return FALSE;
+}
+
+void CMainFrame::ShowMountedTo(const CString &root)
+{
+    CString text;
+    text.Format(LoadProgramString(IDS_MOUNTED_TO), static_cast<LPCTSTR>(root));
+    SetStatusText(text);
 }
 
 BOOL CMainFrame::UnmountAll()

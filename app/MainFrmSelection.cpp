@@ -49,9 +49,7 @@ void CMainFrame::OnMount()
         DriverQuietFlag = 0;
         WipeText(password);
         if (mounted) {
-            CString text;
-            text.Format(LoadProgramString(IDS_MOUNTED_TO), static_cast<LPCTSTR>(root));
-            SetStatusText(text);
+            ShowMountedTo(root);
             break;
         }
         ShowMountFailure(client);
