@@ -210,3 +210,37 @@
 #define IDC_TYPED_PASSWORD                 1048
 #define IDC_HINT_BUTTON                    1062
 #define IDC_STATIC                         -1
+
+// The creation wizard: its pages, the Select Drive dialog, their controls and pictures.
+#define IDB_WIZ_HEADER                     144
+#define IDB_WIZ_WATERMARK                  145
+#define IDD_WIZ_PARAMETERS                 181
+#define IDD_WIZ_PASSWORD                   184
+#define IDD_WIZ_CONFIRM                    186
+#define IDD_DYN_TYPE                       204
+#define IDD_SELECT_UNFORMATTED_DRIVE       206
+#define IDD_DYN_DETECT                     221
+#define IDR_FORMATTING_ANIMATION           221
+#define IDC_OVERWRITE_NOTE                 1006
+#define IDC_CIPHER                         1017
+#define IDC_FILE_SYSTEM                    1018
+#define IDC_AVAILABLE_SIZE                 1022
+#define IDC_FULL_DRIVE_SIZE                1023
+#define IDC_CONFIRM_VOLUME                 1029
+#define IDC_CONFIRM_SHORT_VOLUME           1030
+#define IDC_CIPHER_DESCRIPTION             1031
+#define IDC_AVAILABLE_SPACE                1033
+#define IDC_FORMATTING_ANIMATION           1034
+#define IDC_VOLUME_SIZE                    1041
+#define IDC_SELECT_DRIVE_LIST              1047
+#define IDC_FORMATTING_NOTE                1048
+#define IDC_CONFIRM_KIND                   1050
+#define IDC_CONFIRM_SIZE                   1051
+#define IDC_CONFIRM_CIPHER                 1052
+#define IDC_CONFIRM_FILE_SYSTEM            1053
+#define IDC_REMAINING_LABEL                1054
+#define IDC_TIME_LEFT                      1055
+#define IDC_SPEED                          1056
+#define IDC_CREATION_PROGRESS              1058
+#define IDC_SIZE_UNIT                      1061
+#define IDC_DYN_DRIVE_LIST                 1066
