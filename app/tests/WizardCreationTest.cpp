@@ -141,6 +141,55 @@ TEST_F(WizardCreation, StopDuringTheCreationRemovesThePartialContainerAndTheWiza
     EXPECT_GE(client.FindVolumeDrive((stick + "dyndtc.qvd").c_str()), 0) << "a run after the stop creates the volume";
 }
 
+// No to the cancel question lets the held creation go on from where it stood.
+TEST_F(WizardCreation, CancelAnsweredNoResumesTheCreationWhichEndsWithItsSummary)
+{
+    std::string stick = plug_stick(true);
+    run_wizard([&] {
+        walk_to_confirmation(stick, password);
+        ASSERT_TRUE(press(ID_WIZFINISH));
+        HWND progress = page_item(IDC_CREATION_PROGRESS);
+        while (IsWindow(sheet) && SendMessageA(progress, PBM_GETPOS, 0, 0) < 3)
+            Sleep(1);
+        ASSERT_TRUE(IsWindow(sheet)) << "the creation ended before it could be held";
+        win32::ui::MessageSink::instance().script_answers({IDNO});
+        ASSERT_TRUE(press(IDCANCEL));
+        wait_until_closed();
+    });
+    std::vector<std::string> boxes = box_texts();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], text_of(IDS_CONFIRM_CANCEL_CREATE));
+    EXPECT_EQ(boxes[1].rfind(text_of(IDS_VOLUME_CREATED), 0), 0u) << boxes[1];
+    ASSERT_TRUE(client.LoadMountList());
+    EXPECT_GE(client.FindVolumeDrive((stick + "dyndtc.qvd").c_str()), 0);
+}
+
+// A FAT file ends below 4 GiB: on a FAT32 stick with more room the container stops there.
+TEST_F(WizardCreation, OnAFatStickTheContainerIsCappedAtTheLargestFatFile)
+{
+    std::filesystem::path image = machine.layout().root / "disks/big.img";
+    std::filesystem::create_directories(image.parent_path());
+    auto made = run(tool("mkfs.fat -F 32 -n BIG -C '" + image.string() + "' " + std::to_string(5ull << 20)));
+    ASSERT_EQ(made.exit_code, 0) << made.output;
+    auto before = drive_letters();
+    ASSERT_TRUE(kernel().attach_disk(image.string(), {.removable = true}).ok());
+    std::string stick;
+    for (char letter : drive_letters())
+        if (before.find(letter) == std::string::npos)
+            stick = {letter, ':', '\\'};
+    ASSERT_FALSE(stick.empty());
+    run_wizard([&] {
+        sheet = FindSheet();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(driver.settle(sheet));
+        ASSERT_TRUE(choose_drive(stick));
+        ASSERT_TRUE(press(ID_WIZNEXT));
+        ASSERT_TRUE(press(ID_WIZNEXT));
+        ASSERT_EQ(page_template(), IDD_WIZ_PARAMETERS);
+        EXPECT_EQ(page_text(IDC_VOLUME_SIZE), "4095");
+    });
+}
+
 TEST(CreationProgressTexts, SpeedAndTimeLeftAreWrittenAsThePageShowsThem)
 {
     struct Case {
