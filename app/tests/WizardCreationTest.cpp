@@ -123,8 +123,14 @@ TEST_F(WizardCreation, StopDuringTheCreationRemovesThePartialContainerAndTheWiza
         while (IsWindow(sheet) && SendMessageA(progress, PBM_GETPOS, 0, 0) < 3)
             Sleep(1);
         ASSERT_TRUE(IsWindow(sheet)) << "the creation ended before it could be stopped";
+        // Start took the page's own copy; nothing else keeps the password.
+        EXPECT_TRUE(running->m_strPassword.IsEmpty());
+        EXPECT_TRUE(running->m_VolPassword.m_strPassword.IsEmpty());
+        EXPECT_TRUE(running->m_VolPassword.m_strConfirm.IsEmpty());
+        snapshot("wizard-6-creating");
         ASSERT_TRUE(press(IDCANCEL));
         wait_until_closed();
+        EXPECT_TRUE(running->m_VolFormat.m_strPassword.IsEmpty()) << "the worker's copy went with it";
     });
     std::vector<std::string> boxes = box_texts();
     ASSERT_FALSE(boxes.empty());

@@ -108,6 +108,7 @@ protected:
         {
             CDlgCryptVolWizard wizard(NULL, 0, watermark, NULL, header, services);
             wizard.StartDynamicDetection("", 2134);
+            running = &wizard;
             std::thread beside([&] {
                 person();
                 HWND left = FindSheet(0);
@@ -116,6 +117,7 @@ protected:
             });
             wizard.DoModal();
             beside.join();
+            running = nullptr;
         }
         DeleteObject(watermark);
         DeleteObject(header);
@@ -258,6 +260,8 @@ protected:
     CActivityLog log{passwords};
     ui::driver::Driver driver;
     HWND sheet = nullptr;
+    // The wizard while run_wizard runs it; it outlives the person's steps.
+    CDlgCryptVolWizard *running = nullptr;
     int plugged = 0;
     std::vector<std::filesystem::path> images;
     std::vector<ULONG> disks;
