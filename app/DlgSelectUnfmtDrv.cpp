@@ -1,24 +1,16 @@
 #include "app/DlgSelectUnfmtDrv.h"
 
 #include "app/resource.h"
-#include "engine/DriverClient.h"
-#include "engine/VolumeStore.h"
 
 #include <shellapi.h>
 
-IMPLEMENT_DYNAMIC(CDlgSelectUnfmtDrv, CDialog)
+// The shell's small icon of a drive root, taken by its attributes alone.
+static const UINT DriveIconFlags = SHGFI_SYSICONINDEX | SHGFI_ICON | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES;
+static const int DriveCount = 26;
+static const char DevicePathPrefix[] = "\\Device\\";
 
-#define DRIVE_ICON_SIZE 16
-#define DRIVE_ICON_COUNT 25
-#define SMALL_SYSTEM_ICON_FLAGS 0x4111
-#define LIST_ICON_FIRST 142
-#define LIST_ICON_SECOND 161
-#define DRIVE_LETTERS 26
-
-static const char DevicePrefix[] = "\\Device\\";
-
-CDlgSelectUnfmtDrv::CDlgSelectUnfmtDrv(CDriverClient &client, CVolumeStore &store, CWnd *pParent)
-    : CDialog(IDD_SELECT_UNFORMATTED_DRIVE, pParent), m_Client(client), m_Store(store)
+CDlgSelectUnfmtDrv::CDlgSelectUnfmtDrv(CDriverClient &driverClient, CVolumeStore &volumeStore, CWnd *pParent)
+    : CDialog(IDD_SELECT_UNFORMATTED_DRIVE, pParent), m_DriverClient(driverClient), m_VolumeStore(volumeStore)
 {
 }
 
@@ -28,72 +20,77 @@ void CDlgSelectUnfmtDrv::DoDataExchange(CDataExchange *pDX)
     DDX_Control(pDX, IDC_SELECT_DRIVE_LIST, m_DriveList);
 }
 
-// A partition or drive saved as a volume is the program's; a container saves no device path.
-static BOOL IsSavedDevice(const CStringArray &paths, const CString &devicePath)
+BOOL CDlgSelectUnfmtDrv::OnInitDialog()
 {
-    for (int i = 0; i < paths.GetSize(); i++)
-        if (paths[i].Left(static_cast<int>(sizeof DevicePrefix - 1)) == DevicePrefix &&
-            paths[i].CompareNoCase(devicePath) == 0)
+    CDialog::OnInitDialog();
+    m_DriveRoot.Empty();
+    m_DriveList.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+    CString heading;
+    heading.LoadString(IDS_COLUMN_DRIVE);
+    m_DriveList.InsertColumn(0, heading, LVCFMT_LEFT, 100);
+    heading.LoadString(IDS_COLUMN_SIZE);
+    m_DriveList.InsertColumn(1, heading, LVCFMT_RIGHT, 135);
+    m_DriveList.EnableWindow(TRUE);
+    FillDriveList();
+    return TRUE;
+}
+
+// Only encrypted partitions and drives are stored by their kernel device path; a container
+// saved in the store does not hide the drive it lies on.
+BOOL CDlgSelectUnfmtDrv::IsSavedAsDevice(const CString &devicePath, const CStringArray &storedPaths) const
+{
+    for (INT_PTR i = 0; i < storedPaths.GetSize(); ++i) {
+        const CString &stored = storedPaths[i];
+        if (stored.Left(static_cast<int>(sizeof DevicePathPrefix - 1)).CompareNoCase(DevicePathPrefix) == 0 &&
+            stored.CompareNoCase(devicePath) == 0)
             return TRUE;
+    }
     return FALSE;
 }
 
-void CDlgSelectUnfmtDrv::AddDriveRows()
+void CDlgSelectUnfmtDrv::AppendDriveRow(int drive, const CString &root)
 {
-    CImageList images;
-    images.Create(DRIVE_ICON_SIZE, DRIVE_ICON_SIZE, ILC_COLOR32, DRIVE_ICON_COUNT, 0);
-    for (UINT id : {LIST_ICON_FIRST, LIST_ICON_SECOND}) {
-        HICON icon = LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id));
-        if (icon != NULL)
-            images.Add(icon);
-    }
-    m_Store.Refresh(FALSE, NULL);
-    CStringArray paths;
-    m_Store.GetPaths(paths);
+    SHFILEINFOA info = {};
+    SHGetFileInfoA(root, FILE_ATTRIBUTE_NORMAL, &info, sizeof info, DriveIconFlags);
+    int image = info.hIcon != NULL ? m_Images.Add(info.hIcon) : 0;
+    if (info.hIcon != NULL)
+        DestroyIcon(info.hIcon);
+    int row = m_DriveList.InsertItem(m_DriveList.GetItemCount(), root, image);
+    m_DriveList.SetItemData(row, static_cast<DWORD_PTR>(drive));
+    ULONGLONG size = m_DriverClient.GetDriveSize(root);
+    m_DriveList.SetItemText(row, 1, size != 0 ? FormatSizeText(size) : CString());
+}
+
+void CDlgSelectUnfmtDrv::FillDriveList()
+{
+    m_DriveList.DeleteAllItems();
+    m_Images.DeleteImageList();
+    m_Images.Create(16, 16, ILC_COLOR32, DriveCount, 0);
+    m_Images.Add(::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_KIVELED_DRIVE)));
+    m_Images.Add(::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_PLAIN_DRIVE)));
+    m_VolumeStore.Refresh(FALSE, NULL);
+    CStringArray storedPaths;
+    m_VolumeStore.GetPaths(storedPaths);
     DWORD drives = GetLogicalDrives();
-    for (int drive = 0; drive < DRIVE_LETTERS; drive++) {
+    for (int drive = 0; drive < DriveCount; ++drive) {
         if ((drives & (1u << drive)) == 0)
             continue;
         CString root;
         root.Format("%c:\\", 'A' + drive);
-        if (IsSavedDevice(paths, m_Client.DriveRootToDevicePath(root)))
+        if (IsSavedAsDevice(m_DriverClient.DriveRootToDevicePath(root), storedPaths))
             continue;
-        int row = m_DriveList.AddRow(m_DriveList.GetItemCount(), root, drive);
-        SHFILEINFOA info = {};
-        if (SHGetFileInfoA(root, FILE_ATTRIBUTE_NORMAL, &info, sizeof info, SMALL_SYSTEM_ICON_FLAGS) && info.hIcon) {
-            m_DriveList.SetItem(row, 0, LVIF_IMAGE, NULL, images.Add(info.hIcon), 0, 0, 0);
-            DestroyIcon(info.hIcon);
-        }
-        ULONGLONG size = m_Client.GetDriveSize(root);
-        m_DriveList.SetItemText(row, 1, size != 0 ? FormatSizeText(size) : CString());
+        AppendDriveRow(drive, root);
     }
-    m_DriveList.SetImageList(&images, LVSIL_SMALL);
-    images.Detach();
-}
-
-BOOL CDlgSelectUnfmtDrv::OnInitDialog()
-{
-    CDialog::OnInitDialog();
-    m_strDriveRoot.Empty();
-    m_DriveList.SetExtendedStyle(LVS_EX_FULLROWSELECT);
-    CString heading;
-    heading.LoadString(IDS_COLUMN_DRIVE);
-    m_DriveList.AddColumn(heading, LVCFMT_LEFT, 100);
-    heading.LoadString(IDS_COLUMN_SIZE);
-    m_DriveList.AddColumn(heading, LVCFMT_RIGHT, 135);
-    m_DriveList.EnableWindow(TRUE);
-    m_DriveList.DeleteAllItems();
-    AddDriveRows();
-    return TRUE;
+    m_DriveList.SetImageList(&m_Images, LVSIL_SMALL);
 }
 
 void CDlgSelectUnfmtDrv::OnOK()
 {
-    int row = m_DriveList.GetNextItem(-1, LVNI_SELECTED);
-    if (row < 0) {
+    POSITION position = m_DriveList.GetFirstSelectedItemPosition();
+    if (position == NULL) {
         AfxMessageBox(IDS_SELECT_DRIVE, MB_OK);
         return;
     }
-    m_strDriveRoot = m_DriveList.GetItemText(row, 0);
-    CDialog::OnOK();
+    m_DriveRoot = m_DriveList.GetItemText(m_DriveList.GetNextSelectedItem(position), 0);
+    EndDialog(IDOK);
 }

@@ -1,22 +1,21 @@
-// The Select Drive dialog of the Uninstall Volume dialog: the computer's drives, less those
-// whose device is saved as an encrypted partition or drive.
+// Lists the computer's drives, less those saved as encrypted partitions or drives, and gives
+// back the root of the one the user picks.
 #pragma once
 
-#include <afxwin.h>
-#include <afxlistkit.h>
+#include "engine/DriverClient.h"
+#include "engine/VolumeStore.h"
 
-class CDriverClient;
-class CVolumeStore;
+#include <afxlistkit.h>
+#include <afxwin.h>
 
 class CDlgSelectUnfmtDrv : public CDialog {
-    DECLARE_DYNAMIC(CDlgSelectUnfmtDrv)
 public:
-    CDlgSelectUnfmtDrv(CDriverClient &client, CVolumeStore &store, CWnd *pParent = NULL);
+    CDlgSelectUnfmtDrv(CDriverClient &driverClient, CVolumeStore &volumeStore, CWnd *pParent = NULL);
 
-    // The root chosen by OK, "E:\".
-    CString GetDriveRoot() const { return m_strDriveRoot; }
+    // The chosen drive root after OK, for example E:\.
+    CString GetDriveRoot() const { return m_DriveRoot; }
 
-    CString m_strDriveRoot;
+    CString m_DriveRoot;
     CListCtrlEx m_DriveList;
 
 protected:
@@ -25,8 +24,11 @@ protected:
     void OnOK() override;
 
 private:
-    void AddDriveRows();
+    void FillDriveList();
+    BOOL IsSavedAsDevice(const CString &devicePath, const CStringArray &storedPaths) const;
+    void AppendDriveRow(int drive, const CString &root);
 
-    CDriverClient &m_Client;
-    CVolumeStore &m_Store;
+    CImageList m_Images;
+    CDriverClient &m_DriverClient;
+    CVolumeStore &m_VolumeStore;
 };

@@ -11,8 +11,6 @@
 #define DRIVE_ICON_SIZE 16
 #define DRIVE_ICON_COUNT 25
 #define SMALL_SYSTEM_ICON_FLAGS 0x4111
-#define LIST_ICON_FIRST 142
-#define LIST_ICON_SECOND 161
 
 static const char SeparatorRowText[] = "Dummy:blue fading line";
 
@@ -140,10 +138,8 @@ static void AddDiskEntries(CPartitionListFill &fill, int disk)
 static void LoadListIcons(CImageList &images)
 {
     images.Create(DRIVE_ICON_SIZE, DRIVE_ICON_SIZE, ILC_COLOR32 | ILC_MASK, DRIVE_ICON_COUNT, 0);
-    for (UINT id : {LIST_ICON_FIRST, LIST_ICON_SECOND}) {
-        HICON icon = LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id));
-        if (icon != NULL)
-            images.Add(icon);
+    for (UINT id : {IDI_KIVELED_DRIVE, IDI_PLAIN_DRIVE}) {
+        images.Add(LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id)));
     }
 }
 

@@ -103,7 +103,7 @@ protected:
     void run_wizard(const std::function<void()> &person)
     {
         HBITMAP watermark = LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDB_WIZ_WATERMARK));
-        HBITMAP header = LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDB_WIZ_HEADER));
+        HBITMAP header = LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDB_DIALOG_BACKGROUND));
         CWizardServices services{&client, &store, &log};
         {
             CDlgCryptVolWizard wizard(NULL, 0, watermark, NULL, header, services);
