@@ -1,6 +1,7 @@
 #include "app/DlgWizVolFormat.h"
 
 #include "app/DlgCryptVolWizard.h"
+#include "app/DynDetect.h"
 #include "app/WizardStaticColor.h"
 #include "app/resource.h"
 #include "engine/ActivityLog.h"
@@ -247,6 +248,7 @@ void CDlgWizVolFormat::OnCancel()
         if (PathFileExistsA(m_strCreationPath))
             DeleteFileA(m_strCreationPath);
     }
+    RefreshRightPane();
     CPropertyPage::OnCancel();
 }
 

@@ -1,7 +1,9 @@
 #include "app/DynDetect.h"
 
 #include "app/DlgCryptVolWizard.h"
-#include "app/DriveRowKinds.h"
+#include "app/PaneCalls.h"
+#include "app/PaneRow.h"
+#include "app/Velmorer.h"
 #include "app/resource.h"
 #include "engine/DriverClient.h"
 
@@ -61,7 +63,7 @@ BOOL CDynDetect::OnSetActive()
 int CDynDetect::SelectedDriveRow() const
 {
     int row = m_DriveList.GetNextItem(-1, LVNI_SELECTED);
-    if (row < 0 || m_DriveList.GetRowKind(row) != ROW_DRIVE)
+    if (row < 0 || m_DriveList.GetRowKind(row) != ROW_NORMAL)
         return -1;
     return row;
 }
@@ -73,6 +75,14 @@ static CString DriveRootOfRow(const CString &row)
     root.TrimLeft('(');
     root.TrimRight(')');
     return root;
+}
+
+// The wizard also runs without the program's application object (in tests, and before the
+// main window exists), and then there is no pane to redraw.
+void RefreshRightPane()
+{
+    if (dynamic_cast<CVelmorerApp *>(AfxGetApp()) != NULL)
+        RefreshPanes();
 }
 
 LRESULT CDynDetect::OnWizardNext()
@@ -91,6 +101,8 @@ LRESULT CDynDetect::OnWizardNext()
     int refresh = 0;
     if (!ConfirmOverwriteTarget(m_strSelectedRow, devicePath, refresh, client, *sheet->m_Services.VolumeStore))
         return -1;
+    if (refresh)
+        RefreshRightPane();
     sheet->m_strTarget = root;
     sheet->m_bIsFile = TRUE;
     return CPropertyPage::OnWizardNext();

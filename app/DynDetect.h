@@ -2,6 +2,8 @@
 // the program's volumes and of an earlier container.
 #pragma once
 
+#include "app/ECListCtrlEx.h"
+
 #include <afxwin.h>
 #include <afxlistkit.h>
 #include <afxprsht.h>
@@ -14,7 +16,7 @@ class CDynDetect : public CPropertyPage {
 public:
     CDynDetect();
 
-    CListCtrlEx m_DriveList;
+    CECListCtrlEx m_DriveList;
     CString m_strSelectedRow;
 
 protected:
@@ -35,3 +37,6 @@ BOOL FillPartitionList(CListCtrlEx &list, CDriverClient &client);
 // stay. `refresh` is set when the mounted volumes changed.
 BOOL ConfirmOverwriteTarget(CString target, const CString &devicePath, int &refresh, CDriverClient &client,
                             CVolumeStore &store);
+
+// The right pane reads the mount table again, when the program's main window shows one.
+void RefreshRightPane();

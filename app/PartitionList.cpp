@@ -1,5 +1,5 @@
 // The drive list of the wizard's first page: the lettered entries of removable disks.
-#include "app/DriveRowKinds.h"
+#include "app/PaneRow.h"
 #include "app/DynDetect.h"
 #include "app/resource.h"
 #include "engine/DriverClient.h"
@@ -69,7 +69,7 @@ static void AddDriveRow(CPartitionListFill &fill, const CString &root)
     CString removable;
     removable.LoadString(IDS_DRIVE_REMOVABLE);
     int row = fill.List.AddRow(fill.List.GetItemCount(), CString(label) + "(" + root + ")", fill.DriveRows++,
-                               ROW_DRIVE);
+                               ROW_NORMAL);
     fill.List.SetItem(row, 0, LVIF_IMAGE, NULL, AddShellIcon(fill.Images, root), 0, 0, 0);
     fill.List.SetItemText(row, 1, removable);
     fill.List.SetItemText(row, 2, FormatSizeText(fill.Client.GetDriveSize(root)));

@@ -2,6 +2,7 @@
 // tells the page by posting; it never touches the page's controls.
 #include "app/DlgCryptVolWizard.h"
 #include "app/DlgWizVolFormat.h"
+#include "app/DlgMountVol.h"
 #include "app/resource.h"
 #include "engine/CreationMessages.h"
 #include "engine/DriverClient.h"
@@ -61,7 +62,8 @@ BOOL CDlgWizVolFormat::MountCreatedVolume()
     m_strMountedRoot.Empty();
     if (drive >= 0)
         m_strMountedRoot.Format("%c:\\", 'A' + drive);
-    if (drive < 0 || !client.Mount(m_strCreationPath, m_strMountedRoot, m_strPassword, NULL)) {
+    CDlgMountVol mounter(client, *m_Services.VolumeStore);
+    if (drive < 0 || !mounter.MountWithPassword(m_strCreationPath, m_strMountedRoot, m_strPassword)) {
         PostCreationMessage(WM_VOLCREATE_PROGRESS, MOUNT_FAILED_POSITION);
         return FALSE;
     }
