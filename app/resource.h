@@ -211,9 +211,34 @@
 #define IDC_HINT_BUTTON                    1062
 #define IDC_STATIC                         -1
 
-// The Mount and Unmount Volume dialogs.
+// The Mount and Unmount Volume, Drive list, Property and Rename dialogs.
 #define IDD_UNMOUNT_VOLUME                 190
 #define IDD_MOUNT_VOLUME                   207
+#define IDD_DRIVE_LIST                     168
+#define IDD_RENAME_LABEL                   169
+#define IDD_DRIVE_PROPERTY                 211
+#define IDB_DIALOG_BACKGROUND              144
+#define IDC_DIALOG_TITLE                   1006
+#define IDC_BROWSE_CONTAINER               3
+#define IDC_MOUNT_VOLUME_LIST              1014
+#define IDC_TARGET_DRIVE                   1017
+#define IDC_MOUNTED_DRIVES                 1033
+#define IDC_SELECTED_VOLUME                1042
+#define IDC_TARGET_DRIVE_LABEL             1053
+#define IDC_MOUNT_ALL                      1062
+#define IDC_UNMOUNT_ALL                    1062
+#define IDC_DRIVE_LIST                     1055
+#define IDC_DRIVE_ICON                     1040
+#define IDC_PROPERTY_FILE_SYSTEM           1049
+#define IDC_PROPERTY_SIZE                  1050
+#define IDC_PROPERTY_DRIVE                 1051
+#define IDC_PROPERTY_LOCATION              1052
+#define IDC_PROPERTY_CIPHER                1053
+#define IDC_PROPERTY_TYPE                  1054
+#define IDC_PROPERTY_LABEL                 1055
+#define IDC_PROPERTY_KIVELED               1056
+#define IDC_NEW_LABEL                      1048
+#define IDC_RENAME_DRIVE                   1017
 // The panes: the view tree, the volume list, their menus and pictures, and the search.
 #define IDD_LEFT_PANE                      132
 #define IDD_RIGHT_PANE                     133
