@@ -6,6 +6,7 @@
 #include "PasswordDialogFixture.h"
 
 #include "app/VolumeViewCalls.h"
+#include "engine/VolumeCreation.h"
 #include "engine/VolumeStore.h"
 
 #include <commctrl.h>
