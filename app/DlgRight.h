@@ -23,8 +23,6 @@ public:
     // The frame that runs Mount and Unmount for the context menu, and whose accelerators work
     // while the pane has the focus.
     void SetFrameAccelerators(HWND frame, HACCEL accelerators);
-    // Where a saved partition volume's device name and serial come from.
-    void SetDriveNameSource(DriveNameAndSerialSource source) { m_DriveNameSource = source; }
 
     BOOL PreTranslateMessage(MSG *pMsg) override;
     void InsertColumns();
@@ -44,8 +42,10 @@ public:
     void OnSaveVolumeInfo();
     void OnDeleteVolumeInfo();
     void UnregisterSelectedDrive();
+    void OnProperty();
     // The drive whose properties the selected row leads to, or empty.
     CString PropertyDriveOfSelection();
+    void ShowDriveProperty(LPCSTR driveRoot);
 
     CECListCtrlEx &List() { return m_List; }
     int SelectedRow() const { return m_List.SelectedRow(); }
@@ -99,6 +99,5 @@ private:
     int m_NextRow = 0;
     HWND m_Frame;
     HACCEL m_Accelerators;
-    DriveNameAndSerialSource m_DriveNameSource = NULL;
     BOOL m_SearchRunning = FALSE;
 };

@@ -1,6 +1,7 @@
 // The right pane's commands: the context menus' greying by view and row, Save and Delete
 // Volume Information with their messages, Unregister and the Delete key of view 3, each acting
 // on the row chosen.
+#include "DialogPerson.h"
 #include "PaneFixture.h"
 
 namespace app::testing {
@@ -204,6 +205,56 @@ TEST_F(PaneCommands, TheDeleteKeyUnregistersOnlyInViewThreeWithTheListFocused)
     right->List().SetFocus();
     press_delete();
     EXPECT_EQ(RegisteredDriveList::GetCount(), 0);
+}
+
+TEST_F(PaneCommands, PropertyOpensOnTheDriveEachRowLeadsTo)
+{
+    std::string stick = plug_removable_disk();
+    std::string saved = make_container("p.qvd", 1, pane_password, 64);
+    std::string hit = make_container("ph.qvd", 1, pane_password, 64);
+    std::string mounted_hit = make_container("pm.qvd", 1, pane_password, 64);
+    ASSERT_TRUE(store.Add(saved.c_str(), NULL, 0));
+    ASSERT_TRUE(client.Mount(mounted_hit.c_str(), "H:\\", pane_password));
+    DWORD serial = 0;
+    ASSERT_TRUE(GetVolumeInformationA("C:\\", nullptr, 0, &serial, nullptr, nullptr, nullptr, 0));
+    RegisteredDriveList::Add("Present", serial);
+    RegisteredDriveList::Add("Absent", serial + 1);
+    std::string stick_name = CDlgRight::GetShellDriveName(stick.c_str()).GetString();
+
+    struct Case {
+        BOOL (CDlgRight::*show)();
+        std::string row;
+        std::string drive;
+    };
+    const Case cases[] = {
+        {&CDlgRight::ShowOverview, "Drive & Mounted Drive List", ""},
+        {&CDlgRight::ShowOverview, stick_name, stick},
+        {&CDlgRight::ShowOverview, saved, "C:\\"},
+        {&CDlgRight::ShowRegisteredDrives, "Present", "C:\\"},
+        {&CDlgRight::ShowRegisteredDrives, "Absent", ""},
+        {&CDlgRight::ShowSearchResults, hit, ""},
+        {&CDlgRight::ShowSearchResults, mounted_hit, "H:\\"},
+    };
+    right->SearchResultPaths.Add(hit.c_str());
+    right->SearchResultPaths.Add(mounted_hit.c_str());
+    for (const Case &c : cases) {
+        (right.get()->*c.show)();
+        select_row(row_of(c.row));
+        EXPECT_EQ(std::string(right->PropertyDriveOfSelection().GetString()), c.drive) << c.row;
+    }
+
+    // The dialog itself, for the mounted search hit, closed by the person.
+    std::string template_seen;
+    Person::instance().start({[&](HWND dialog) {
+                                  char title[128] = "";
+                                  GetWindowTextA(dialog, title, sizeof title);
+                                  template_seen = title;
+                              },
+                              click(IDOK)});
+    right->OnProperty();
+    Person::instance().stop();
+    EXPECT_FALSE(template_seen.empty()) << "the property dialog opened";
+    EXPECT_TRUE(client.Unmount("H:\\", 0));
 }
 
 } // namespace

@@ -49,6 +49,7 @@ protected:
             WNDCLASSA holder{};
             holder.lpfnWndProc = DefWindowProcA;
             holder.lpszClassName = "KorvanaPaneHolder";
+            holder.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
             return RegisterClassA(&holder);
         }();
         ASSERT_NE(holder_class, 0);
