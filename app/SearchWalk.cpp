@@ -55,13 +55,13 @@ void CSearchWalk::WalkFolders(const CString &root, const std::atomic<bool> &stop
     }
 }
 
-BOOL CSearchWalk::Start(const std::vector<CString> &roots, HWND target)
+BOOL CSearchWalk::Start(const std::vector<CString> &roots, HWND target, HWND doneTarget)
 {
     if (m_Thread.joinable())
         return FALSE;
     m_StopRequested = false;
     m_Finished = false;
-    m_Thread = std::thread(&CSearchWalk::Run, this, roots, target);
+    m_Thread = std::thread(&CSearchWalk::Run, this, roots, target, doneTarget ? doneTarget : target);
     return TRUE;
 }
 
@@ -72,7 +72,7 @@ void CSearchWalk::Stop()
         m_Thread.join();
 }
 
-void CSearchWalk::Run(std::vector<CString> roots, HWND target)
+void CSearchWalk::Run(std::vector<CString> roots, HWND target, HWND doneTarget)
 {
     auto post = [&](const CString &path) {
         auto *owned = new CString(path);
@@ -85,5 +85,5 @@ void CSearchWalk::Run(std::vector<CString> roots, HWND target)
         WalkFolders(root, m_StopRequested, post);
     }
     m_Finished = true;
-    PostMessageA(target, WM_SEARCH_DONE, m_StopRequested ? 1 : 0, 0);
+    PostMessageA(doneTarget, WM_SEARCH_DONE, m_StopRequested ? 1 : 0, 0);
 }

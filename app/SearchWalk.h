@@ -24,8 +24,9 @@ public:
     CSearchWalk(const CSearchWalk &) = delete;
     CSearchWalk &operator=(const CSearchWalk &) = delete;
 
-    // Walks each root in turn on a thread of its own, posting to `target`.
-    BOOL Start(const std::vector<CString> &roots, HWND target);
+    // Walks each root in turn on a thread of its own, posting the finds to `target` and the end
+    // to `doneTarget`.
+    BOOL Start(const std::vector<CString> &roots, HWND target, HWND doneTarget = NULL);
     // Asks the walk to end and waits for it.
     void Stop();
     BOOL IsRunning() const { return m_Thread.joinable() && !m_Finished; }
@@ -35,7 +36,7 @@ public:
     static BOOL IsContainerName(const CString &name);
 
 private:
-    void Run(std::vector<CString> roots, HWND target);
+    void Run(std::vector<CString> roots, HWND target, HWND doneTarget);
 
     std::thread m_Thread;
     std::atomic<bool> m_StopRequested{false};

@@ -64,7 +64,7 @@ TEST_F(PanePictures, ViewsZeroThreeAndFourAsPictures)
     std::string other = make_container("other.qvd", 2, pane_password, 4096);
     ASSERT_TRUE(store.Add(saved.c_str(), NULL, 0));
     ASSERT_TRUE(store.Add(other.c_str(), NULL, 0));
-    ASSERT_TRUE(client.Mount(saved.c_str(), "F:\\\\", pane_password));
+    ASSERT_TRUE(client.Mount(saved.c_str(), "F:\\", pane_password));
     RegisteredDriveList::Add("USB Flash Disk", 3735928559u);
     RegisteredDriveList::Add("Camera Card", 305419896u);
     std::string found = make_container("Found/unsaved.qvd", 1, pane_password, 8192);
@@ -90,7 +90,7 @@ TEST_F(PanePictures, ViewsZeroThreeAndFourAsPictures)
     EXPECT_FALSE(picture("panes-view3").isNull());
     left->SelectSearch();
     EXPECT_FALSE(picture("panes-view4").isNull());
-    EXPECT_TRUE(client.Unmount("F:\\\\", 0));
+    EXPECT_TRUE(client.Unmount("F:\\", 0));
 }
 
 } // namespace
