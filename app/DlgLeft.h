@@ -16,6 +16,7 @@ public:
     void SetRightPane(CDlgRight *right) { m_Right = right; }
     void SetFrameAccelerators(HWND frame, HACCEL accelerators);
 
+    BOOL PreTranslateMessage(MSG *pMsg) override;
     void SelectDriveList();
     void SelectMountedList();
     void SelectVolumeList();
@@ -27,7 +28,6 @@ public:
 protected:
     void DoDataExchange(CDataExchange *pDX) override;
     BOOL OnInitDialog() override;
-    BOOL PreTranslateMessage(MSG *pMsg) override;
     afx_msg void OnSelChanging(NMHDR *pNMHDR, LRESULT *pResult);
     afx_msg void OnItemExpanding(NMHDR *pNMHDR, LRESULT *pResult);
     afx_msg void OnIgnoredNotice(NMHDR *pNMHDR, LRESULT *pResult);

@@ -1,14 +1,18 @@
 #include "app/DlgRight.h"
 
 #include "app/FrameAccelerators.h"
+#include "app/SearchWalk.h"
 #include "app/ResourceText.h"
 #include "app/resource.h"
 
 BEGIN_MESSAGE_MAP(CDlgRight, CDialog)
 ON_WM_CONTEXTMENU()
+ON_MESSAGE(WM_SEARCH_FOUND, OnSearchFound)
+ON_MESSAGE(WM_SEARCH_DONE, OnSearchDone)
 ON_COMMAND(ID_CTX_UNREGISTER_DRIVE, UnregisterSelectedDrive)
 ON_COMMAND(ID_CTX_SAVE_VOLUME_INFO, OnSaveVolumeInfo)
 ON_COMMAND(ID_CTX_DELETE_VOLUME_INFO, OnDeleteVolumeInfo)
+ON_COMMAND(ID_CTX_PROPERTY, OnProperty)
 ON_COMMAND(ID_CTX_MOUNT, OnContextMount)
 ON_COMMAND(ID_CTX_UNMOUNT, OnContextUnmount)
 END_MESSAGE_MAP()

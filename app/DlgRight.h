@@ -23,9 +23,8 @@ public:
     // The frame that runs Mount and Unmount for the context menu, and whose accelerators work
     // while the pane has the focus.
     void SetFrameAccelerators(HWND frame, HACCEL accelerators);
-    // Where a saved partition volume's device name and serial come from.
-    void SetDriveNameSource(DriveNameAndSerialSource source) { m_DriveNameSource = source; }
 
+    BOOL PreTranslateMessage(MSG *pMsg) override;
     void InsertColumns();
     BOOL ShowOverview();
     BOOL ShowMountedDrives();
@@ -43,12 +42,19 @@ public:
     void OnSaveVolumeInfo();
     void OnDeleteVolumeInfo();
     void UnregisterSelectedDrive();
+    void OnProperty();
     // The drive whose properties the selected row leads to, or empty.
     CString PropertyDriveOfSelection();
+    void ShowDriveProperty(LPCSTR driveRoot);
 
     CECListCtrlEx &List() { return m_List; }
     int SelectedRow() const { return m_List.SelectedRow(); }
     const PaneRow *SelectedRecord() const;
+    // A new search: an empty result list in view 4, rows to come from the walk's posts.
+    void BeginSearchResults();
+    BOOL IsSearchRunning() const { return m_SearchRunning; }
+    // The context menu for a row, and which of its three items are greyed, by position.
+    UINT ContextMenuFor(int item, UINT grayed[3]) const;
 
     public:
     // The search's finds, from which view 4 is built.
@@ -59,8 +65,9 @@ protected:
     void DoDataExchange(CDataExchange *pDX) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
-    BOOL PreTranslateMessage(MSG *pMsg) override;
     afx_msg void OnContextMenu(CWnd *pWnd, CPoint point);
+    afx_msg LRESULT OnSearchFound(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSearchDone(WPARAM wParam, LPARAM lParam);
     afx_msg void OnContextMount();
     afx_msg void OnContextUnmount();
     DECLARE_MESSAGE_MAP()
@@ -81,7 +88,6 @@ private:
     CString SearchRowSize(const CString &path);
     BOOL AddSearchRow(const CString &path, const CString &sizeText);
 
-    UINT ContextMenuFor(int item, UINT grayed[3]) const;
     void SaveMountedVolume(const CString &root);
     CString StoredPathOfRow(const PaneRow &row);
     CString PropertyDriveOfRow(const PaneRow &row);
@@ -93,5 +99,5 @@ private:
     int m_NextRow = 0;
     HWND m_Frame;
     HACCEL m_Accelerators;
-    DriveNameAndSerialSource m_DriveNameSource = NULL;
+    BOOL m_SearchRunning = FALSE;
 };

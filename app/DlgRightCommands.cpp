@@ -2,9 +2,11 @@
 // information, unregistering a drive and the drive's properties. Each reads the row's record.
 #include "app/DlgRight.h"
 
+#include "app/DlgDrvProperty.h"
 #include "app/PaneTexts.h"
 #include "app/ResourceText.h"
 #include "app/resource.h"
+#include "engine/DriveNameAndSerial.h"
 #include "engine/RegisteredDrives.h"
 
 #include <afxmenu.h>
@@ -117,7 +119,7 @@ void CDlgRight::SaveMountedVolume(const CString &root)
     }
     CString name;
     DWORD serial = 0;
-    if (IsDevicePath(volumePath) && m_DriveNameSource && m_DriveNameSource(root, name, serial))
+    if (IsDevicePath(volumePath) && GetDriveNameAndSerial(root, name, serial))
         m_Store.Update(volumePath, name, serial);
     RefreshView();
     AfxMessageBox(IDS_VOLUME_INFO_SAVED);
@@ -197,6 +199,21 @@ CString CDlgRight::PropertyDriveOfSelection()
 {
     const PaneRow *row = SelectedRecord();
     return row ? PropertyDriveOfRow(*row) : CString();
+}
+
+void CDlgRight::OnProperty()
+{
+    CString root = PropertyDriveOfSelection();
+    if (!root.IsEmpty())
+        ShowDriveProperty(root);
+}
+
+// Owned by no window, as the drive list's Property is.
+void CDlgRight::ShowDriveProperty(LPCSTR driveRoot)
+{
+    CDlgDrvProperty property(m_DriverClient, m_Store, NULL);
+    property.SetDrive(driveRoot);
+    property.DoModal();
 }
 
 CString CDlgRight::ResolveRowPath(const CString &rowText) const

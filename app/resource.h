@@ -241,6 +241,7 @@
 #define IDC_CREATION_PROGRESS              1058
 #define IDC_SIZE_UNIT                      1061
 #define IDC_DYN_DRIVE_LIST                 1066
+// The Mount and Unmount Volume, Drive list, Property and Rename dialogs.
 // Shared dialog pictures: background bitmap 144, list icons 142 and 161; the bold title static.
 #define IDB_DIALOG_BACKGROUND              144
 #define IDI_KIVELED_DRIVE                  142
@@ -316,6 +317,31 @@
 // The Mount and Unmount Volume dialogs.
 #define IDD_UNMOUNT_VOLUME                 190
 #define IDD_MOUNT_VOLUME                   207
+#define IDD_DRIVE_LIST                     168
+#define IDD_RENAME_LABEL                   169
+#define IDD_DRIVE_PROPERTY                 211
+#define IDB_DIALOG_BACKGROUND              144
+#define IDC_DIALOG_TITLE                   1006
+#define IDC_BROWSE_CONTAINER               3
+#define IDC_MOUNT_VOLUME_LIST              1014
+#define IDC_TARGET_DRIVE                   1017
+#define IDC_MOUNTED_DRIVES                 1033
+#define IDC_SELECTED_VOLUME                1042
+#define IDC_TARGET_DRIVE_LABEL             1053
+#define IDC_MOUNT_ALL                      1062
+#define IDC_UNMOUNT_ALL                    1062
+#define IDC_DRIVE_LIST                     1055
+#define IDC_DRIVE_ICON                     1040
+#define IDC_PROPERTY_FILE_SYSTEM           1049
+#define IDC_PROPERTY_SIZE                  1050
+#define IDC_PROPERTY_DRIVE                 1051
+#define IDC_PROPERTY_LOCATION              1052
+#define IDC_PROPERTY_CIPHER                1053
+#define IDC_PROPERTY_TYPE                  1054
+#define IDC_PROPERTY_LABEL                 1055
+#define IDC_PROPERTY_KIVELED               1056
+#define IDC_NEW_LABEL                      1048
+#define IDC_RENAME_DRIVE                   1017
 // The panes: the view tree, the volume list, their menus and pictures, and the search.
 #define IDD_LEFT_PANE                      132
 #define IDD_RIGHT_PANE                     133

@@ -1,0 +1,45 @@
+#include "app/DialogListImages.h"
+
+#include "app/resource.h"
+
+#include <afximagelist.h>
+#include <shellapi.h>
+
+static const int ListImagesInitial = 25;
+
+HIMAGELIST AttachListImages(CListCtrl &list)
+{
+    CImageList images;
+    images.Create(16, 16, ILC_COLOR32, ListImagesInitial, 0);
+    images.Add(LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_PANE_FIRST)));
+    images.Add(LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_PANE_SECOND)));
+    HIMAGELIST previous = reinterpret_cast<HIMAGELIST>(
+        list.SendMessage(LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images.GetSafeHandle())));
+    HIMAGELIST attached = images.Detach();
+    if (previous != NULL && previous != attached)
+        ImageList_Destroy(previous);
+    return attached;
+}
+
+int AddSmallShellIcon(HIMAGELIST images, LPCSTR path)
+{
+    SHFILEINFOA info = {};
+    if (!SHGetFileInfoA(path, FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
+                        SHGFI_ICON | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES) ||
+        info.hIcon == NULL)
+        return -1;
+    int index = ImageList_AddIcon(images, info.hIcon);
+    DestroyIcon(info.hIcon);
+    return index;
+}
+
+void SetRowImage(CListCtrl &list, int row, int image)
+{
+    if (image < 0)
+        return;
+    LVITEMA item = {};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    item.iImage = image;
+    list.SendMessage(LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+}
