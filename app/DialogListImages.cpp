@@ -11,8 +11,8 @@ HIMAGELIST AttachListImages(CListCtrl &list)
 {
     CImageList images;
     images.Create(16, 16, ILC_COLOR32, ListImagesInitial, 0);
-    images.Add(LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_PANE_FIRST)));
-    images.Add(LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_PANE_SECOND)));
+    images.Add(LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_KIVELED_DRIVE)));
+    images.Add(LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_PLAIN_DRIVE)));
     HIMAGELIST previous = reinterpret_cast<HIMAGELIST>(
         list.SendMessage(LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images.GetSafeHandle())));
     HIMAGELIST attached = images.Detach();
