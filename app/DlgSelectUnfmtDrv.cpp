@@ -66,8 +66,8 @@ void CDlgSelectUnfmtDrv::FillDriveList()
     m_DriveList.DeleteAllItems();
     m_Images.DeleteImageList();
     m_Images.Create(16, 16, ILC_COLOR32, DriveCount, 0);
-    m_Images.Add(::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_KIVELED_DRIVE)));
-    m_Images.Add(::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_PLAIN_DRIVE)));
+    m_Images.Add(::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_PANE_FIRST)));
+    m_Images.Add(::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_PANE_SECOND)));
     m_VolumeStore.Refresh(FALSE, NULL);
     CStringArray storedPaths;
     m_VolumeStore.GetPaths(storedPaths);

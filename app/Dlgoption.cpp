@@ -76,13 +76,13 @@ void CDlgoption::DoDataExchange(CDataExchange *pDX)
 
 BOOL CDlgoption::IsChecked(int id) const
 {
-    return IsDlgButtonChecked(id) == BST_CHECKED;
+    return ::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED;
 }
 
 void CDlgoption::Select(int chosen, int other, BOOL chooseFirst)
 {
-    CheckDlgButton(chosen, chooseFirst ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(other, chooseFirst ? BST_UNCHECKED : BST_CHECKED);
+    ::CheckDlgButton(m_hWnd, chosen, chooseFirst ? BST_CHECKED : BST_UNCHECKED);
+    ::CheckDlgButton(m_hWnd, other, chooseFirst ? BST_UNCHECKED : BST_CHECKED);
 }
 
 void CDlgoption::ShowStoredChoices()
@@ -195,9 +195,13 @@ void CDlgoption::TurnActivityLogOn()
     UpdateData(FALSE);
 }
 
+// The password prompt has no owner, so nothing hands the keyboard back when it closes: the
+// dialog takes it back itself.
 void CDlgoption::TurnActivityLogOff()
 {
-    if (!m_Passwords.CheckLogPassword()) {
+    BOOL passed = m_Passwords.CheckLogPassword();
+    ::SetActiveWindow(m_hWnd);
+    if (!passed) {
         m_ActivityLog = TRUE;
         UpdateData(FALSE);
         return;

@@ -74,7 +74,7 @@ void CRegmedia::FillDriveList()
     m_DriveList.DeleteAllItems();
     m_Images.DeleteImageList();
     m_Images.Create(16, 16, ILC_MASK, ListImageCount, 0);
-    HICON icon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_KIVELED_DRIVE));
+    HICON icon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_PANE_FIRST));
     m_Images.Add(icon);
     m_Images.Add(icon);
     m_DriveList.SetImageList(&m_Images, LVSIL_SMALL);

@@ -243,9 +243,8 @@
 #define IDC_DYN_DRIVE_LIST                 1066
 // The Mount and Unmount Volume, Drive list, Property and Rename dialogs.
 // Shared dialog pictures: background bitmap 144, list icons 142 and 161; the bold title static.
+// Shared dialog pictures: background bitmap 144; the bold title static.
 #define IDB_DIALOG_BACKGROUND              144
-#define IDI_KIVELED_DRIVE                  142
-#define IDI_PLAIN_DRIVE                    161
 #define IDC_DIALOG_TITLE                   1006
 
 // The Options dialog.

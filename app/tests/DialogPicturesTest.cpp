@@ -4,6 +4,7 @@
 #include "DialogsFixture.h"
 
 #include "app/DlgVolumeUninstall.h"
+#include "app/Dlgoption.h"
 #include "app/Regmedia.h"
 #include "ui/qt/QtBacking.h"
 #include "ui/qt/WindowBacking.h"
@@ -99,6 +100,17 @@ TEST_F(DialogPictures, RegisterDriveWithTwoSticks)
                  },
                  save_as("register_drive"), click(IDCANCEL)});
     CRegmedia dialog(client, store);
+    dialog.DoModal();
+    EXPECT_FALSE(person_ran_out());
+    ASSERT_EQ(saved.size(), 1u);
+}
+
+// Without a main window the dialog only stores the values, which is all a picture needs.
+TEST_F(DialogPictures, OptionsWithTheInactivityUnmountTicked)
+{
+    person_does({click(IDC_OPT_UNMOUNT_WHEN_IDLE), type(IDC_OPT_IDLE_MINUTES, "12"), save_as("options"),
+                 click(IDCANCEL)});
+    CDlgoption dialog(log, passwords, nullptr);
     dialog.DoModal();
     EXPECT_FALSE(person_ran_out());
     ASSERT_EQ(saved.size(), 1u);
