@@ -1,6 +1,7 @@
 // Korvana.exe: the one application object, and the framework's start under Qt. A program on a
 // machine (`machine run`) joins its session's window station, so that the machine's tools see and
 // drive its windows.
+#include "app/DlgViewLog.h"
 #include "app/KVpassWord.h"
 #include "app/Velmorer.h"
 #include "engine/UserInterfaceCalls.h"
@@ -18,7 +19,7 @@ namespace {
 class CProgramUserInterface : public CEngineUserInterface {
 public:
     BOOL VerifyPassword(const CString &expected, int mode) override { return ::VerifyPassword(expected, mode); }
-    void ViewActivityLog(const CString &) override {}
+    void ViewActivityLog(const CString &text) override { ShowActivityLogViewer(theApp.GetActivityLog(), text); }
 };
 
 } // namespace

@@ -97,6 +97,13 @@ protected:
     afx_msg void OnViewSearch();
     afx_msg void OnSaveVolumeInfo();
     afx_msg void OnDeleteVolumeInfo();
+    afx_msg void OnCreateVolume();
+    afx_msg void OnUninstallVolume();
+    afx_msg void OnRenameLabel();
+    afx_msg void OnSearchUnsaved();
+    afx_msg void OnDriveProperty();
+    afx_msg void OnOptions();
+    afx_msg void OnRegisterDrive();
     afx_msg void OnUpdateViewActivityLog(CCmdUI *pCmdUI);
     DECLARE_MESSAGE_MAP()
 

@@ -3,6 +3,8 @@
 #include "app/DlgLeft.h"
 #include "app/DlgRight.h"
 #include "app/DlgUnmountVol.h"
+#include "app/MainFrm.h"
+#include "app/VolumeViewCalls.h"
 #include "app/Velmorer.h"
 
 // Before the main window exists ("/winstart" scans drives first) there is no pane to redraw.
@@ -34,4 +36,25 @@ BOOL UnmountDriveRoot(LPCSTR driveRoot)
 {
     CDlgUnmountVol unmounter(GetVelmorerApp()->GetDriverClient());
     return unmounter.UnmountEntry(-1, driveRoot);
+}
+
+namespace {
+
+class CMainWindowViewCalls : public CVolumeViewCalls {
+public:
+    void RefreshView() override { RefreshPanes(); }
+    void ShowDriveListOverview() override { ShowDriveOverview(); }
+    void SetStatusText(LPCSTR text) override
+    {
+        if (CMainFrame *frame = dynamic_cast<CMainFrame *>(AfxGetMainWnd()))
+            frame->SetStatusText(text);
+    }
+};
+
+} // namespace
+
+CVolumeViewCalls &MainWindowViewCalls()
+{
+    static CMainWindowViewCalls calls;
+    return calls;
 }

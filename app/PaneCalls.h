@@ -12,3 +12,8 @@ void ShowDriveOverview();
 void ShowOverviewView();
 // One drive unmounted the way the Unmount command does it; FALSE when it stayed mounted.
 BOOL UnmountDriveRoot(LPCSTR driveRoot);
+
+class CVolumeViewCalls;
+// What the mount, unmount and rename dialogs ask of the main window, answered by its panes and
+// status line.
+CVolumeViewCalls &MainWindowViewCalls();

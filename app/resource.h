@@ -245,6 +245,8 @@
 // Shared dialog pictures: background bitmap 144, list icons 142 and 161; the bold title static.
 // Shared dialog pictures: background bitmap 144; the bold title static.
 #define IDB_DIALOG_BACKGROUND              144
+#define IDI_KIVELED_DRIVE                  142
+#define IDI_PLAIN_DRIVE                    161
 #define IDC_DIALOG_TITLE                   1006
 
 // The Options dialog.
