@@ -210,3 +210,163 @@
 #define IDC_TYPED_PASSWORD                 1048
 #define IDC_HINT_BUTTON                    1062
 #define IDC_STATIC                         -1
+
+// The creation wizard: its pages, their controls and pictures (its header is bitmap 144).
+#define IDB_WIZ_WATERMARK                  145
+#define IDD_WIZ_PARAMETERS                 181
+#define IDD_WIZ_PASSWORD                   184
+#define IDD_WIZ_CONFIRM                    186
+#define IDD_DYN_TYPE                       204
+#define IDD_DYN_DETECT                     221
+#define IDR_FORMATTING_ANIMATION           221
+#define IDC_OVERWRITE_NOTE                 1006
+#define IDC_CIPHER                         1017
+#define IDC_FILE_SYSTEM                    1018
+#define IDC_AVAILABLE_SIZE                 1022
+#define IDC_FULL_DRIVE_SIZE                1023
+#define IDC_CONFIRM_VOLUME                 1029
+#define IDC_CONFIRM_SHORT_VOLUME           1030
+#define IDC_CIPHER_DESCRIPTION             1031
+#define IDC_AVAILABLE_SPACE                1033
+#define IDC_FORMATTING_ANIMATION           1034
+#define IDC_VOLUME_SIZE                    1041
+#define IDC_FORMATTING_NOTE                1048
+#define IDC_CONFIRM_KIND                   1050
+#define IDC_CONFIRM_SIZE                   1051
+#define IDC_CONFIRM_CIPHER                 1052
+#define IDC_CONFIRM_FILE_SYSTEM            1053
+#define IDC_REMAINING_LABEL                1054
+#define IDC_TIME_LEFT                      1055
+#define IDC_SPEED                          1056
+#define IDC_CREATION_PROGRESS              1058
+#define IDC_SIZE_UNIT                      1061
+#define IDC_DYN_DRIVE_LIST                 1066
+// The Mount and Unmount Volume, Drive list, Property and Rename dialogs.
+// Shared dialog pictures: background bitmap 144, list icons 142 and 161; the bold title static.
+// Shared dialog pictures: background bitmap 144; the bold title static.
+#define IDB_DIALOG_BACKGROUND              144
+#define IDI_KIVELED_DRIVE                  142
+#define IDI_PLAIN_DRIVE                    161
+#define IDC_DIALOG_TITLE                   1006
+
+// The Options dialog.
+#define IDD_OPTIONS                        147
+#define IDC_OPT_AUTOMOUNT_ENABLE           1024
+#define IDC_OPT_AUTOMOUNT_DISABLE          1025
+#define IDC_OPT_SYSTEM_LABEL               1026
+#define IDC_OPT_KORVANA_LABEL              1027
+#define IDC_OPT_KORVANA_ICON               1043
+#define IDC_OPT_SYSTEM_ICON                1044
+#define IDC_OPT_UNMOUNT_AT_LOGOFF          1017
+#define IDC_OPT_UNMOUNT_AT_CLOSE           1013
+#define IDC_OPT_UNMOUNT_WHEN_IDLE          1009
+#define IDC_OPT_IDLE_MINUTES               1048
+#define IDC_OPT_IDLE_SPIN                  1041
+#define IDC_OPT_AUTOSAVE_ENABLE            1028
+#define IDC_OPT_AUTOSAVE_DISABLE           1030
+#define IDC_OPT_TRAY_ENABLE                1037
+#define IDC_OPT_TRAY_DISABLE               1038
+#define IDC_OPT_PERMIT_REGISTERED          1057
+#define IDC_OPT_ACTIVITY_LOG               1011
+#define IDC_OPT_HELP                       1049
+
+// The activity-log viewer.
+#define IDD_VIEW_LOG                       205
+#define IDC_LOG_TEXT                       1048
+
+// The Uninstall Volume dialog and the Select Drive dialog it opens.
+#define IDD_VOLUME_UNINSTALL               224
+#define IDC_UNINSTALL_DRIVE                1042
+#define IDC_UNINSTALL_SELECT               4
+#define IDC_UNINSTALL_PROGRESS             1010
+#define IDD_SELECT_UNFORMATTED_DRIVE       206
+#define IDC_SELECT_DRIVE_LIST              1047
+
+// The Register Drive dialog.
+#define IDD_REGISTER_DRIVE                 185
+#define IDC_REGISTER_SUBTITLE              1007
+#define IDC_REGISTER_PROMPT                1008
+#define IDC_REGISTER_LIST                  1055
+#define IDC_REGISTER_UNREGISTER            1062
+
+// The Options dialog's refusal of idle minutes outside what the idle unmount accepts.
+#define IDS_IDLE_MINUTES_RANGE             3200
+// The main window: its toolbar and pictures, the tray icon and menu, the splash and the About box.
+#define IDR_TOOLBAR                        130
+#define IDR_TRAY_MENU                      146
+#define IDB_TOOLBAR_PRESSED                135
+#define IDB_TOOLBAR_HOT                    172
+#define IDB_TOOLBAR_DISABLED               173
+#define IDB_SPLASH                         175
+#define IDB_TOOLBAR_NORMAL                 186
+#define IDD_ABOUTBOX                       100
+#define IDD_SPLASH                         176
+#define IDI_TRAY                           210
+#define IDI_TRAY_XP                        311
+#define IDC_ABOUT_VERSION                  1001
+#define IDC_ABOUT_PUBLISHER                1002
+#define IDC_ABOUT_RIGHTS                   1003
+// The framework's next and previous pane commands, on F6 and Shift+F6.
+#ifndef ID_NEXT_PANE
+#define ID_NEXT_PANE                       57680
+#define ID_PREV_PANE                       57681
+#endif
+// The framework's About command, sent by the Help menu.
+#ifndef ID_APP_ABOUT
+#define ID_APP_ABOUT 0xE140
+#endif
+// The Mount and Unmount Volume dialogs.
+#define IDD_UNMOUNT_VOLUME                 190
+#define IDD_MOUNT_VOLUME                   207
+#define IDD_DRIVE_LIST                     168
+#define IDD_RENAME_LABEL                   169
+#define IDD_DRIVE_PROPERTY                 211
+#define IDC_BROWSE_CONTAINER               3
+#define IDC_MOUNT_VOLUME_LIST              1014
+#define IDC_TARGET_DRIVE                   1017
+#define IDC_MOUNTED_DRIVES                 1033
+#define IDC_SELECTED_VOLUME                1042
+#define IDC_TARGET_DRIVE_LABEL             1053
+#define IDC_MOUNT_ALL                      1062
+#define IDC_UNMOUNT_ALL                    1062
+#define IDC_DRIVE_LIST                     1055
+#define IDC_DRIVE_ICON                     1040
+#define IDC_PROPERTY_FILE_SYSTEM           1049
+#define IDC_PROPERTY_SIZE                  1050
+#define IDC_PROPERTY_DRIVE                 1051
+#define IDC_PROPERTY_LOCATION              1052
+#define IDC_PROPERTY_CIPHER                1053
+#define IDC_PROPERTY_TYPE                  1054
+#define IDC_PROPERTY_LABEL                 1055
+#define IDC_PROPERTY_KIVELED               1056
+#define IDC_NEW_LABEL                      1048
+#define IDC_RENAME_DRIVE                   1017
+// The panes: the view tree, the volume list, their menus and pictures, and the search.
+#define IDD_LEFT_PANE                      132
+#define IDD_RIGHT_PANE                     133
+#define IDD_SEARCH                         183
+#define IDC_VIEW_TREE                      1065
+#define IDC_VOLUME_LIST                    1055
+#define IDC_SEARCH_LOCATION                1020
+#define IDC_SEARCH_ANIMATION               1034
+#define IDR_MENU_UNREGISTER                190
+#define IDR_MENU_DELETE_VOLUME             198
+#define IDR_MENU_SAVE_VOLUME               199
+#define IDR_MENU_SEARCH_RESULT             207
+#define IDB_TREE_ROOT                      156
+#define IDB_TREE_DRIVES                    157
+#define IDB_TREE_MOUNTED                   158
+#define IDB_TREE_VOLUMES                   159
+#define IDB_TREE_SEARCH                    160
+#define IDB_TREE_REGISTERED                188
+#define IDI_PANE_FIRST                     142
+#define IDI_PANE_SECOND                    161
+#define IDI_SEARCH_FOLDER                  167
+#define IDR_SEARCH_ANIMATION               193
+// Why a mount of the main window's passes failed, beside 186 for a wrong password.
+#define IDS_MOUNT_NO_MEMORY                340
+#define IDS_MOUNT_NEWER_VERSION            341
+#define IDS_MOUNT_COMPRESSED               342
+#define IDS_MOUNT_TOO_SMALL                343
+#define IDS_MOUNT_IN_USE                   344
+#define IDS_MOUNT_BAD_DRIVE                345

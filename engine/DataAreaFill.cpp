@@ -1,5 +1,6 @@
 #include "engine/DataAreaFill.h"
 #include "engine/CreationMessages.h"
+#include "engine/CreationPause.h"
 #include "engine/Globals.h"
 
 #include "crypto/Cipher.h"
@@ -24,7 +25,7 @@
 
 BOOL WriteCreationBytes(HANDLE Target, const uint8_t *Bytes, uint32_t Length)
 {
-    if (CreationCancelled)
+    if (!CreationMayWrite())
         return FALSE;
     UINT Written = _lwrite(static_cast<HFILE>(reinterpret_cast<INT_PTR>(Target)), reinterpret_cast<LPCSTR>(Bytes),
                            Length);
@@ -33,7 +34,7 @@ BOOL WriteCreationBytes(HANDLE Target, const uint8_t *Bytes, uint32_t Length)
 
 BOOL WriteCreationSectors(DATA_AREA_FILL *Fill, const uint8_t *Sectors, uint32_t Count)
 {
-    if (CreationCancelled)
+    if (!CreationMayWrite())
         return FALSE;
     return WriteEncryptedSectors(Fill->Target, Sectors, Count, Fill->WriteBuffer, &Fill->FillCount,
                                  &Fill->SectorNumber, Fill->Context);
@@ -73,7 +74,7 @@ static int SimulateFill(DATA_AREA_FILL *Fill)
 {
     const uint64_t Step = Fill->SectorCount / PROGRESS_STEPS;
     for (int SecondsLeft = SIMULATED_FIRST_COUNTDOWN; Fill->Position < LAST_POSITION; SecondsLeft--) {
-        if (CreationCancelled)
+        if (!CreationMayWrite())
             return FILL_SECTOR_WRITE_FAILED;
         Sleep(SIMULATED_STEP_MS);
         PostCreationMessage(WM_VOLCREATE_PROGRESS, static_cast<WPARAM>(Fill->Position));

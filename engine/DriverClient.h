@@ -40,6 +40,9 @@ public:
 
     // Mount and unmount.
     BOOL Mount(LPCSTR volumePath, LPCSTR driveRoot, LPCSTR password, HWND owner = NULL);
+    // Why the last Mount failed: the driver's result (VOLDRV_ERR_*), or MOUNT_FAILED_BEFORE_DRIVER
+    // when the request never reached it or the driver answered done without the drive appearing.
+    int GetLastMountResult() const { return m_LastMountResult; }
     BOOL Unmount(LPCSTR driveRoot, BYTE force, HWND owner = NULL);
     int SendDismount(int drive, BOOL force);
     HANDLE LockAndDismountDrive(int drive);
@@ -91,11 +94,14 @@ private:
     BOOL m_FormattingMount;
     ActivityList m_Activity;
     CVolumeStore *m_VolumeStore;
+    int m_LastMountResult;
     // The creation and search workers read the cache while the UI thread may reload it. The lock
     // is held only while the cache is copied in or out, never around a request, a message or a
     // call into the store.
     mutable std::mutex m_CacheLock;
 };
+
+#define MOUNT_FAILED_BEFORE_DRIVER (-1)
 
 DWORD DriveLetterToMask(LPCSTR drive, int *index = NULL);
 int FindHighestFreeDrive();

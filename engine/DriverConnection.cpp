@@ -10,7 +10,7 @@
 
 CDriverClient::CDriverClient()
     : m_ControlDevice(INVALID_HANDLE_VALUE), m_ListLoaded(FALSE), m_MountedDrives(0), m_FormattingMount(FALSE),
-      m_VolumeStore(NULL)
+      m_VolumeStore(NULL), m_LastMountResult(MOUNT_FAILED_BEFORE_DRIVER)
 {
     std::memset(m_VolumeSizes, 0, sizeof m_VolumeSizes);
     std::memset(m_ChainIds, 0, sizeof m_ChainIds);

@@ -127,6 +127,7 @@ static void RestoreAttributes(BOOL container, LPCSTR path, DWORD attributes)
 
 BOOL CDriverClient::Mount(LPCSTR volumePath, LPCSTR driveRoot, LPCSTR password, HWND owner)
 {
+    m_LastMountResult = MOUNT_FAILED_BEFORE_DRIVER;
     BOOL container = FALSE;
     CString path = VolumePathToSend(*this, volumePath, &container);
     if (m_ControlDevice == INVALID_HANDLE_VALUE)
@@ -152,6 +153,8 @@ BOOL CDriverClient::Mount(LPCSTR volumePath, LPCSTR driveRoot, LPCSTR password, 
     FillMountRequest(*request, path, drive, password);
     OwnMountInProgress = 1;
     BOOL sent = SendRequest(IOCTL_VOLDRV_MOUNT, request, sizeof *request);
+    if (sent && request->Result != 0)
+        m_LastMountResult = request->Result;
     FreeLockedRequest(request);
     if (!sent) {
         if (CreateRetryPass)
@@ -168,6 +171,7 @@ BOOL CDriverClient::Mount(LPCSTR volumePath, LPCSTR driveRoot, LPCSTR password, 
         RestoreAttributes(container, path, attributes);
         return FALSE;
     }
+    m_LastMountResult = 0;
     NotifyDriveChange(DBT_DEVICEARRIVAL, drive);
     if (CustomDriveLabelEnabled())
         SetDriveLabel(owner, DriveRootWithBackslash(driveRoot), LoadEngineString(IDS_MOUNTED_LABEL));

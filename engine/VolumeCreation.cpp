@@ -1,5 +1,6 @@
 #include "engine/VolumeCreation.h"
 #include "engine/CreationMessages.h"
+#include "engine/CreationPause.h"
 #include "engine/DriverClient.h"
 #include "engine/FatFormatter.h"
 #include "engine/Globals.h"
@@ -41,6 +42,8 @@ BOOL IsCreatableVolumeSize(uint64_t Size, int FileSystem)
 int CloseCreationHandle()
 {
     CreationCancelled = 1;
+    // A writer held by a pause sees the cancel at once.
+    ResumeCreation();
     return 0;
 }
 

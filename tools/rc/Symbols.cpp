@@ -75,6 +75,7 @@ constexpr auto symbols = std::to_array<Symbol>({
     {"TVS_SHOWSELALWAYS", 0x0020}, {"PBS_SMOOTH", 0x01}, {"UDS_WRAP", 0x0001}, {"UDS_SETBUDDYINT", 0x0002},
     {"UDS_ALIGNRIGHT", 0x0004}, {"UDS_ALIGNLEFT", 0x0008}, {"UDS_AUTOBUDDY", 0x0010}, {"UDS_ARROWKEYS", 0x0020},
     {"UDS_NOTHOUSANDS", 0x0080}, {"ACS_CENTER", 0x0001}, {"ACS_TRANSPARENT", 0x0002}, {"ACS_AUTOPLAY", 0x0004},
+    {"LVS_OWNERDRAWFIXED", 0x0400},
     // Virtual keys.
     {"VK_LBUTTON", 0x01}, {"VK_RBUTTON", 0x02}, {"VK_CANCEL", 0x03}, {"VK_BACK", 0x08}, {"VK_TAB", 0x09},
     {"VK_CLEAR", 0x0C}, {"VK_RETURN", 0x0D}, {"VK_SHIFT", 0x10}, {"VK_CONTROL", 0x11}, {"VK_MENU", 0x12},

@@ -163,3 +163,9 @@ static_assert(sizeof(BROWSEINFOA) == 64);
 #define BFFM_SETSELECTIONA (WM_USER + 102)
 
 LPITEMIDLIST WINAPI SHBrowseForFolderA(LPBROWSEINFOA lpbi);
+
+// Special folders of the user's music and pictures.
+#define CSIDL_MYMUSIC 0x000d
+#define CSIDL_MYPICTURES 0x0027
+// The folder browser also returns drives and folders that only hold file-system folders.
+#define BIF_RETURNFSANCESTORS 0x0008

@@ -63,17 +63,18 @@ void paint_header(Sheet &sheet, HDC dc, const PROPSHEETPAGEA &page)
 {
     const Layout &layout = sheet.layout;
     FillRect(dc, &layout.header, GetSysColorBrush(COLOR_WINDOW));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    text_at(dc, title_font(sheet), layout.title_at, header_text(page, PSP_USEHEADERTITLE, page.pszHeaderTitle));
-    text_at(dc, reinterpret_cast<HFONT>(SendMessageA(sheet.window, WM_GETFONT, 0, 0)), layout.subtitle_at,
-            header_text(page, PSP_USEHEADERSUBTITLE, page.pszHeaderSubTitle));
+    // The picture goes first: one as wide as the band lies under the texts instead of over them.
     BITMAP size{};
     if (sheet.header && GetObjectA(sheet.header, sizeof size, &size)) {
         LONG band = layout.header.bottom - layout.header.top;
         draw_bitmap(dc, sheet.header, layout.header.right - header_bitmap_margin - size.bmWidth,
                     layout.header.top + (band - size.bmHeight) / 2);
     }
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    text_at(dc, title_font(sheet), layout.title_at, header_text(page, PSP_USEHEADERTITLE, page.pszHeaderTitle));
+    text_at(dc, reinterpret_cast<HFONT>(SendMessageA(sheet.window, WM_GETFONT, 0, 0)), layout.subtitle_at,
+            header_text(page, PSP_USEHEADERSUBTITLE, page.pszHeaderSubTitle));
     etched_line(dc, layout.area.right, layout.header.bottom);
 }
 

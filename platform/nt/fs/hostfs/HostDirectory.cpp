@@ -63,6 +63,11 @@ std::size_t write_entry(const HostVolume &volume, const std::string &directory, 
     entry->EndOfFile.QuadPart = is_directory ? 0 : status.st_size;
     entry->AllocationSize.QuadPart = is_directory ? 0 : static_cast<LONGLONG>(status.st_blocks) * bytes_per_sector;
     entry->FileAttributes = attributes_of(volume, path, status);
+    // A link inside the folder is listed as what it leads to, marked as a reparse point the way
+    // a symbolic link is, so a walk of the tree can tell it from a folder of its own.
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+        entry->FileAttributes = (entry->FileAttributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_REPARSE_POINT;
     return size;
 }
 

@@ -1,0 +1,103 @@
+// The right pane: one report list showing one of five views of the drives and the user's
+// volumes, rebuilt from the engine each time, and the commands on its selected row.
+#pragma once
+
+#include "app/ECListCtrlEx.h"
+#include "engine/DriverClient.h"
+#include "engine/SortStringArray.h"
+#include "engine/VolumeStore.h"
+
+#include <afxdialog.h>
+#include <afximagelist.h>
+
+#define VIEW_OVERVIEW 0
+#define VIEW_MOUNTED 1
+#define VIEW_VOLUMES 2
+#define VIEW_REGISTERED 3
+#define VIEW_SEARCH 4
+
+class CDlgRight : public CDialog {
+public:
+    CDlgRight(CDriverClient &driverClient, CVolumeStore &store, CWnd *pParent = NULL);
+
+    // The frame that runs Mount and Unmount for the context menu, and whose accelerators work
+    // while the pane has the focus.
+    void SetFrameAccelerators(HWND frame, HACCEL accelerators);
+
+    BOOL PreTranslateMessage(MSG *pMsg) override;
+    void InsertColumns();
+    BOOL ShowOverview();
+    BOOL ShowMountedDrives();
+    BOOL ShowVolumeList();
+    BOOL ShowRegisteredDrives();
+    BOOL ShowSearchResults();
+    BOOL RefreshView();
+
+    // The stored path a row text of a saved volume stands for.
+    CString ResolveRowPath(const CString &rowText) const;
+    // The path of a saved-volume or search row's record; empty for other rows.
+    CString SelectedVolumePath() const;
+    static CString GetShellDriveName(LPCSTR driveRoot);
+
+    void OnSaveVolumeInfo();
+    void OnDeleteVolumeInfo();
+    void UnregisterSelectedDrive();
+    void OnProperty();
+    // The drive whose properties the selected row leads to, or empty.
+    CString PropertyDriveOfSelection();
+    void ShowDriveProperty(LPCSTR driveRoot);
+
+    CECListCtrlEx &List() { return m_List; }
+    int SelectedRow() const { return m_List.SelectedRow(); }
+    const PaneRow *SelectedRecord() const;
+    // A new search: an empty result list in view 4, rows to come from the walk's posts.
+    void BeginSearchResults();
+    BOOL IsSearchRunning() const { return m_SearchRunning; }
+    // The context menu for a row, and which of its three items are greyed, by position.
+    UINT ContextMenuFor(int item, UINT grayed[3]) const;
+
+    public:
+    // The search's finds, from which view 4 is built.
+    CSortStringArray SearchResultPaths;
+    UINT RightPaneView;
+
+protected:
+    void DoDataExchange(CDataExchange *pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    afx_msg void OnContextMenu(CWnd *pWnd, CPoint point);
+    afx_msg LRESULT OnSearchFound(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSearchDone(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnContextMount();
+    afx_msg void OnContextUnmount();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void BeginView(UINT view, BOOL alwaysFiveColumns);
+    void EndView(BOOL restoreColumns);
+    void NewViewImages();
+    int AddShellIcon(LPCSTR path);
+    int AddHeading(const CString &text, int kind);
+    void AddSectionHeading(UINT textId);
+    int AddDataRow(const PaneRow &row, LPCSTR iconPath, const CString *columns);
+    int FindDriveRow(const CString &root) const;
+    void AddDriveRows(BOOL overview);
+    BOOL FillSavedVolumeRow(PaneRow &row, CString &iconPath, CString *columns);
+    void AddSavedVolumeRows();
+    BOOL IsListedPath(const CString &path) const;
+    CString SearchRowSize(const CString &path);
+    BOOL AddSearchRow(const CString &path, const CString &sizeText);
+
+    void SaveMountedVolume(const CString &root);
+    CString StoredPathOfRow(const PaneRow &row);
+    CString PropertyDriveOfRow(const PaneRow &row);
+
+    CDriverClient &m_DriverClient;
+    CVolumeStore &m_Store;
+    CECListCtrlEx m_List;
+    HIMAGELIST m_ViewImages = NULL;
+    int m_NextRow = 0;
+    HWND m_Frame;
+    HACCEL m_Accelerators;
+    BOOL m_SearchRunning = FALSE;
+};

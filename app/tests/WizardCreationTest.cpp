@@ -1,0 +1,219 @@
+// The wizard's Start: the stick prepared to carry the program, the container created, saved and
+// mounted, as the drive shows it afterwards and as tools that know nothing of the program read
+// it; and a Stop in the middle of the creation.
+#include "WizardFixture.h"
+
+
+#include "engine/Globals.h"
+
+
+namespace app::testing {
+namespace {
+
+using machine::testing::run;
+using machine::testing::tool;
+
+constexpr const char *password = "Stick2Secret";
+
+class WizardCreation : public CreationWizard {
+protected:
+    // The stick's bytes as a file of its own, for tools that take no offset.
+    std::filesystem::path stick_partition() const { return machine::testing::extract_partition(images.back()); }
+
+    // A file of the unplugged stick, copied out by mtools.
+    std::filesystem::path copied_from_stick(const std::filesystem::path &partition, const std::string &name) const
+    {
+        std::filesystem::path out = machine.layout().root / ("out-" + name);
+        std::filesystem::remove(out);
+        auto copied = run(tool("mcopy -n -i '" + partition.string() + "' ::" + name + " '" + out.string() + "'"));
+        EXPECT_EQ(copied.exit_code, 0) << copied.output;
+        return out;
+    }
+
+    // Start pressed on the confirmation page; the person waits until the wizard has closed.
+    void create_on(const std::string &stick)
+    {
+        run_wizard([&] {
+            walk_to_confirmation(stick, password);
+            ASSERT_TRUE(press(ID_WIZFINISH));
+            wait_until_closed();
+        });
+    }
+};
+
+TEST_F(WizardCreation, StartPreparesTheStickAndLeavesTheContainerMountedWithItsPassword)
+{
+    std::string stick = plug_stick(true);
+    // With the log protected, creations are recorded.
+    ASSERT_TRUE(log.Load());
+    ASSERT_TRUE(passwords.SetLogPassword("log password"));
+    log.SetMode(1);
+    create_on(stick);
+
+    std::vector<std::string> boxes = box_texts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind(text_of(IDS_VOLUME_CREATED), 0), 0u) << boxes[0];
+    std::string container = stick + "dyndtc.qvd";
+    ASSERT_TRUE(client.LoadMountList());
+    int drive = client.FindVolumeDrive(container.c_str());
+    ASSERT_GE(drive, 0) << "the new volume is mounted";
+    std::string mounted = {static_cast<char>('A' + drive), ':', '\\'};
+    EXPECT_NE(boxes[0].find(text_of(IDS_SUMMARY_DRIVE) + mounted), std::string::npos) << boxes[0];
+    EXPECT_TRUE(client.HasDynDetMarker(mounted.c_str())) << "the marker inside the new volume";
+    EXPECT_EQ(machine::testing::volume_information(mounted).file_system.rfind("FAT", 0), 0u);
+    EXPECT_FALSE(store.Contains(container.c_str())) << "AutoSave is off";
+
+    EXPECT_EQ(machine_file(stick + "Korvana.exe"), std::string(stand_in_program_bytes, 'P'));
+    EXPECT_EQ(machine_file(stick + "autorun.inf"),
+              "[autorun]\r\n"
+              "open=Korvana.exe /loadremovable dyndtc.qvd\r\n"
+              "shell=mount\r\n"
+              "action=Mount Korvana Volume\r\n"
+              " shell\\mount\\command=Korvana.exe /loadremovable dyndtc.qvd\r\n"
+              "shell\\mount=Korvana Mount\r\n"
+              "shell\\unmount\\command=Korvana.exe /unloadremovable \r\n"
+              "shell\\unmount=Korvana Unmount");
+    for (const char *hidden : {"Korvana.exe", "Korvdrv.sys"})
+        EXPECT_EQ(GetFileAttributesA((stick + hidden).c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY),
+                  static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY))
+            << hidden;
+    ASSERT_EQ(log.GetLines().GetSize(), 1);
+    EXPECT_NE(std::string(log.GetLines()[0].GetString()).find("\"" + stick + "\""), std::string::npos)
+        << "the record names the drive the page showed";
+
+    // Unmounted and unplugged, the stick is read by the outside tools alone.
+    ASSERT_TRUE(client.Unmount(mounted.c_str(), 1, NULL));
+    ASSERT_EQ(kernel().detach_disk(disks.back(), false), STATUS_SUCCESS);
+    std::filesystem::path partition = stick_partition();
+    auto checked = run(tool("fsck.fat -n '" + partition.string() + "'"));
+    EXPECT_EQ(checked.exit_code, 0) << checked.output;
+    for (const char *link : {"Mount.lnk", "Unmount.lnk"}) {
+        auto info = run("lnkinfo '" + copied_from_stick(partition, link).string() + "'");
+        EXPECT_EQ(info.exit_code, 0) << info.output;
+        EXPECT_NE(info.output.find("Korvana.exe"), std::string::npos) << link << info.output;
+        EXPECT_NE(info.output.find(std::string(link) == "Mount.lnk" ? "/loadremovable dyndtc.qvd"
+                                                                    : "//unloadremovable"),
+                  std::string::npos)
+            << link << info.output;
+    }
+
+    // The container decrypted with the crypto library alone holds a FAT that fsck.fat passes and
+    // mtools reads.
+    std::filesystem::path plain = machine.layout().root / "plain.img";
+    auto decrypted = run(std::string(DECRYPT_VOLUME_PROGRAM) + " '" + copied_from_stick(partition, "dyndtc.qvd").string() +
+                         "' '" + password + "' '" + plain.string() + "' all");
+    ASSERT_EQ(decrypted.exit_code, 0) << decrypted.output;
+    auto fsck = run(tool("fsck.fat -n '" + plain.string() + "'"));
+    EXPECT_NE(fsck.exit_code, 4) << fsck.output;
+    EXPECT_EQ(fsck.output.find("corrupt"), std::string::npos) << fsck.output;
+    auto listing = run(tool("mdir -a -i '" + plain.string() + "' ::"));
+    EXPECT_EQ(listing.exit_code, 0) << listing.output;
+    EXPECT_NE(listing.output.find("DynDet"), std::string::npos) << listing.output;
+}
+
+TEST_F(WizardCreation, StopDuringTheCreationRemovesThePartialContainerAndTheWizardRunsAgain)
+{
+    std::string stick = plug_stick(true);
+    CString typed;
+    run_wizard([&] {
+        walk_to_confirmation(stick, password);
+        ASSERT_TRUE(press(ID_WIZFINISH));
+        // The header is written once the bar has moved past its start; the fill follows.
+        HWND progress = page_item(IDC_CREATION_PROGRESS);
+        while (IsWindow(sheet) && SendMessageA(progress, PBM_GETPOS, 0, 0) < 3)
+            Sleep(1);
+        ASSERT_TRUE(IsWindow(sheet)) << "the creation ended before it could be stopped";
+        // Start took the page's own copy; nothing else keeps the password.
+        EXPECT_TRUE(running->m_strPassword.IsEmpty());
+        EXPECT_TRUE(running->m_VolPassword.m_strPassword.IsEmpty());
+        EXPECT_TRUE(running->m_VolPassword.m_strConfirm.IsEmpty());
+        snapshot("wizard-6-creating");
+        ASSERT_TRUE(press(IDCANCEL));
+        wait_until_closed();
+        EXPECT_TRUE(running->m_VolFormat.m_strPassword.IsEmpty()) << "the worker's copy went with it";
+    });
+    std::vector<std::string> boxes = box_texts();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0], text_of(IDS_CONFIRM_CANCEL_CREATE));
+    for (const auto &box : boxes)
+        EXPECT_EQ(box.rfind(text_of(IDS_VOLUME_CREATED), 0), std::string::npos) << "no summary after a stop";
+    EXPECT_EQ(machine_file(stick + "dyndtc.qvd"), "<missing>");
+    EXPECT_EQ(CreationFileHandle.load(), INVALID_HANDLE_VALUE) << "the target was closed";
+    EXPECT_TRUE(log.GetLines().GetSize() == 0);
+
+    win32::ui::MessageSink::instance().clear();
+    create_on(stick);
+    ASSERT_TRUE(client.LoadMountList());
+    EXPECT_GE(client.FindVolumeDrive((stick + "dyndtc.qvd").c_str()), 0) << "a run after the stop creates the volume";
+}
+
+// No to the cancel question lets the held creation go on from where it stood.
+TEST_F(WizardCreation, CancelAnsweredNoResumesTheCreationWhichEndsWithItsSummary)
+{
+    std::string stick = plug_stick(true);
+    run_wizard([&] {
+        walk_to_confirmation(stick, password);
+        ASSERT_TRUE(press(ID_WIZFINISH));
+        HWND progress = page_item(IDC_CREATION_PROGRESS);
+        while (IsWindow(sheet) && SendMessageA(progress, PBM_GETPOS, 0, 0) < 3)
+            Sleep(1);
+        ASSERT_TRUE(IsWindow(sheet)) << "the creation ended before it could be held";
+        win32::ui::MessageSink::instance().script_answers({IDNO});
+        ASSERT_TRUE(press(IDCANCEL));
+        wait_until_closed();
+    });
+    std::vector<std::string> boxes = box_texts();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], text_of(IDS_CONFIRM_CANCEL_CREATE));
+    EXPECT_EQ(boxes[1].rfind(text_of(IDS_VOLUME_CREATED), 0), 0u) << boxes[1];
+    ASSERT_TRUE(client.LoadMountList());
+    EXPECT_GE(client.FindVolumeDrive((stick + "dyndtc.qvd").c_str()), 0);
+}
+
+// A FAT file ends below 4 GiB: on a FAT32 stick with more room the container stops there.
+TEST_F(WizardCreation, OnAFatStickTheContainerIsCappedAtTheLargestFatFile)
+{
+    std::filesystem::path image = machine.layout().root / "disks/big.img";
+    std::filesystem::create_directories(image.parent_path());
+    auto made = run(tool("mkfs.fat -F 32 -n BIG -C '" + image.string() + "' " + std::to_string(5ull << 20)));
+    ASSERT_EQ(made.exit_code, 0) << made.output;
+    auto before = drive_letters();
+    ASSERT_TRUE(kernel().attach_disk(image.string(), {.removable = true}).ok());
+    std::string stick;
+    for (char letter : drive_letters())
+        if (before.find(letter) == std::string::npos)
+            stick = {letter, ':', '\\'};
+    ASSERT_FALSE(stick.empty());
+    run_wizard([&] {
+        sheet = FindSheet();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(driver.settle(sheet));
+        ASSERT_TRUE(choose_drive(stick));
+        ASSERT_TRUE(press(ID_WIZNEXT));
+        ASSERT_TRUE(press(ID_WIZNEXT));
+        ASSERT_EQ(page_template(), IDD_WIZ_PARAMETERS);
+        EXPECT_EQ(page_text(IDC_VOLUME_SIZE), "4095");
+    });
+}
+
+TEST(CreationProgressTexts, SpeedAndTimeLeftAreWrittenAsThePageShowsThem)
+{
+    struct Case {
+        WPARAM value;
+        const char *speed;
+        const char *time_left;
+    } cases[] = {
+        {3725, "3.64 MB/Sec", "01:02:05"},
+        {2097152, "2.00 GB/Sec", "582:32:32"},
+        {512, "0.50 MB/Sec", "00:08:32"},
+        {0, "0.00 MB/Sec", "00:00:00"},
+        {1048576, "1024.00 MB/Sec", "291:16:16"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(std::string(CreationSpeedText(c.value).GetString()), c.speed) << c.value;
+        EXPECT_EQ(std::string(CreationTimeLeftText(c.value).GetString()), c.time_left) << c.value;
+    }
+}
+
+} // namespace
+} // namespace app::testing
