@@ -213,7 +213,8 @@ TEST_F(SettingOptions, StoredMinutesShowOnlyWhenTheIdleUnmountTakesThem)
 
 TEST_F(SettingOptions, IdleMinutesOutsideOneToFortyNineAreRefusedAndNothingIsWritten)
 {
-    for (const char *typed : {"0", "50", "abc", "", "1e1", "-5", "\xe9"}) {
+    const std::string too_long(300, '9');
+    for (const char *typed : {"0", "50", "abc", "", "1e1", "-5", "\xe9", too_long.c_str()}) {
         SCOPED_TRACE(typed);
         win32::ui::MessageSink::instance().clear();
         bool still_open = false;

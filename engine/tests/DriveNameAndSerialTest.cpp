@@ -1,7 +1,7 @@
 // The name and serial by which a drive is registered and its saved volumes are known again: a
 // stick by its USB device, a fixed disk by its product id, and the product id read only from
 // inside the descriptor the driver returned.
-#include "VolumeImages.h"
+#include "OnAMachineWithADisk.h"
 
 #include "engine/DriveNameAndSerial.h"
 
@@ -11,37 +11,7 @@
 namespace engine::testing {
 namespace {
 
-using machine::testing::write_fat_partition_image;
-
-class DriveNameAndSerial : public machine::testing::OnARunningMachine {
-protected:
-    void SetUp() override
-    {
-        setenv("KORVANA_MACHINE", machine.layout().root.c_str(), 1);
-        OnARunningMachine::SetUp();
-    }
-    void TearDown() override
-    {
-        OnARunningMachine::TearDown();
-        unsetenv("KORVANA_MACHINE");
-    }
-
-    std::string plug_disk(bool removable, const char *serial)
-    {
-        std::filesystem::path image = machine.layout().disks() / "disk.img";
-        write_fat_partition_image(image, std::string("-n DISK -i ") + serial);
-        auto number = kernel().attach_disk(image.string(), {.removable = removable,
-                                                            .vendor = "SanDisk",
-                                                            .product = "Cruzer Blade",
-                                                            .serial = "4C530001"});
-        EXPECT_TRUE(number.ok());
-        auto drives = kernel().list_drives();
-        std::erase_if(drives, [](const host::DriveLetter &drive) { return drive.letter == u'C'; });
-        if (drives.size() != 1)
-            return "?:\\";
-        return {static_cast<char>(drives[0].letter), ':', '\\'};
-    }
-};
+using DriveNameAndSerial = OnAMachineWithADisk;
 
 TEST_F(DriveNameAndSerial, AStickIsNamedByItsUsbDeviceAndAFixedDiskByItsProductId)
 {
@@ -57,15 +27,13 @@ TEST_F(DriveNameAndSerial, AStickIsNamedByItsUsbDeviceAndAFixedDiskByItsProductI
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.removable ? "stick" : "fixed disk");
-        std::string root = plug_disk(c.removable, c.serial_text);
+        std::string root = plug_disk(c.removable, std::string("-n DISK -i ") + c.serial_text);
         CString name = "stale";
         DWORD serial = 7;
         EXPECT_TRUE(GetDriveNameAndSerial(root.c_str(), name, serial));
         EXPECT_STREQ(name, c.name);
         EXPECT_EQ(serial, c.serial);
-        auto disks = kernel().list_disks();
-        ASSERT_FALSE(disks.empty());
-        EXPECT_EQ(kernel().detach_disk(disks.back().number, false), STATUS_SUCCESS);
+        unplug_disk();
     }
 }
 

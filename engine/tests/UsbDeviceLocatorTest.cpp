@@ -1,6 +1,6 @@
 // The name of the device behind a drive letter, found through the mounted-devices table and the
 // machine's device tree, on the system versions whose walks report different devices.
-#include "VolumeImages.h"
+#include "OnAMachineWithADisk.h"
 
 #include "engine/UsbDeviceLocator.h"
 
@@ -12,38 +12,8 @@
 namespace engine::testing {
 namespace {
 
-using machine::testing::write_fat_partition_image;
-
-class UsbDeviceLookup : public machine::testing::OnARunningMachine {
+class UsbDeviceLookup : public OnAMachineWithADisk {
 protected:
-    // The system version is this machine's, as the program reads it.
-    void SetUp() override
-    {
-        setenv("KORVANA_MACHINE", machine.layout().root.c_str(), 1);
-        OnARunningMachine::SetUp();
-    }
-    void TearDown() override
-    {
-        OnARunningMachine::TearDown();
-        unsetenv("KORVANA_MACHINE");
-    }
-
-    std::string plug_disk(bool removable)
-    {
-        std::filesystem::path image = machine.layout().disks() / "stick.img";
-        write_fat_partition_image(image, "-n STICK");
-        auto number = kernel().attach_disk(image.string(), {.removable = removable,
-                                                            .vendor = "SanDisk",
-                                                            .product = "Cruzer Blade",
-                                                            .serial = "4C530001"});
-        EXPECT_TRUE(number.ok());
-        auto drives = kernel().list_drives();
-        std::erase_if(drives, [](const host::DriveLetter &drive) { return drive.letter == u'C'; });
-        if (drives.size() != 1)
-            return "?:\\";
-        return {static_cast<char>(drives[0].letter), ':', '\\'};
-    }
-
     static void set_mounted_value(const char *name, const std::u16string &text, DWORD type = REG_BINARY)
     {
         HKEY key = NULL;
