@@ -13,7 +13,6 @@ IMPLEMENT_DYNAMIC(CDlgWizEncryAlgo, CPropertyPage)
 BEGIN_MESSAGE_MAP(CDlgWizEncryAlgo, CPropertyPage)
 ON_WM_CTLCOLOR()
 ON_CBN_SELENDOK(IDC_CIPHER, OnSelendokCipher)
-ON_EN_CHANGE(IDC_VOLUME_SIZE, OnChangeSize)
 END_MESSAGE_MAP()
 
 #define BYTES_PER_MB 1048576ull
@@ -171,6 +170,3 @@ void CDlgWizEncryAlgo::OnSelendokCipher()
     m_strDescription.LoadString(CipherItems[m_CipherList.GetItemData(current)].Description);
     SetDlgItemText(IDC_CIPHER_DESCRIPTION, m_strDescription);
 }
-
-// The size is read when the user goes on; a change on its own asks for nothing.
-void CDlgWizEncryAlgo::OnChangeSize() {}

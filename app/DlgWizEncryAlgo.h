@@ -26,7 +26,6 @@ protected:
     LRESULT OnWizardNext() override;
     afx_msg HBRUSH OnCtlColor(CDC *pDC, CWnd *pWnd, UINT nCtlColor);
     afx_msg void OnSelendokCipher();
-    afx_msg void OnChangeSize();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -2,6 +2,7 @@
 
 #include "app/DlgCryptVolWizard.h"
 #include "app/DynDetect.h"
+#include "app/Velmorer.h"
 #include "app/WizardStaticColor.h"
 #include "app/resource.h"
 #include "engine/ActivityLog.h"
@@ -31,6 +32,15 @@ END_MESSAGE_MAP()
 
 static const char ContainerName[] = "dyndtc.qvd";
 
+// The program's application object knows the page while it lives; the wizard also runs without
+// one (in tests).
+static void SetAppCreationPage(CWnd *page)
+{
+    auto *app = dynamic_cast<CVelmorerApp *>(AfxGetApp());
+    if (app != NULL)
+        app->CreationProgressPage = page;
+}
+
 CDlgWizVolFormat::CDlgWizVolFormat()
     : CPropertyPage(IDD_WIZ_CONFIRM, 0, IDS_WIZ_CONFIRM_TITLE, IDS_WIZ_CONFIRM_SUBTITLE), m_pWorker(NULL),
       m_bQuick(FALSE), m_bIsFile(TRUE), m_nSize(0), m_bCreated(FALSE), m_nFileSystem(WIZARD_FS_FAT), m_nSizeMB(0),
@@ -44,6 +54,7 @@ CDlgWizVolFormat::~CDlgWizVolFormat()
     WipeText(m_strPassword);
     if (CreationProgressWindow == m_hWnd)
         CreationProgressWindow = nullptr;
+    SetAppCreationPage(NULL);
 }
 
 void CDlgWizVolFormat::DoDataExchange(CDataExchange *pDX)
@@ -65,6 +76,7 @@ BOOL CDlgWizVolFormat::OnInitDialog()
     m_nSizeMB = static_cast<int>(sheet->m_nSizeMB);
     m_strCipherText = sheet->m_strCipher;
     CreationProgressWindow = m_hWnd;
+    SetAppCreationPage(this);
     m_pWorker = NULL;
     UpdateData(FALSE);
     return TRUE;

@@ -177,21 +177,9 @@ TEST_F(WizardCreation, OnAFatStickTheContainerIsCappedAtTheLargestFatFile)
     std::filesystem::create_directories(image.parent_path());
     auto made = run(tool("mkfs.fat -F 32 -n BIG -C '" + image.string() + "' " + std::to_string(5ull << 20)));
     ASSERT_EQ(made.exit_code, 0) << made.output;
-    auto before = drive_letters();
-    ASSERT_TRUE(kernel().attach_disk(image.string(), {.removable = true}).ok());
-    std::string stick;
-    for (char letter : drive_letters())
-        if (before.find(letter) == std::string::npos)
-            stick = {letter, ':', '\\'};
-    ASSERT_FALSE(stick.empty());
+    std::string stick = plug_image(image);
     run_wizard([&] {
-        sheet = FindSheet();
-        ASSERT_NE(sheet, nullptr);
-        ASSERT_TRUE(driver.settle(sheet));
-        ASSERT_TRUE(choose_drive(stick));
-        ASSERT_TRUE(press(ID_WIZNEXT));
-        ASSERT_TRUE(press(ID_WIZNEXT));
-        ASSERT_EQ(page_template(), IDD_WIZ_PARAMETERS);
+        walk_to_parameters(stick);
         EXPECT_EQ(page_text(IDC_VOLUME_SIZE), "4095");
     });
 }

@@ -78,6 +78,12 @@ protected:
             machine::testing::write_fat_partition_image(image, "-F 32 -n STICK");
         else
             machine::testing::write_partitioned_image(image);
+        return plug_image(image, removable);
+    }
+
+    // Plugs a disk image; the root of the drive it brought.
+    std::string plug_image(const std::filesystem::path &image, bool removable = true)
+    {
         auto before = drive_letters();
         auto number = kernel().attach_disk(image.string(), {.removable = removable});
         EXPECT_TRUE(number.ok());
@@ -88,6 +94,18 @@ protected:
                 return {letter, ':', '\\'};
         ADD_FAILURE() << "the plugged image brought no drive";
         return "?:\\";
+    }
+
+    // The wizard run up to its parameters page on the stick at `root`.
+    void walk_to_parameters(const std::string &root)
+    {
+        sheet = FindSheet();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(driver.settle(sheet));
+        ASSERT_TRUE(choose_drive(root));
+        ASSERT_TRUE(press(ID_WIZNEXT));
+        ASSERT_TRUE(press(ID_WIZNEXT));
+        ASSERT_EQ(page_template(), IDD_WIZ_PARAMETERS);
     }
 
     std::string drive_letters()

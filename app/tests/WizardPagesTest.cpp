@@ -166,22 +166,9 @@ TEST_F(WizardPages, TheParametersPageRefusesNtfsOnASmallVolumeAndAutoformatTakes
     std::filesystem::path image = machine.layout().root / "disks/small.img";
     std::filesystem::create_directories(image.parent_path());
     machine::testing::write_fat_partition_image(image, "-F 16 -n SMALL", 20 * 1024);
-    auto before = drive_letters();
-    ASSERT_TRUE(kernel().attach_disk(image.string(), {.removable = true}).ok());
-    std::string stick;
-    for (char letter : drive_letters())
-        if (before.find(letter) == std::string::npos)
-            stick = {letter, ':', '\\'};
-    ASSERT_FALSE(stick.empty());
-
+    std::string stick = plug_image(image);
     run_wizard([&] {
-        sheet = FindSheet();
-        ASSERT_NE(sheet, nullptr);
-        ASSERT_TRUE(driver.settle(sheet));
-        ASSERT_TRUE(choose_drive(stick));
-        ASSERT_TRUE(press(ID_WIZNEXT));
-        ASSERT_TRUE(press(ID_WIZNEXT));
-        ASSERT_EQ(page_template(), IDD_WIZ_PARAMETERS);
+        walk_to_parameters(stick);
         ASSERT_LT(std::stoi(page_text(IDC_VOLUME_SIZE)), 30);
         auto choose_and_go_on = [&](const char *file_system) {
             win32::ui::MessageSink::instance().clear();
