@@ -204,3 +204,7 @@ BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA lpVersionInformation);
 #define STILL_ACTIVE 259
 DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
+
+// The version in one number, and the end of the process.
+DWORD WINAPI GetVersion();
+[[noreturn]] void WINAPI ExitProcess(UINT uExitCode);
