@@ -210,3 +210,53 @@
 #define IDC_TYPED_PASSWORD                 1048
 #define IDC_HINT_BUTTON                    1062
 #define IDC_STATIC                         -1
+
+// The main window: its toolbar and pictures, the tray icon and menu, the splash and the About box.
+#define IDR_TOOLBAR                        130
+#define IDR_TRAY_MENU                      146
+#define IDB_TOOLBAR_PRESSED                135
+#define IDB_TOOLBAR_HOT                    172
+#define IDB_TOOLBAR_DISABLED               173
+#define IDB_SPLASH                         175
+#define IDB_TOOLBAR_NORMAL                 186
+#define IDD_ABOUTBOX                       100
+#define IDD_SPLASH                         176
+#define IDI_TRAY                           210
+#define IDI_TRAY_XP                        311
+#define IDC_ABOUT_VERSION                  1001
+#define IDC_ABOUT_PUBLISHER                1002
+#define IDC_ABOUT_RIGHTS                   1003
+// The framework's next and previous pane commands, on F6 and Shift+F6.
+#ifndef ID_NEXT_PANE
+#define ID_NEXT_PANE                       57680
+#define ID_PREV_PANE                       57681
+#endif
+// The framework's About command, sent by the Help menu.
+#ifndef ID_APP_ABOUT
+#define ID_APP_ABOUT 0xE140
+#endif
+// The Mount and Unmount Volume dialogs.
+#define IDD_UNMOUNT_VOLUME                 190
+#define IDD_MOUNT_VOLUME                   207
+// The panes: the view tree, the volume list, their menus and pictures, and the search.
+#define IDD_LEFT_PANE                      132
+#define IDD_RIGHT_PANE                     133
+#define IDD_SEARCH                         183
+#define IDC_VIEW_TREE                      1065
+#define IDC_VOLUME_LIST                    1055
+#define IDC_SEARCH_LOCATION                1020
+#define IDC_SEARCH_ANIMATION               1034
+#define IDR_MENU_UNREGISTER                190
+#define IDR_MENU_DELETE_VOLUME             198
+#define IDR_MENU_SAVE_VOLUME               199
+#define IDR_MENU_SEARCH_RESULT             207
+#define IDB_TREE_ROOT                      156
+#define IDB_TREE_DRIVES                    157
+#define IDB_TREE_MOUNTED                   158
+#define IDB_TREE_VOLUMES                   159
+#define IDB_TREE_SEARCH                    160
+#define IDB_TREE_REGISTERED                188
+#define IDI_PANE_FIRST                     142
+#define IDI_PANE_SECOND                    161
+#define IDI_SEARCH_FOLDER                  167
+#define IDR_SEARCH_ANIMATION               193

@@ -26,6 +26,8 @@ public:
     int GetColumnCount() const { return static_cast<int>(m_widths.size()); }
     BOOL IsColumnVisible(int nColumn) const;
     BOOL ShowColumn(int nColumn, BOOL bShow);
+    // Every column goes, the sort with them; the rows stay.
+    void RemoveColumns();
 
     // Rows, each with its data and its kind; the list's own item data is the kit's.
     int AddRow(int nItem, LPCTSTR lpszText, DWORD_PTR dwData, int nKind = 0);

@@ -29,6 +29,15 @@ int CListBase::AddColumn(LPCTSTR lpszHeading, int nFormat, int nWidth)
     return column;
 }
 
+void CListBase::RemoveColumns()
+{
+    while (m_list.DeleteColumn(0))
+        ;
+    m_widths.clear();
+    m_visible.clear();
+    m_sortColumn = -1;
+}
+
 BOOL CListBase::IsColumnVisible(int nColumn) const
 {
     return nColumn >= 0 && nColumn < GetColumnCount() && m_visible[static_cast<std::size_t>(nColumn)];

@@ -1,0 +1,162 @@
+// Korvana.exe starting on a machine: the first run's registry, the main window and its tray
+// icon, the switches, the hand-over to a running instance and the uninstaller's clean-up.
+#include "KorvanaOnMachine.h"
+
+#include <cstdlib>
+
+namespace app::testing {
+namespace {
+
+// The names of the values of one key of a REGEDIT4 listing, in the order listed.
+std::vector<std::string> value_names(const std::string &listing, const std::string &key)
+{
+    std::vector<std::string> names;
+    std::istringstream lines(listing);
+    bool inside = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line[0] == '[') {
+            inside = line == "[" + key + "]";
+            continue;
+        }
+        if (inside && line.size() > 1 && line[0] == '"')
+            names.push_back(line.substr(1, line.find('"', 1) - 1));
+    }
+    return names;
+}
+
+bool listed(const std::string &listing, const std::string &line)
+{
+    return listing.find(line + "\n") != std::string::npos;
+}
+
+// Width and height from a PNG file's header.
+std::pair<int, int> png_size(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char *>(header), sizeof header);
+    auto word = [&](int at) { return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
+    return {word(16), word(20)};
+}
+
+TEST_F(KorvanaOnMachine, FirstStartWritesItsStateAndDefaultsAndShowsTheMainWindowWithItsTrayIcon)
+{
+    install();
+    start_first_time();
+    std::string user = registry("HKCU");
+    EXPECT_EQ(value_names(user, "HKEY_CURRENT_USER\\Software\\Korvana\\Option"),
+              (std::vector<std::string>{"RemoveableMedia", "AutoTimer", "AutoUnount2", "AutoMount", "ShowTrayIcon",
+                                        "CustomDriveLabel", "SetPsw", "AutoUnount1", "AutoSave", "KVFileIcon"}))
+        << user;
+    for (const char *line : {"\"RemoveableMedia\"=dword:00000000", "\"AutoTimer\"=dword:00000000",
+                             "\"AutoUnount2\"=dword:00000000", "\"AutoMount\"=dword:00000001",
+                             "\"ShowTrayIcon\"=dword:00000001", "\"KVFileIcon\"=dword:00000001",
+                             "\"KVRuning\"=dword:00000001", "\"PasswdCheck\"=dword:00000000",
+                             "\"showStatus\"=dword:00000001",
+                             "\"RuningPath\"=\"C:\\\\Program Files\\\\Korvana\\\\Korvana.exe\"",
+                             "\"InstallPath\"=\"C:\\\\Program Files\\\\Korvana\\\\Korvana.exe\"",
+                             // A folder with blanks in its name still starts at log-on.
+                             "\"Korvana\"=\"\\\"C:\\\\Program Files\\\\Korvana\\\\Korvana.exe\\\" /winstart\""})
+        EXPECT_TRUE(listed(user, line)) << line << "\n" << user;
+    EXPECT_TRUE(listed(user, "[HKEY_CURRENT_USER\\Software\\Korvana\\VolumeCreateFile]")) << user;
+
+    std::string classes = registry("HKCR");
+    EXPECT_TRUE(listed(classes, "[HKEY_CLASSES_ROOT\\.qvd]\n@=\"KvrDt\"")) << classes;
+    EXPECT_TRUE(listed(classes, "[HKEY_CLASSES_ROOT\\KvrDt]\n@=\"Kiveled File\"")) << classes;
+    EXPECT_TRUE(listed(classes, "@=\"C:\\\\Program Files\\\\Korvana\\\\Resource\\\\MountedKVFile.ico\"")) << classes;
+
+    EXPECT_NE(ui({"tray"}).output.find("id 146 process"), std::string::npos);
+    EXPECT_NE(ui({"tray"}).output.find("tip \"Korvana Running\""), std::string::npos);
+
+    // What a person sees, kept beside the build for looking at.
+    fs::path picture = fs::path(KORVANA_PICTURES) / "KorvanaMainWindow.png";
+    fs::create_directories(picture.parent_path());
+    ASSERT_EQ(ui({"snapshot", "Korvana", picture.string()}).status, 0);
+    auto [width, height] = png_size(picture);
+    // The picture is the window less its frame: 840 x 550 on the screen.
+    EXPECT_GT(width, 800);
+    EXPECT_LE(width, 840);
+    EXPECT_GT(height, 500);
+    EXPECT_LE(height, 550);
+}
+
+TEST_F(KorvanaOnMachine, OnNt6TheRunValueStartsTheLauncher)
+{
+    set_windows_major(6);
+    install();
+    start_first_time();
+    std::string user = registry("HKCU");
+    EXPECT_TRUE(listed(user, "\"Korvana\"=\"C:\\\\Program Files\\\\Korvana\\\\KorvanaStart.exe\"")) << user;
+}
+
+TEST_F(KorvanaOnMachine, SwitchesThatAreNotExactlyTheirsStartTheProgramNormally)
+{
+    install();
+    for (const char *argument : {"/Uninstall ", "/VDBM829", "/uninstall"}) {
+        start({argument});
+        EXPECT_FALSE(wait_for_window("Korvana Password").empty()) << argument << "\n" << windows();
+        programs.back()->kill_now();
+        programs.back()->wait();
+        EXPECT_TRUE(window_of_class_goes_away("#32770")) << argument;
+    }
+    // None of them removed anything.
+    EXPECT_TRUE(listed(registry("HKCU"), "[HKEY_CURRENT_USER\\Software\\Korvana]"));
+}
+
+TEST_F(KorvanaOnMachine, WithoutItsKeyTheProgramRefusesToStart)
+{
+    ASSERT_EQ(tool({"boot"}).status, 0);
+    folder = root / "C" / "Program Files" / "Korvana";
+    fs::create_directories(folder);
+    fs::copy_file(KORVANA_PROGRAM, folder / "Korvana.exe");
+    fs::copy_file(KORVDRV_IMAGE, folder / "Korvdrv.sys");
+    start();
+    std::string box = wait_for_window("Korvana");
+    ASSERT_FALSE(box.empty()) << windows();
+    EXPECT_NE(ui({"controls", box}).output.find("You must have an administrator right to use this application."),
+              std::string::npos);
+    ui({"click", box, "1"});
+    EXPECT_EQ(programs.back()->wait(), 0);
+    EXPECT_FALSE(listed(registry("HKCU"), "[HKEY_CURRENT_USER\\Software\\Korvana]"));
+}
+
+TEST_F(KorvanaOnMachine, ASecondStartHandsOverToTheRunningWindowAndEnds)
+{
+    install();
+    start_first_time();
+    EXPECT_EQ(run_to_end({}), 0);
+    // No password was asked: the running window was shown.
+    EXPECT_EQ(windows().find("Korvana Password"), std::string::npos);
+    EXPECT_FALSE(wait_for_main_window().empty());
+    // The second start's own exit writes KVRuning 0 while the first runs on: the value says only
+    // that some Korvana ran.
+    EXPECT_TRUE(listed(registry("HKCU"), "\"KVRuning\"=dword:00000000"));
+}
+
+TEST_F(KorvanaOnMachine, UninstallSwitchClosesTheRunningInstanceAndRemovesExactlyItsKeysAndFiles)
+{
+    install();
+    start_first_time();
+    fs::path system = root / "C" / "WINDOWS" / "system32";
+    ASSERT_TRUE(fs::exists(system / "QV.bin"));
+    std::ofstream(system / "Other.bin") << "kept";
+
+    EXPECT_EQ(run_to_end({"/vdbm829"}), 0);
+    // The instance had ended before anything was removed: its exit writes nothing back.
+    EXPECT_EQ(programs.front()->wait(), 0);
+    EXPECT_TRUE(window_of_class_goes_away("KorvanaMainFrame", 1));
+
+    std::string user = registry("HKCU");
+    EXPECT_EQ(user.find("[HKEY_CURRENT_USER\\Software\\Korvana"), std::string::npos) << user;
+    EXPECT_EQ(user.find("\"Korvana\"="), std::string::npos) << user;
+    EXPECT_TRUE(listed(user, "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run]")) << user;
+    for (const char *file : {"VolStore.bin", "QV.bin", "QVreg.bin", "QVDrv.Log"})
+        EXPECT_FALSE(fs::exists(system / file)) << file;
+    EXPECT_TRUE(fs::exists(system / "Other.bin"));
+    // The container type and the framework's profile stay.
+    EXPECT_NE(registry("HKCR").find("[HKEY_CLASSES_ROOT\\.qvd]"), std::string::npos);
+    EXPECT_NE(user.find("Local AppWizard-Generated Applications"), std::string::npos);
+}
+
+} // namespace
+} // namespace app::testing
