@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -50,18 +51,19 @@ std::map<std::string, fs::perms> files_below(const fs::path &folder)
     return files;
 }
 
-// The lines of `after` that `before` does not have, as many times as they are more.
-std::vector<std::string> added_lines(const std::string &before, const std::string &after)
+// The lines of `after` that `before` does not have, as many times as they are more: a key
+// the export lists anew is its line, its values' lines and the blank line before it.
+std::multiset<std::string> added_lines(const std::string &before, const std::string &after)
 {
     std::multiset<std::string> had;
     std::istringstream old_lines(before), new_lines(after);
     for (std::string line; std::getline(old_lines, line);)
         had.insert(line);
-    std::vector<std::string> added;
+    std::multiset<std::string> added;
     for (std::string line; std::getline(new_lines, line);) {
         auto found = had.find(line);
         if (found == had.end())
-            added.push_back(line);
+            added.insert(line);
         else
             had.erase(found);
     }
@@ -109,7 +111,7 @@ protected:
     host::testing::TemporaryMachine machine;
 };
 
-const std::vector<std::string> korvana_key{"", "[HKEY_CURRENT_USER\\Software\\Korvana]",
+const std::multiset<std::string> korvana_key{"", "[HKEY_CURRENT_USER\\Software\\Korvana]",
                                            "\"InstallPath\"=\"C:\\\\Program Files\\\\Korvana\\\\Korvana.exe\""};
 
 TEST_F(Installation, LaysExactlyItsFilesAndKeyOnAMachineAtRest)
