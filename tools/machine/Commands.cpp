@@ -9,6 +9,8 @@
 #include "host/client/RemoteKernel.h"
 #include "host/common/Utf16.h"
 #include "machine/DriveListing.h"
+#include "machine/Logon.h"
+#include "machine/MachineProgram.h"
 #include "machine/StatusWords.h"
 #include "machine/TrayCommands.h"
 #include "machine/WindowDriving.h"
@@ -47,6 +49,7 @@ constexpr const char *usage =
     "  run 'C:\\...\\Prog.exe' [ARGS...]                    run a program on the machine\n"
     "  reg export [HIVE|KEY]                               list registry keys (HKLM and HKCU when none is named)\n"
     "  logoff                                              ask every window to end the session; list those that refuse\n"
+    "  logon                                               start the programs of the Run keys, as a log-on does\n"
     "  ui windows                                          list the session's top-level windows\n"
     "  ui tray [click|dblclick|rclick ID [WINDOW]]         list the tray's icons, or act on one\n"
     "  ui controls|click|type|key|choose|menu|snapshot|rclick|popup WINDOW ...   drive a window (ui --help says how)\n"
@@ -248,7 +251,9 @@ int unplug(const host::MachineLayout &layout, const std::vector<std::string> &op
     return exit_ok;
 }
 
-int drives(const host::MachineLayout &layout)
+// The machine's configuration and its host, booted when need be, handed to `act` for its status.
+template <typename Act>
+int with_booted_machine(const host::MachineLayout &layout, Act act)
 {
     auto config = host::load_machine_config(layout.config());
     if (!config)
@@ -257,8 +262,15 @@ int drives(const host::MachineLayout &layout)
     auto kernel = reach(layout, true, status);
     if (!kernel)
         return status;
-    std::cout << describe_drives(*kernel, layout, config.value());
-    return exit_ok;
+    return act(*kernel, config.value());
+}
+
+int drives(const host::MachineLayout &layout)
+{
+    return with_booted_machine(layout, [&](host::RemoteKernel &kernel, const host::MachineConfig &config) {
+        std::cout << describe_drives(kernel, layout, config);
+        return exit_ok;
+    });
 }
 
 int list_windows(const host::MachineLayout &layout)
@@ -310,41 +322,14 @@ int log_off(const host::MachineLayout &layout)
     return exit_failed;
 }
 
-// Why a Windows path names no file of the machine's folders.
-std::string unreachable(const host::MachineConfig &config, const std::string &module)
+// What a log-on starts is started even where an earlier entry could not be.
+int log_on(const host::MachineLayout &layout)
 {
-    if (module.size() < 3 || module[1] != ':' || (module[2] != '\\' && module[2] != '/'))
-        return "not a full Windows path such as C:\\Folder\\Program.exe";
-    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(module[0])));
-    bool folder_drive = std::any_of(config.drives.begin(), config.drives.end(),
-                                    [&](const host::DriveConfig &drive) { return drive.letter == letter; });
-    if (!folder_drive)
-        return std::string(1, letter) + ": is not a folder-backed drive of this machine; programs start from those only";
-    return "a path that climbs out with .. is not followed";
+    return with_booted_machine(layout, [&](host::RemoteKernel &kernel, const host::MachineConfig &config) {
+        return run_logon(kernel, layout, config, std::cout, std::cerr) ? exit_ok : exit_failed;
+    });
 }
 
-// Why the file at `program` cannot start as a program of this machine; empty when it can.
-// Programs of the machine are Linux executables linked against its user-mode layer.
-std::string unrunnable(const fs::path &program)
-{
-    std::error_code error;
-    if (!fs::exists(program, error))
-        return "no such file (" + program.string() + ")";
-    if (!fs::is_regular_file(program, error))
-        return "not a file (" + program.string() + ")";
-    char magic[4] = {};
-    std::ifstream(program, std::ios::binary).read(magic, sizeof magic);
-    if (std::memcmp(magic, "MZ", 2) == 0)
-        return "a Windows executable; programs of this machine are Linux executables built for it";
-    if (std::memcmp(magic, "\x7f" "ELF", 4) != 0)
-        return "not an executable of this machine (programs of this machine are Linux executables built for it)";
-    if (::access(program.c_str(), X_OK) != 0)
-        return "not executable: " + program.string() + " lacks execute permission";
-    return {};
-}
-
-// The program gets its Windows identity through the environment the user-mode layer reads
-// (win32/ProcessEnvironment.h): module path, command line and current directory.
 int run(const host::MachineLayout &layout, const std::vector<std::string> &operands)
 {
     if (operands.empty())
@@ -362,20 +347,8 @@ int run(const host::MachineLayout &layout, const std::vector<std::string> &opera
     if (!reach(layout, true, status))
         return status;
     std::vector<std::string> arguments(operands.begin() + 1, operands.end());
-    std::string folder = module.substr(0, module.find_last_of("\\/"));
-    if (folder.size() == 2)
-        folder += '\\';
-    setenv("KORVANA_MACHINE", fs::absolute(layout.root).c_str(), 1);
-    setenv("KORVANA_MODULE_PATH", module.c_str(), 1);
-    setenv("KORVANA_COMMAND_LINE", host::windows_command_line(module, arguments).c_str(), 1);
-    setenv("KORVANA_CURRENT_DIRECTORY", folder.c_str(), 1);
-    std::string executable = program->string();
-    std::vector<char *> argv{executable.data()};
-    for (std::string &argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    execv(executable.c_str(), argv.data());
-    return fail("cannot start " + executable + ": " + std::strerror(errno));
+    replace_tool_with(layout, {*program, module, host::windows_command_line(module, arguments), arguments});
+    return fail("cannot start " + program->string() + ": " + std::strerror(errno));
 }
 
 std::string export_refusal(DWORD error)
@@ -458,6 +431,8 @@ int run_machine_command(const std::vector<std::string> &arguments)
         return reg_export(layout, call.operands);
     if (call.command == "logoff" && call.operands.empty())
         return log_off(layout);
+    if (call.command == "logon" && call.operands.empty())
+        return log_on(layout);
     if (call.command == "ui" && call.operands == std::vector<std::string>{"windows"})
         return list_windows(layout);
     if (call.command == "ui" && !call.operands.empty() && call.operands[0] == "tray")

@@ -20,6 +20,8 @@ constexpr const char *user_hive_file = "HKCU.hive";
 constexpr const char *user_sid = "S-1-5-21-1-1-1-1000";
 constexpr const char *default_user = ".DEFAULT";
 const std::vector<std::string> classes_key{"Software", "Classes"};
+// The programs a log-on starts, machine-wide and the user's own.
+const std::vector<std::string> run_key{"Software", "Microsoft", "Windows", "CurrentVersion", "Run"};
 
 constexpr DWORD valid_create_options =
     REG_OPTION_VOLATILE | REG_OPTION_CREATE_LINK | REG_OPTION_BACKUP_RESTORE | REG_OPTION_OPEN_LINK;
@@ -77,6 +79,8 @@ Registry::Registry(std::filesystem::path folder, bool administrator)
     user_ = load(user_hive_file);
     ensure_path(machine_, classes_key);
     ensure_path(user_, classes_key);
+    ensure_path(machine_, run_key);
+    ensure_path(user_, run_key);
     users_ = std::make_shared<Key>();
     make_key(users_, default_user, true);
     users_->subkeys.emplace(folded(user_sid), Key::Subkey{user_sid, user_});

@@ -249,4 +249,18 @@ TEST_F(RegistryFolder, AChangeThatCannotBeSavedIsNotMade)
     }
 }
 
+// Windows always has the Run keys of a log-on, machine-wide and the user's, so a program may
+// write its Run value without making the key; even a user who is no administrator has both.
+TEST_F(RegistryFolder, TheRunKeysOfALogOnAreAlwaysThere)
+{
+    for (bool administrator : {true, false}) {
+        Registry registry(folder(), administrator);
+        for (RegistryHandle root : {registry_root::local_machine, registry_root::current_user}) {
+            auto run = registry.open_key(root, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", KEY_READ);
+            ASSERT_TRUE(run.ok()) << root;
+            EXPECT_EQ(registry.close_key(run.value()), static_cast<DWORD>(ERROR_SUCCESS));
+        }
+    }
+}
+
 } // namespace

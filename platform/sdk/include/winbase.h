@@ -216,3 +216,6 @@ LPVOID WINAPI GlobalLock(HGLOBAL hMem);
 BOOL WINAPI GlobalUnlock(HGLOBAL hMem);
 SIZE_T WINAPI GlobalSize(HGLOBAL hMem);
 HGLOBAL WINAPI GlobalFree(HGLOBAL hMem);
+// The version in one number, and the end of the process.
+DWORD WINAPI GetVersion();
+[[noreturn]] void WINAPI ExitProcess(UINT uExitCode);

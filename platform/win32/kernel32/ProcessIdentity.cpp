@@ -22,6 +22,13 @@ DWORD copy_or_measure(const std::string &text, LPSTR buffer, DWORD capacity)
     return static_cast<DWORD>(text.size());
 }
 
+// A program that finds no machine.conf runs on the default machine.
+host::MachineConfig machine_config()
+{
+    auto loaded = host::load_machine_config(host::MachineLayout{program_machine()}.config());
+    return loaded ? loaded.value() : host::MachineConfig{};
+}
+
 } // namespace
 
 DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize)
@@ -68,9 +75,7 @@ BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA lpVersionInformation)
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
-    // A program that finds no machine.conf runs on the default machine.
-    auto loaded = host::load_machine_config(host::MachineLayout{program_machine()}.config());
-    host::MachineConfig config = loaded ? loaded.value() : host::MachineConfig{};
+    host::MachineConfig config = machine_config();
     lpVersionInformation->dwMajorVersion = config.major_version;
     lpVersionInformation->dwMinorVersion = config.minor_version;
     lpVersionInformation->dwBuildNumber = config.build_number;
@@ -79,4 +84,15 @@ BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA lpVersionInformation)
     std::strncpy(lpVersionInformation->szCSDVersion, config.service_pack.c_str(),
                  sizeof(lpVersionInformation->szCSDVersion) - 1);
     return TRUE;
+}
+
+// The version packed as the oldest programs read it: the major version in the low byte, the minor
+// in the next, the build in the high word; the high bit stays clear on the NT family, which is
+// the only one a machine runs.
+DWORD WINAPI GetVersion()
+{
+    host::MachineConfig config = machine_config();
+    constexpr DWORD build_mask = 0x7FFF;
+    DWORD version = (config.major_version & 0xFF) | ((config.minor_version & 0xFF) << 8);
+    return version | ((config.build_number & build_mask) << 16);
 }
