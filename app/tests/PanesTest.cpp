@@ -3,6 +3,7 @@
 #include "PaneFixture.h"
 
 #include "app/PaneColumnState.h"
+#include "win32/user32/KeyState.h"
 
 namespace app::testing {
 namespace {
@@ -39,6 +40,56 @@ TEST_F(Panes, TheTreeHoldsTheViewsUnderTheRootAndRefusesTheRootAndFolding)
     tree.Expand(root, TVE_TOGGLE);
     EXPECT_TRUE(tree.GetItemState(root, TVIS_EXPANDED) & TVIS_EXPANDED);
     EXPECT_TRUE(tree.GetItemState(drives, TVIS_EXPANDED) & TVIS_EXPANDED);
+}
+
+UINT frame_command = 0;
+LRESULT CALLBACK recording_frame(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND)
+        frame_command = LOWORD(wParam);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The frame's accelerators work from either pane: Ctrl+M runs the frame's Mount.
+TEST_F(Panes, CtrlMInEitherPaneRunsTheFramesMount)
+{
+    ACCEL mount{FVIRTKEY | FCONTROL, 'M', ID_MOUNT};
+    HACCEL table = CreateAcceleratorTableA(&mount, 1);
+    ASSERT_NE(table, nullptr);
+    WNDPROC previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(holder, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&recording_frame)));
+    left->SetFrameAccelerators(holder, table);
+    right->SetFrameAccelerators(holder, table);
+    auto control_key = [](UINT message) {
+        MSG key{};
+        key.message = message;
+        key.wParam = VK_CONTROL;
+        win32::ui::follow_taken_key(key);
+    };
+    auto press = [&](CWnd &pane, HWND target, bool control) {
+        frame_command = 0;
+        if (control)
+            control_key(WM_KEYDOWN);
+        MSG key{};
+        key.hwnd = target;
+        key.message = WM_KEYDOWN;
+        key.wParam = 'M';
+        BOOL taken = pane.PreTranslateMessage(&key);
+        if (control)
+            control_key(WM_KEYUP);
+        MSG pending;
+        while (PeekMessageA(&pending, NULL, 0, 0, PM_REMOVE))
+            DispatchMessageA(&pending);
+        return taken;
+    };
+    EXPECT_TRUE(press(*left, left->Tree().GetSafeHwnd(), true));
+    EXPECT_EQ(frame_command, static_cast<UINT>(ID_MOUNT));
+    EXPECT_TRUE(press(*right, right->List().GetSafeHwnd(), true));
+    EXPECT_EQ(frame_command, static_cast<UINT>(ID_MOUNT));
+    press(*left, left->Tree().GetSafeHwnd(), false);
+    EXPECT_EQ(frame_command, 0u) << "M alone is the tree's";
+    SetWindowLongPtrA(holder, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+    DestroyAcceleratorTable(table);
 }
 
 TEST_F(Panes, EachTreeItemShowsItsViewAndReselectingDoesNotRebuild)
