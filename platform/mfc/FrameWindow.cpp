@@ -247,9 +247,14 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void *pExtra, void *pHandlerInfo)
     return app && app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
-// A menu item's or accelerator's command carries no control; its code is the command's.
+// A control's command is its own to handle first. A menu item's or accelerator's command
+// carries no control; its code is the command's.
 BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    LRESULT answer = 0;
+    auto control = reinterpret_cast<HWND>(lParam);
+    if (control && control != m_hWnd && ReflectToChild(control, WM_COMMAND, wParam, lParam, &answer))
+        return TRUE;
     int code = lParam == 0 ? CN_COMMAND : HIWORD(wParam);
     return OnCmdMsg(LOWORD(wParam), code, nullptr, nullptr);
 }

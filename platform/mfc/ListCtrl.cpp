@@ -50,10 +50,10 @@ CImageList *CHeaderCtrl::GetImageList() const
 
 void CHeaderCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
 
-BOOL CHeaderCtrl::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT *pResult)
+BOOL CHeaderCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult)
 {
     if (message != WM_DRAWITEM)
-        return FALSE;
+        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
     DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
     *pResult = TRUE;
     return TRUE;
@@ -237,7 +237,7 @@ void CListCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
 
 void CListCtrl::MeasureItem(LPMEASUREITEMSTRUCT) {}
 
-BOOL CListCtrl::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT *pResult)
+BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult)
 {
     switch (message) {
     case WM_DRAWITEM:
@@ -247,7 +247,7 @@ BOOL CListCtrl::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT *pRes
         MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
         break;
     default:
-        return FALSE;
+        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
     }
     *pResult = TRUE;
     return TRUE;

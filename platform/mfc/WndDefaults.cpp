@@ -15,9 +15,36 @@ BOOL CWnd::OnEraseBkgnd(CDC *) { return static_cast<BOOL>(Default()); }
 void CWnd::OnSize(UINT, int, int) { Default(); }
 void CWnd::OnMove(int, int) { Default(); }
 void CWnd::OnShowWindow(BOOL, UINT) { Default(); }
-HBRUSH CWnd::OnCtlColor(CDC *, CWnd *, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
-void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT) { Default(); }
-void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT) { Default(); }
+// A parent's handler that calls the base offers the control its own answer first.
+HBRUSH CWnd::OnCtlColor(CDC *pDC, CWnd *pWnd, UINT nCtlColor)
+{
+    LRESULT brush = 0;
+    if (pWnd && pWnd->m_hWnd != m_hWnd &&
+        ReflectToChild(pWnd->m_hWnd, WM_CTLCOLORMSGBOX + nCtlColor, reinterpret_cast<WPARAM>(pDC ? pDC->m_hDC : nullptr),
+                       reinterpret_cast<LPARAM>(pWnd->m_hWnd), &brush))
+        return reinterpret_cast<HBRUSH>(brush);
+    return reinterpret_cast<HBRUSH>(Default());
+}
+
+void CWnd::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct)
+{
+    LRESULT answer = 0;
+    if (lpDrawItemStruct->hwndItem != m_hWnd &&
+        ReflectToChild(lpDrawItemStruct->hwndItem, WM_DRAWITEM, static_cast<WPARAM>(nIDCtl),
+                       reinterpret_cast<LPARAM>(lpDrawItemStruct), &answer))
+        return;
+    Default();
+}
+
+void CWnd::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct)
+{
+    LRESULT answer = 0;
+    HWND control = lpMeasureItemStruct->CtlType == ODT_MENU ? nullptr : ::GetDlgItem(m_hWnd, nIDCtl);
+    if (control && ReflectToChild(control, WM_MEASUREITEM, static_cast<WPARAM>(nIDCtl),
+                                  reinterpret_cast<LPARAM>(lpMeasureItemStruct), &answer))
+        return;
+    Default();
+}
 void CWnd::OnContextMenu(CWnd *, CPoint) { Default(); }
 void CWnd::OnMenuSelect(UINT, UINT, HMENU) { Default(); }
 void CWnd::OnSetFocus(CWnd *) { Default(); }

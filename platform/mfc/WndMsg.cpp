@@ -17,30 +17,20 @@ bool entry_takes(const AFX_MSGMAP_ENTRY &entry, UINT message)
     return entry.nMessage == message && entry.nMessage != WM_COMMAND && entry.nMessage != WM_NOTIFY;
 }
 
-// The control an owner-drawing message is about: named by its handle, or by its id for
+// The control a drawing message is about: named by its handle, or by its id for
 // WM_MEASUREITEM, which carries none.
-CWnd *drawn_control(HWND parent, UINT message, WPARAM wParam, LPARAM lParam)
+HWND drawn_control(HWND parent, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_DRAWITEM)
-        return CWnd::FromHandlePermanent(reinterpret_cast<DRAWITEMSTRUCT *>(lParam)->hwndItem);
+        return reinterpret_cast<DRAWITEMSTRUCT *>(lParam)->hwndItem;
     if (message == WM_MEASUREITEM)
-        return CWnd::FromHandlePermanent(::GetDlgItem(parent, static_cast<int>(wParam)));
+        return ::GetDlgItem(parent, static_cast<int>(wParam));
+    if (is_ctlcolor(message))
+        return reinterpret_cast<HWND>(lParam);
     return nullptr;
 }
 
-// A notification the parent's map left alone goes to the control that sent it.
-bool reflect_notify(CWnd *parent, WPARAM wParam, LPARAM lParam, LRESULT *pResult)
-{
-    CWnd *control = CWnd::FromHandlePermanent(reinterpret_cast<NMHDR *>(lParam)->hwndFrom);
-    return control && control != parent && control->OnChildNotify(WM_NOTIFY, wParam, lParam, pResult);
-}
-
 } // namespace
-
-BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT *)
-{
-    return FALSE;
-}
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult)
 {
@@ -52,7 +42,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult
     }
     if (message == WM_NOTIFY) {
         LRESULT answer = 0;
-        if (!OnNotify(wParam, lParam, &answer) && !reflect_notify(this, wParam, lParam, &answer))
+        if (!OnNotify(wParam, lParam, &answer))
             return FALSE;
         *pResult = answer;
         return TRUE;
@@ -68,12 +58,17 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult
             *pResult = call.lResult;
             return TRUE;
         }
-    CWnd *control = lParam ? drawn_control(m_hWnd, message, wParam, lParam) : nullptr;
-    return control && control != this && control->OnChildNotify(message, wParam, lParam, pResult);
+    HWND control = lParam ? drawn_control(m_hWnd, message, wParam, lParam) : nullptr;
+    return control && control != m_hWnd && ReflectToChild(control, message, wParam, lParam, pResult);
 }
 
-BOOL CWnd::OnCommand(WPARAM wParam, LPARAM)
+// A control's command is its own to handle first.
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    auto control = reinterpret_cast<HWND>(lParam);
+    LRESULT answer = 0;
+    if (control && control != m_hWnd && ReflectToChild(control, WM_COMMAND, wParam, lParam, &answer))
+        return TRUE;
     return OnCmdMsg(LOWORD(wParam), HIWORD(wParam), nullptr, nullptr);
 }
 
@@ -87,9 +82,13 @@ BOOL CWnd::OnCmdMsg(UINT nID, int nCode, void *pExtra, void *pHandlerInfo)
     return thread && thread->m_pMainWnd == this && thread->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
-BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT *pResult)
+// A control's notification is its own to answer first.
+BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT *pResult)
 {
     auto *header = reinterpret_cast<NMHDR *>(lParam);
+    if (header->hwndFrom && header->hwndFrom != m_hWnd &&
+        ReflectToChild(header->hwndFrom, WM_NOTIFY, wParam, lParam, pResult))
+        return TRUE;
     AFX_NOTIFY notify{pResult, header};
     return OnCmdMsg(static_cast<UINT>(header->idFrom), static_cast<int>(MAKELONG(header->code, WM_NOTIFY)), &notify,
                     nullptr);

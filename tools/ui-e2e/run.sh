@@ -33,37 +33,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then
-    echo "ui-e2e: ok: $what"
-  else
-    echo "ui-e2e: FAILED: $what"
-    failures=$((failures + 1))
-  fi
-}
+e2e_name=ui-e2e
+# shellcheck source=x-session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x-session.sh"
 
-# A display nobody holds: neither its lock file nor its socket is there.
-display=""
-for n in $(seq 90 189); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-    display=$n
-    break
-  fi
-done
-[ -n "$display" ] || { echo "ui-e2e: FAILED: no free X display between :90 and :189"; exit 1; }
-
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-for _ in $(seq 100); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  kill -0 "$xvfb_pid" 2>/dev/null || { echo "ui-e2e: FAILED: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-  sleep 0.05
-done
+start_xvfb
 
 "$machine" create "$work/machine" >/dev/null
 "$machine" --machine "$work/machine" boot >/dev/null

@@ -4,11 +4,13 @@
 // carry a kind beside their data, and whose column state (order, widths, visibility, sort)
 // lives in the application's profile as one byte block.
 //
-// CListBase is the engine, over any report list control; CListCtrlEx is the control with it.
-// Rows are owner drawn: the list needs LVS_REPORT | LVS_OWNERDRAWFIXED (Create adds them).
+// CListBase is the engine, over any report list control; CListCtrlEx is the control with it,
+// CListViewEx the view. Rows are owner drawn: the list needs LVS_REPORT | LVS_OWNERDRAWFIXED
+// (CListCtrlEx::Create and CListViewEx::PreCreateWindow add them).
 #pragma once
 
 #include "afxcmn.h"
+#include "afxlistview.h"
 
 #include <map>
 #include <vector>
@@ -64,6 +66,12 @@ public:
     void DrawRow(LPDRAWITEMSTRUCT lpDrawItemStruct);
     void OnItemDeleted(LPARAM key);
 
+    // What the list's window gets, for the control or view that is the list: a notification
+    // from its header (a heading's click sorts; FALSE when it was not the header's), and a
+    // context menu (TRUE when it was over the header and the column menu was shown).
+    BOOL RouteHeaderNotify(CWnd &listWnd, NMHDR *pNMHDR, LRESULT *pResult);
+    BOOL RouteContextMenu(CWnd *pWnd, CPoint pos);
+
 protected:
     // <0, 0 or >0 as row a sorts before, with or after row b by the column's texts: numbers by
     // value, other texts without regard to case. Override to sort by kind or data.
@@ -97,6 +105,22 @@ public:
 
     BOOL Create(DWORD dwStyle, const RECT &rect, CWnd *pParentWnd, UINT nID);
 
+    void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override { DrawRow(lpDrawItemStruct); }
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult) override;
+
+protected:
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT *pResult) override;
+    void PreSubclassWindow() override;
+    afx_msg void OnContextMenu(CWnd *pWnd, CPoint pos);
+    DECLARE_MESSAGE_MAP()
+};
+
+class CListViewEx : public CListView, public CListBase {
+    DECLARE_DYNCREATE(CListViewEx)
+public:
+    CListViewEx() : CListBase(GetListCtrl()) {}
+
+    BOOL PreCreateWindow(CREATESTRUCT &cs) override;
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override { DrawRow(lpDrawItemStruct); }
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult) override;
 

@@ -194,3 +194,24 @@ protected:                                                                      
                                     static_cast<CScrollBar *>(CWnd::FromHandle(reinterpret_cast<HWND>(call.lParam)))))
 #define ON_WM_HSCROLL() AFX_WM_SCROLL(WM_HSCROLL, OnHScroll)
 #define ON_WM_VSCROLL() AFX_WM_SCROLL(WM_VSCROLL, OnVScroll)
+
+// Reflection: a control's own entries for what its parent gets for it. They are offered the
+// message before the parent's map (WM_COMMAND, WM_NOTIFY) or when the parent has no handler of
+// its own (WM_CTLCOLOR*); a plain entry keeps the message from the parent, an _EX entry's FALSE
+// lets the parent have it too, and a colour entry's NULL brush leaves the colour to the parent.
+#define WM_REFLECT_BASE 0xBC00
+#define ON_CONTROL_REFLECT(code, memberFxn)                                                                          \
+    AFX_ENTRY(WM_REFLECT_BASE + WM_COMMAND, code, 0, 0, nullptr, self->memberFxn())
+#define ON_CONTROL_REFLECT_EX(code, memberFxn)                                                                       \
+    AFX_ENTRY(WM_REFLECT_BASE + WM_COMMAND, code, 0, 0, nullptr, return self->memberFxn())
+#define ON_NOTIFY_REFLECT(code, memberFxn)                                                                           \
+    AFX_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, code, 0, 0, nullptr,                                                      \
+              self->memberFxn(reinterpret_cast<NMHDR *>(call.lParam), &call.lResult))
+#define ON_NOTIFY_REFLECT_EX(code, memberFxn)                                                                        \
+    AFX_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, code, 0, 0, nullptr,                                                      \
+              return self->memberFxn(reinterpret_cast<NMHDR *>(call.lParam), &call.lResult))
+// The kind of control in nCtlColor, as for ON_WM_CTLCOLOR.
+#define ON_WM_CTLCOLOR_REFLECT()                                                                                     \
+    AFX_WM(WM_REFLECT_BASE + WM_CTLCOLOR,                                                                            \
+           call.lResult = reinterpret_cast<LRESULT>(                                                                 \
+               self->CtlColor(CDC::FromHandle(reinterpret_cast<HDC>(call.wParam)), call.nID)))

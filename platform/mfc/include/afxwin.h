@@ -133,9 +133,14 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void *pExtra, void *pHandlerInfo) override;
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT *pResult);
     virtual void PostNcDestroy();
-    // A control's own answer to what its parent got for it (WM_DRAWITEM, WM_MEASUREITEM, WM_NOTIFY)
-    // when the parent's map has no handler: TRUE when the control took it.
+    // A control's own answer to what its parent got for it: WM_COMMAND and WM_NOTIFY before the
+    // parent's map sees them, WM_DRAWITEM, WM_MEASUREITEM and WM_CTLCOLOR* when the parent's map
+    // has no handler (or its handler calls the base). TRUE when the control took it; by default
+    // the control's reflection entries (ON_NOTIFY_REFLECT, ON_CONTROL_REFLECT...) answer.
     virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult);
+    // Hands what a parent got for its control to the control's object, if it has one: TRUE when
+    // the control took it, its answer in *pResult.
+    static BOOL ReflectToChild(HWND hWndChild, UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult);
     // The message being handled, given to the window's original procedure.
     LRESULT Default();
 
@@ -209,6 +214,10 @@ protected:
     WNDPROC m_pfnSuper = nullptr;
 
     virtual WNDPROC *GetSuperWndProcAddr() { return &m_pfnSuper; }
+
+    // The reflection entries of this control's map for a message its parent got: TRUE when one
+    // took it.
+    BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult);
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnDestroy();

@@ -24,35 +24,20 @@ void CListCtrlEx::PreSubclassWindow()
 
 BOOL CListCtrlEx::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT *pResult)
 {
-    auto *note = reinterpret_cast<NMHDR *>(lParam);
-    CHeaderCtrl *header = GetHeaderCtrl();
-    if (!header || note->hwndFrom != header->GetSafeHwnd())
-        return CListCtrl::OnNotify(wParam, lParam, pResult);
-    if (OnHeaderNotify(note, pResult))
+    if (RouteHeaderNotify(*this, reinterpret_cast<NMHDR *>(lParam), pResult))
         return TRUE;
-    *pResult = Default();
-    if (note->code == HDN_ITEMCLICKA) {
-        int column = reinterpret_cast<NMHEADERA *>(note)->iItem;
-        SortBy(column, column == GetSortColumn() ? !IsSortAscending() : TRUE);
-    }
-    return TRUE;
+    return CListCtrl::OnNotify(wParam, lParam, pResult);
 }
 
 void CListCtrlEx::OnContextMenu(CWnd *pWnd, CPoint pos)
 {
-    CHeaderCtrl *header = GetHeaderCtrl();
-    if (pWnd && header && pWnd->GetSafeHwnd() == header->GetSafeHwnd()) {
-        TrackColumnMenu(pos);
-        return;
-    }
-    Default();
+    if (!RouteContextMenu(pWnd, pos))
+        Default();
 }
 
 BOOL CListCtrlEx::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult)
 {
-    if (message == WM_NOTIFY && reinterpret_cast<NMHDR *>(lParam)->code == LVN_DELETEITEM) {
+    if (message == WM_NOTIFY && reinterpret_cast<NMHDR *>(lParam)->code == LVN_DELETEITEM)
         OnItemDeleted(reinterpret_cast<NMLISTVIEW *>(lParam)->lParam);
-        return FALSE;
-    }
     return CListCtrl::OnChildNotify(message, wParam, lParam, pResult);
 }

@@ -1122,3 +1122,15 @@ typedef int(CALLBACK *PFNLVCOMPARE)(LPARAM, LPARAM, LPARAM);
 #define INDEXTOSTATEIMAGEMASK(i) ((i) << 12)
 // Property sheets.
 #include "prsht.h"
+
+// List view items whose text the parent gives when it is needed (LPSTR_TEXTCALLBACK).
+#define LVN_GETDISPINFOA (LVN_FIRST - 50)
+#define LVN_GETDISPINFO LVN_GETDISPINFOA
+#define LVIF_DI_SETITEM 0x1000
+typedef struct tagLVDISPINFO {
+    NMHDR hdr;
+    LVITEMA item;
+} NMLVDISPINFOA, *LPNMLVDISPINFOA;
+typedef NMLVDISPINFOA NMLVDISPINFO;
+typedef NMLVDISPINFOA LV_DISPINFO;
+static_assert(offsetof(NMLVDISPINFOA, item) == 24 && sizeof(NMLVDISPINFOA) == 24 + sizeof(LVITEMA));

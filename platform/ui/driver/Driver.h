@@ -50,6 +50,11 @@ public:
     bool click(HWND control) const;
     // At a point of the window's client area, to whatever window lies there.
     bool click_at(HWND window, POINT client) const;
+    // A right-click at a point of the window's client area, to whatever window lies there.
+    bool right_click_at(HWND window, POINT client) const;
+    // The pointer moved to a point of the window's client area, without a click: what a
+    // person's hovering shows (a toolbar's prompt, a hot item).
+    bool point_at(HWND window, POINT client) const;
     // Typed into the control that has the focus on the window's thread.
     bool type(HWND window, std::string_view text) const;
     // Keys by name, one chord after another: "Tab", "Shift+Tab", "Enter", "Esc", "Alt+F",

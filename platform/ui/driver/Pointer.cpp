@@ -79,6 +79,22 @@ bool Driver::click_at(HWND window, POINT client) const
            deliver(target, WM_LBUTTONUP, 0, place);
 }
 
+bool Driver::right_click_at(HWND window, POINT client) const
+{
+    auto [target, at] = target_at(window, client);
+    if (!IsWindow(target))
+        return false;
+    LPARAM place = point_param(at);
+    return deliver(target, WM_MOUSEMOVE, 0, place) && deliver(target, WM_RBUTTONDOWN, MK_RBUTTON, place) &&
+           deliver(target, WM_RBUTTONUP, 0, place);
+}
+
+bool Driver::point_at(HWND window, POINT client) const
+{
+    auto [target, at] = target_at(window, client);
+    return IsWindow(target) && deliver(target, WM_MOUSEMOVE, 0, point_param(at));
+}
+
 bool Driver::click(HWND control) const
 {
     if (!IsWindow(control))

@@ -1,9 +1,12 @@
 #include "ui/qt/ComboBoxPeer.h"
 
 #include "ui/qt/ControlPeer.h"
+#include "ui/qt/ImageListPictures.h"
 
 #include "win32/user32/Backing.h"
 #include "win32/user32/controls/ComboBox.h"
+
+#include <commctrl.h>
 
 #include <QComboBox>
 #include <QEvent>
@@ -13,6 +16,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace ui::qt {
 namespace {
@@ -41,6 +46,35 @@ QStringList items_of(HWND combo)
     return items;
 }
 
+// The combo box inside a ComboBoxEx32 shows its items' texts; their images are the outer
+// control's to give.
+HWND extended_owner(HWND combo)
+{
+    HWND parent = GetParent(combo);
+    char name[32] = {};
+    if (!parent || !GetClassNameA(parent, name, sizeof name))
+        return nullptr;
+    return std::string_view(name) == WC_COMBOBOXEXA ? parent : nullptr;
+}
+
+// Each item's image, or the selected image for the item chosen, as the extended control keeps them.
+std::vector<QPixmap> pictures_of(HWND extended, int count, int current)
+{
+    auto images = reinterpret_cast<HIMAGELIST>(SendMessageA(extended, CBEM_GETIMAGELIST, 0, 0));
+    std::vector<QPixmap> pictures(static_cast<std::size_t>(count));
+    if (!images)
+        return pictures;
+    for (int index = 0; index < count; ++index) {
+        COMBOBOXEXITEMA item{};
+        item.mask = CBEIF_IMAGE | CBEIF_SELECTEDIMAGE;
+        item.iItem = index;
+        if (SendMessageA(extended, CBEM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)))
+            pictures[static_cast<std::size_t>(index)] =
+                picture_of(images, index == current ? item.iSelectedImage : item.iImage);
+    }
+    return pictures;
+}
+
 int current_of(HWND combo, int count)
 {
     LRESULT current = SendMessageA(combo, CB_GETCURSEL, 0, 0);
@@ -56,7 +90,8 @@ int characters_before(const QByteArray &bytes, DWORD offset)
 
 class ComboBoxPeer final : public QComboBox, public ShowsControlState, public TakesPartOfItsWindow {
 public:
-    ComboBoxPeer(DWORD style, QWidget *parent) : QComboBox(parent)
+    ComboBoxPeer(DWORD style, QWidget *parent)
+        : QComboBox(parent), simple_((style & (CBS_SIMPLE | CBS_DROPDOWN | CBS_DROPDOWNLIST)) == CBS_SIMPLE)
     {
         // The text part's widget is made now, so the backing's input filter hears it too.
         setEditable((style & (CBS_SIMPLE | CBS_DROPDOWN | CBS_DROPDOWNLIST)) != CBS_DROPDOWNLIST);
@@ -72,6 +107,7 @@ public:
             shown_items_ = items;
         }
         int current = current_of(combo, static_cast<int>(items.size()));
+        show_pictures(combo, current);
         setCurrentIndex(current);
         if (QLineEdit *text = lineEdit())
             show_text_part(combo, *text);
@@ -105,6 +141,13 @@ protected:
         }
     }
 
+    void showEvent(QShowEvent *event) override
+    {
+        QComboBox::showEvent(event);
+        if (simple_ && combo_)
+            show_dropped(combo_, currentIndex());
+    }
+
     void hideEvent(QHideEvent *event) override
     {
         if (list_)
@@ -113,6 +156,18 @@ protected:
     }
 
 private:
+    void show_pictures(HWND combo, int current)
+    {
+        HWND extended = extended_owner(combo);
+        if (!extended)
+            return;
+        pictures_ = pictures_of(extended, count(), current);
+        for (int index = 0; index < count(); ++index)
+            setItemIcon(index, pictures_[static_cast<std::size_t>(index)]);
+        if (!pictures_.empty())
+            setIconSize(pictures_.front().size().isEmpty() ? iconSize() : pictures_.front().size());
+    }
+
     void show_text_part(HWND combo, QLineEdit &text)
     {
         QString shown = text_of(combo);
@@ -125,10 +180,11 @@ private:
         text.setSelection(first, characters_before(bytes, end) - first);
     }
 
-    // The list hangs below the box, as wide, as high as the window's height leaves it.
+    // The list hangs below the box, as wide, as high as the window's height leaves it; a simple
+    // box's list is always there.
     void show_dropped(HWND combo, int current)
     {
-        bool dropped = SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0);
+        bool dropped = simple_ || SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0);
         if (!dropped) {
             if (list_)
                 list_->hide();
@@ -137,6 +193,8 @@ private:
         QListWidget &list = dropped_list();
         list.clear();
         list.addItems(shown_items_);
+        for (std::size_t index = 0; index < pictures_.size() && index < static_cast<std::size_t>(list.count()); ++index)
+            list.item(static_cast<int>(index))->setIcon(pictures_[index]);
         list.setCurrentRow(current);
         RECT outer{};
         GetWindowRect(combo, &outer);
@@ -180,8 +238,11 @@ private:
             win32::ui::deliver_input(combo_, win32::ui::combo_list_pick, static_cast<WPARAM>(list_->row(item)), 0);
     }
 
+    bool simple_;
     HWND combo_ = nullptr;
     QStringList shown_items_;
+    // The images of a ComboBoxEx32's items, by index.
+    std::vector<QPixmap> pictures_;
     QListWidget *list_ = nullptr;
 };
 

@@ -41,6 +41,15 @@ struct ExState {
     bool edit_changed = false; // and has typed since
 };
 
+// The inner box's peer shows the items' images, which are the outer control's: both are told.
+void show_items_changed(HWND ex, const ExState &state)
+{
+    show_changed(ex);
+    if (state.inner)
+        show_changed(state.inner);
+}
+
+
 bool holds(const ExState &state, INT_PTR index)
 {
     return index >= 0 && static_cast<std::size_t>(index) < state.items.size();
@@ -131,7 +140,7 @@ LRESULT insert_item(HWND ex, ExState &state, const COMBOBOXEXITEMA *given)
     NMCOMBOBOXEXA told{};
     told.ceItem = described(state, index, given->mask);
     notify_parent(ex, told.hdr, CBEN_INSERTITEM);
-    show_changed(ex);
+    show_items_changed(ex, state);
     return index;
 }
 
@@ -151,7 +160,7 @@ LRESULT set_item(HWND ex, ExState &state, const COMBOBOXEXITEMA *given)
     take_fields(state.items[static_cast<std::size_t>(index)], *given);
     if (given->mask & CBEIF_TEXT)
         mirror_text(ex, state, index);
-    show_changed(ex);
+    show_items_changed(ex, state);
     return TRUE;
 }
 
@@ -201,7 +210,7 @@ LRESULT delete_item(HWND ex, ExState &state, WPARAM where)
         return CB_ERR;
     state.items.erase(state.items.begin() + index);
     SendMessageA(state.inner, CB_DELETESTRING, where, 0);
-    show_changed(ex);
+    show_items_changed(ex, state);
     return static_cast<LRESULT>(state.items.size());
 }
 
@@ -347,7 +356,7 @@ LRESULT handle_items(HWND ex, ExState &state, UINT message, WPARAM wParam, LPARA
         return get_data(state, wParam);
     case CBEM_SETIMAGELIST: {
         HIMAGELIST previous = std::exchange(state.images, reinterpret_cast<HIMAGELIST>(lParam));
-        show_changed(ex);
+        show_items_changed(ex, state);
         return reinterpret_cast<LRESULT>(previous);
     }
     case CBEM_GETIMAGELIST:

@@ -234,11 +234,11 @@ LRESULT item_messages(HWND list, ListViewState &state, UINT message, WPARAM wPar
     case LVM_SETITEMA:
         return set_item(list, state, reinterpret_cast<const LVITEMA *>(lParam));
     case LVM_GETITEMA:
-        return get_item(state, reinterpret_cast<LVITEMA *>(lParam));
+        return get_item(list, state, reinterpret_cast<LVITEMA *>(lParam));
     case LVM_SETITEMTEXTA:
         return set_item_text(list, state, wParam, reinterpret_cast<const LVITEMA *>(lParam));
     case LVM_GETITEMTEXTA:
-        return get_item_text(state, wParam, reinterpret_cast<LVITEMA *>(lParam));
+        return get_item_text(list, state, wParam, reinterpret_cast<LVITEMA *>(lParam));
     case LVM_DELETEITEM:
         return delete_item(list, state, wParam);
     case LVM_DELETEALLITEMS:

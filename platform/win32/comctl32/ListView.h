@@ -16,14 +16,16 @@ constexpr int default_row_height = 17;
 constexpr int label_margin = 6;
 
 struct ListItem {
-    // The label first, then each sub-item's text.
+    // The label first, then each sub-item's text; the parent gives those marked as callbacks.
     std::vector<std::string> texts;
+    std::vector<bool> text_callbacks;
     std::vector<int> images; // the label's image first; sub-items' with LVS_EX_SUBITEMIMAGES
     LPARAM data = 0;
     UINT state = 0;
     int indent = 0;
 
     const std::string &text(int sub_item) const;
+    bool text_callback(int sub_item) const;
     int image(int sub_item) const;
 };
 

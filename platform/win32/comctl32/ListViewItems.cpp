@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <utility>
 #include <numeric>
+#include <cstring>
 #include <strings.h>
 
 using namespace win32::ui;
@@ -16,6 +17,8 @@ namespace comctl {
 namespace {
 
 const std::string no_text;
+// The most a parent's answer for a callback text may hold.
+constexpr int callback_text_room = 260;
 
 bool sorts_by_text(HWND list)
 {
@@ -36,9 +39,40 @@ std::size_t sorted_place(HWND list, const ListViewState &state, const std::strin
 
 void set_text(ListItem &item, int sub_item, LPCSTR text)
 {
-    if (item.texts.size() <= static_cast<std::size_t>(sub_item))
-        item.texts.resize(static_cast<std::size_t>(sub_item) + 1);
-    item.texts[static_cast<std::size_t>(sub_item)] = text ? text : "";
+    auto at = static_cast<std::size_t>(sub_item);
+    if (item.texts.size() <= at) {
+        item.texts.resize(at + 1);
+        item.text_callbacks.resize(at + 1);
+    }
+    bool callback = text == LPSTR_TEXTCALLBACKA;
+    item.text_callbacks[at] = callback;
+    item.texts[at] = text && !callback ? text : "";
+}
+
+// A callback item's text as the parent gives it now; with LVIF_DI_SETITEM the list keeps it.
+std::string asked_text(HWND list, ListItem &item, int index, int sub_item)
+{
+    char room[callback_text_room] = {};
+    NMLVDISPINFOA asked{};
+    asked.item.mask = LVIF_TEXT;
+    asked.item.iItem = index;
+    asked.item.iSubItem = sub_item;
+    asked.item.lParam = item.data;
+    asked.item.pszText = room;
+    asked.item.cchTextMax = callback_text_room;
+    send_notify(list, LVN_GETDISPINFOA, &asked);
+    std::string text;
+    if (asked.item.pszText && asked.item.pszText != LPSTR_TEXTCALLBACKA)
+        text.assign(asked.item.pszText, strnlen(asked.item.pszText, callback_text_room));
+    if (asked.item.mask & LVIF_DI_SETITEM)
+        set_text(item, sub_item, text.c_str());
+    return text;
+}
+
+std::string shown_text(HWND list, ListViewState &state, int index, int sub_item)
+{
+    ListItem &item = state.items[static_cast<std::size_t>(index)];
+    return item.text_callback(sub_item) ? asked_text(list, item, index, sub_item) : item.text(sub_item);
 }
 
 void set_image(ListItem &item, int sub_item, int image)
@@ -75,6 +109,12 @@ bool matches(const ListItem &item, const LVFINDINFOA &find)
 }
 
 } // namespace
+
+bool ListItem::text_callback(int sub_item) const
+{
+    return sub_item >= 0 && static_cast<std::size_t>(sub_item) < text_callbacks.size() &&
+           text_callbacks[static_cast<std::size_t>(sub_item)];
+}
 
 const std::string &ListItem::text(int sub_item) const
 {
@@ -133,13 +173,14 @@ LRESULT set_item(HWND list, ListViewState &state, const LVITEMA *given)
     return TRUE;
 }
 
-LRESULT get_item(const ListViewState &state, LVITEMA *asked)
+LRESULT get_item(HWND list, ListViewState &state, LVITEMA *asked)
 {
     if (!asked || !state.holds(asked->iItem) || asked->iSubItem < 0)
         return FALSE;
-    const ListItem &item = state.items[static_cast<std::size_t>(asked->iItem)];
     if (asked->mask & LVIF_TEXT)
-        copy_text(item.text(asked->iSubItem), static_cast<WPARAM>(std::max(0, asked->cchTextMax)), asked->pszText);
+        copy_text(shown_text(list, state, asked->iItem, asked->iSubItem),
+                  static_cast<WPARAM>(std::max(0, asked->cchTextMax)), asked->pszText);
+    const ListItem &item = state.items[static_cast<std::size_t>(asked->iItem)];
     if (asked->mask & LVIF_IMAGE)
         asked->iImage = item.image(asked->iSubItem);
     if (asked->mask & LVIF_PARAM)
@@ -161,14 +202,14 @@ LRESULT set_item_text(HWND list, ListViewState &state, WPARAM index, const LVITE
 }
 
 // The length copied; nothing (and an empty buffer) for a bad index.
-LRESULT get_item_text(const ListViewState &state, WPARAM index, LVITEMA *asked)
+LRESULT get_item_text(HWND list, ListViewState &state, WPARAM index, LVITEMA *asked)
 {
     if (!asked)
         return 0;
     auto room = static_cast<WPARAM>(std::max(0, asked->cchTextMax));
     if (!state.holds(static_cast<INT_PTR>(index)) || asked->iSubItem < 0)
         return copy_text(no_text, room, asked->pszText);
-    return copy_text(state.items[index].text(asked->iSubItem), room, asked->pszText);
+    return copy_text(shown_text(list, state, static_cast<int>(index), asked->iSubItem), room, asked->pszText);
 }
 
 LRESULT delete_item(HWND list, ListViewState &state, WPARAM where)

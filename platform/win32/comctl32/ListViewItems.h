@@ -8,9 +8,9 @@ namespace comctl {
 
 LRESULT insert_item(HWND list, ListViewState &state, const LVITEMA *given);
 LRESULT set_item(HWND list, ListViewState &state, const LVITEMA *given);
-LRESULT get_item(const ListViewState &state, LVITEMA *asked);
+LRESULT get_item(HWND list, ListViewState &state, LVITEMA *asked);
 LRESULT set_item_text(HWND list, ListViewState &state, WPARAM index, const LVITEMA *given);
-LRESULT get_item_text(const ListViewState &state, WPARAM index, LVITEMA *asked);
+LRESULT get_item_text(HWND list, ListViewState &state, WPARAM index, LVITEMA *asked);
 LRESULT delete_item(HWND list, ListViewState &state, WPARAM index);
 LRESULT delete_all_items(HWND list, ListViewState &state);
 LRESULT get_next_item(const ListViewState &state, WPARAM start, LPARAM flags);

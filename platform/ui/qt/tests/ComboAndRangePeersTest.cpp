@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,31 @@ TEST_F(ComboAndRangePeers, DropDownTypesIntoTheControlAndDropsFromItsButton)
     EXPECT_TRUE(SendMessageA(box, CB_GETDROPPEDSTATE, 0, 0));
     ASSERT_NE(dropped_list(shown), nullptr);
     EXPECT_TRUE(dropped_list(shown)->isVisible());
+}
+
+// A simple box's list is always shown below its text part, in the rest of the window, and a
+// pick from it leaves it shown.
+TEST_F(ComboAndRangePeers, SimpleBoxShowsItsListAndAPickLeavesItShown)
+{
+    HWND parent = top(WS_POPUP | WS_VISIBLE, {100, 100, 400, 300});
+    HWND box = combo(parent, CBS_SIMPLE);
+    QComboBox &shown = peer_as<QComboBox>(box);
+    pump();
+    QListWidget *list = dropped_list(shown);
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->geometry().top(), shown.mapToGlobal(QPoint(0, shown.height())).y()) << "below the text part";
+    EXPECT_EQ(list->height(), (combo_place.bottom - combo_place.top) - shown.height()) << "the rest of the window";
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    pump();
+    EXPECT_EQ(SendMessageA(box, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(text_of(box), "beta");
+    EXPECT_TRUE(list->isVisible());
+    std::vector<WORD> codes = combo_notifications(parent);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), CBN_SELCHANGE), codes.end());
+    EXPECT_EQ(std::find(codes.begin(), codes.end(), CBN_CLOSEUP), codes.end()) << "nothing was dropped to close";
 }
 
 TEST_F(ComboAndRangePeers, ProgressBarShowsTheControlsRangeAndPosition)

@@ -175,12 +175,14 @@ void choose_by_person(HWND combo, ComboState &state, INT_PTR index)
         notify_parent(combo, CBN_SELCHANGE);
 }
 
+// A simple box's list is always shown, and stays shown after a pick.
 void pick_from_list(HWND combo, ComboState &state, WPARAM index)
 {
-    if (!state.dropped || !state.list.holds(static_cast<INT_PTR>(index)))
+    bool shown = state.dropped || !drops_down(combo);
+    if (!shown || !state.list.holds(static_cast<INT_PTR>(index)))
         return;
     choose_by_person(combo, state, static_cast<INT_PTR>(index));
-    if (IsWindow(combo))
+    if (IsWindow(combo) && state.dropped)
         close_up(combo, state, true);
 }
 
