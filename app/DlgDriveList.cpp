@@ -1,12 +1,11 @@
 #include "app/DlgDriveList.h"
 
-#include "app/DialogListImages.h"
+#include "app/DialogLists.h"
 #include "app/DlgDrvProperty.h"
 #include "app/resource.h"
 #include "engine/FileSystemName.h"
 
 static const DWORD FullRowSelectAndHeaderDrag = 0x30;
-static const DWORD DriveStringsSize = 1024;
 
 BEGIN_MESSAGE_MAP(CDlgDriveList, CDialog)
 ON_BN_CLICKED(IDOK, OnProperty)
@@ -29,20 +28,12 @@ BOOL CDlgDriveList::OnInitDialog()
 {
     CDialog::OnInitDialog();
     m_DriveList.SetExtendedStyle(FullRowSelectAndHeaderDrag);
-    const struct {
-        UINT heading;
-        int format;
-        int width;
-    } columns[] = {{IDS_COLUMN_DRIVE, LVCFMT_LEFT, 50},
-                   {IDS_COLUMN_TYPE, LVCFMT_LEFT, 115},
-                   {IDS_COLUMN_SIZE, LVCFMT_RIGHT, 80},
-                   {IDS_COLUMN_CIPHER, LVCFMT_LEFT, 120},
-                   {IDS_COLUMN_FORMAT, LVCFMT_LEFT, 100}};
-    for (const auto &column : columns) {
-        CString heading;
-        heading.LoadString(column.heading);
-        m_DriveList.AddColumn(heading, column.format, column.width);
-    }
+    static const DialogListColumn columns[] = {{IDS_COLUMN_DRIVE, LVCFMT_LEFT, 50},
+                                               {IDS_COLUMN_TYPE, LVCFMT_LEFT, 115},
+                                               {IDS_COLUMN_SIZE, LVCFMT_RIGHT, 80},
+                                               {IDS_COLUMN_CIPHER, LVCFMT_LEFT, 120},
+                                               {IDS_COLUMN_FORMAT, LVCFMT_LEFT, 100}};
+    AddListColumns(m_DriveList, columns, 5);
     FillDriveList();
     return TRUE;
 }
@@ -76,12 +67,11 @@ void CDlgDriveList::FillDriveList()
 {
     m_DriveList.DeleteAllItems();
     HIMAGELIST images = AttachListImages(m_DriveList);
-    char roots[DriveStringsSize] = "";
-    DWORD length = GetLogicalDriveStringsA(DriveStringsSize, roots);
-    if (length == 0 || length > DriveStringsSize)
-        return;
-    for (const char *root = roots; *root != '\0'; root += strlen(root) + 1)
-        AddDriveRow(images, root);
+    CStringArray roots;
+    CDWordArray positions;
+    ReadDriveRoots(roots, positions);
+    for (INT_PTR i = 0; i < roots.GetSize(); i++)
+        AddDriveRow(images, roots[i]);
 }
 
 void CDlgDriveList::OnProperty()

@@ -1,6 +1,6 @@
 #include "app/DlgMountVol.h"
 
-#include "app/DialogListImages.h"
+#include "app/DialogLists.h"
 #include "app/DlgPasswd.h"
 #include "app/VolumeViewCalls.h"
 #include "app/resource.h"
@@ -59,13 +59,9 @@ BOOL CDlgMountVol::OnInitDialog()
     CDialog::OnInitDialog();
     m_Look.Apply(*this);
     m_VolumeList.SetExtendedStyle(FullRowSelect);
-    CString heading;
-    heading.LoadString(IDS_COLUMN_DRIVE);
-    m_VolumeList.AddColumn(heading, LVCFMT_LEFT, 240);
-    heading.LoadString(IDS_COLUMN_TYPE);
-    m_VolumeList.AddColumn(heading, LVCFMT_LEFT, 140);
-    heading.LoadString(IDS_COLUMN_SIZE);
-    m_VolumeList.AddColumn(heading, LVCFMT_RIGHT, 135);
+    static const DialogListColumn columns[] = {
+        {IDS_COLUMN_DRIVE, LVCFMT_LEFT, 240}, {IDS_COLUMN_TYPE, LVCFMT_LEFT, 140}, {IDS_COLUMN_SIZE, LVCFMT_RIGHT, 135}};
+    AddListColumns(m_VolumeList, columns, 3);
     m_ShownText.Empty();
     m_VolumePath.Empty();
     FillTargetDrives();

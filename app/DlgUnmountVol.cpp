@@ -1,6 +1,6 @@
 #include "app/DlgUnmountVol.h"
 
-#include "app/DialogListImages.h"
+#include "app/DialogLists.h"
 #include "app/VolumeViewCalls.h"
 #include "app/resource.h"
 
@@ -38,19 +38,11 @@ BOOL CDlgUnmountVol::OnInitDialog()
     CDialog::OnInitDialog();
     m_Look.Apply(*this);
     m_MountedList.SetExtendedStyle(FullRowSelectAndHeaderDrag);
-    const struct {
-        UINT heading;
-        int format;
-        int width;
-    } columns[] = {{IDS_COLUMN_DRIVE, LVCFMT_LEFT, 120},
-                   {IDS_COLUMN_TYPE, LVCFMT_LEFT, 100},
-                   {IDS_COLUMN_SIZE, LVCFMT_RIGHT, 120},
-                   {IDS_COLUMN_CIPHER, LVCFMT_LEFT, 170}};
-    for (const auto &column : columns) {
-        CString heading;
-        heading.LoadString(column.heading);
-        m_MountedList.AddColumn(heading, column.format, column.width);
-    }
+    static const DialogListColumn columns[] = {{IDS_COLUMN_DRIVE, LVCFMT_LEFT, 120},
+                                               {IDS_COLUMN_TYPE, LVCFMT_LEFT, 100},
+                                               {IDS_COLUMN_SIZE, LVCFMT_RIGHT, 120},
+                                               {IDS_COLUMN_CIPHER, LVCFMT_LEFT, 170}};
+    AddListColumns(m_MountedList, columns, 4);
     FillMountedList();
     return TRUE;
 }

@@ -1,9 +1,8 @@
 #include "app/RenameDlg.h"
 
+#include "app/DialogLists.h"
 #include "app/VolumeViewCalls.h"
 #include "app/resource.h"
-
-static const DWORD DriveStringsSize = 1024;
 
 CRenameDlg::CRenameDlg(CDriverClient &driverClient, CWnd *pParent)
     : CDialog(IDD_RENAME_LABEL, pParent), m_DriverClient(driverClient), m_ViewCalls(NULL)
@@ -23,15 +22,14 @@ void CRenameDlg::DoDataExchange(CDataExchange *pDX)
 BOOL CRenameDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    char roots[DriveStringsSize] = "";
-    DWORD length = GetLogicalDriveStringsA(DriveStringsSize, roots);
-    if (length == 0 || length > DriveStringsSize)
-        return TRUE;
-    for (const char *root = roots; *root != '\0'; root += strlen(root) + 1) {
-        if (!m_DriverClient.IsDriveMounted(root))
+    CStringArray roots;
+    CDWordArray positions;
+    ReadDriveRoots(roots, positions);
+    for (INT_PTR i = 0; i < roots.GetSize(); i++) {
+        if (!m_DriverClient.IsDriveMounted(roots[i]))
             continue;
-        int entry = m_DriveCombo.AddString(root);
-        m_DriveCombo.SetItemData(entry, static_cast<DWORD_PTR>(root - roots));
+        int entry = m_DriveCombo.AddString(roots[i]);
+        m_DriveCombo.SetItemData(entry, positions[i]);
         m_DriveCombo.SetCurSel(entry);
     }
     return TRUE;

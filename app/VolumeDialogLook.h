@@ -17,8 +17,6 @@ public:
     // The button face under the picture; TRUE, the background is painted.
     BOOL EraseBackground(CWnd &dialog, CDC *pDC);
 
-    CBitmap &Background() { return m_Background; }
-
 private:
     CBitmap m_Background;
     CFont m_TitleFont;

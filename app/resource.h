@@ -290,8 +290,6 @@
 #define IDD_DRIVE_LIST                     168
 #define IDD_RENAME_LABEL                   169
 #define IDD_DRIVE_PROPERTY                 211
-#define IDB_DIALOG_BACKGROUND              144
-#define IDC_DIALOG_TITLE                   1006
 #define IDC_BROWSE_CONTAINER               3
 #define IDC_MOUNT_VOLUME_LIST              1014
 #define IDC_TARGET_DRIVE                   1017

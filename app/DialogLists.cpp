@@ -1,4 +1,4 @@
-#include "app/DialogListImages.h"
+#include "app/DialogLists.h"
 
 #include "app/resource.h"
 
@@ -6,13 +6,23 @@
 #include <shellapi.h>
 
 static const int ListImagesInitial = 25;
+static const DWORD DriveStringsSize = 1024;
+
+void AddListColumns(CListBase &list, const DialogListColumn *columns, int count)
+{
+    for (int i = 0; i < count; i++) {
+        CString heading;
+        heading.LoadString(columns[i].Heading);
+        list.AddColumn(heading, columns[i].Format, columns[i].Width);
+    }
+}
 
 HIMAGELIST AttachListImages(CListCtrl &list)
 {
     CImageList images;
     images.Create(16, 16, ILC_COLOR32, ListImagesInitial, 0);
-    images.Add(LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_PANE_FIRST)));
-    images.Add(LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_PANE_SECOND)));
+    images.Add(LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_KIVELED_DRIVE)));
+    images.Add(LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_PLAIN_DRIVE)));
     HIMAGELIST previous = reinterpret_cast<HIMAGELIST>(
         list.SendMessage(LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images.GetSafeHandle())));
     HIMAGELIST attached = images.Detach();
@@ -42,4 +52,18 @@ void SetRowImage(CListCtrl &list, int row, int image)
     item.iItem = row;
     item.iImage = image;
     list.SendMessage(LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+void ReadDriveRoots(CStringArray &roots, CDWordArray &positions)
+{
+    roots.RemoveAll();
+    positions.RemoveAll();
+    char buffer[DriveStringsSize] = "";
+    DWORD length = GetLogicalDriveStringsA(DriveStringsSize, buffer);
+    if (length == 0 || length > DriveStringsSize)
+        return;
+    for (const char *root = buffer; *root != '\0'; root += strlen(root) + 1) {
+        roots.Add(root);
+        positions.Add(static_cast<DWORD>(root - buffer));
+    }
 }
