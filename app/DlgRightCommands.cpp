@@ -58,7 +58,7 @@ UINT CDlgRight::ContextMenuFor(int item, UINT grayed[3]) const
     if (drive.IsEmpty()) {
         grayed[FirstItem] = grayed[SecondItem] = TRUE;
     } else {
-        CString volumePath = const_cast<CDriverClient &>(m_DriverClient).GetMountedVolumePath(drive);
+        CString volumePath = m_DriverClient.GetMountedVolumePath(drive);
         if (m_Store.Contains(volumePath))
             grayed[SecondItem] = TRUE;
     }

@@ -80,8 +80,8 @@ void CDlgRight::NewViewImages()
 {
     CImageList images;
     images.Create(16, 16, ILC_COLOR32, ViewImagesInitial, 0);
-    images.Add(LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_PANE_FIRST)));
-    images.Add(LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_PANE_SECOND)));
+    images.Add(LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_KIVELED_DRIVE)));
+    images.Add(LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_PLAIN_DRIVE)));
     HIMAGELIST previous = reinterpret_cast<HIMAGELIST>(
         m_List.SendMessage(LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images.GetSafeHandle())));
     m_ViewImages = images.Detach();
