@@ -23,13 +23,19 @@ struct Machine : bench::ConnectedMachine {
     {
         int made = 0;
         for (int folder = 0; folder < folders; ++folder) {
-            std::filesystem::path at =
-                machine.c_drive("Tree") / ("g" + std::to_string(folder / 20)) / ("f" + std::to_string(folder));
+            std::string group = "g";
+            group += std::to_string(folder / 20);
+            std::string leaf = "f";
+            leaf += std::to_string(folder);
+            std::filesystem::path at = machine.c_drive("Tree") / group / leaf;
             std::filesystem::create_directories(at);
             for (int file = 0; file < files_per_folder; ++file) {
                 bool container = (folder * files_per_folder + file) % 666 == 0 && made < containers;
                 made += container;
-                std::ofstream(at / ("n" + std::to_string(file) + (container ? ".qvd" : ".txt"))) << "x";
+                std::string name = "n";
+                name += std::to_string(file);
+                name += container ? ".qvd" : ".txt";
+                std::ofstream(at / name) << "x";
             }
         }
     }

@@ -273,7 +273,10 @@ TEST_F(Panes, TheProfilesColumnBlockIsRestoredOnlyWhenItFits)
 TEST_F(Panes, RowRecordsGoWithTheirRows)
 {
     for (int i = 0; i < 3; ++i) {
-        std::string path = make_container("r" + std::to_string(i) + ".qvd", 1, pane_password, 64);
+        std::string name = "r";
+        name += std::to_string(i);
+        name += ".qvd";
+        std::string path = make_container(name, 1, pane_password, 64);
         ASSERT_TRUE(store.Add(path.c_str(), NULL, 0));
     }
     for (int round = 0; round < 4; ++round) {

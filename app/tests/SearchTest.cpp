@@ -19,12 +19,17 @@ protected:
         std::set<std::string> containers;
         std::filesystem::path base = machine.c_drive(top);
         for (int folder = 0; folder < 200; ++folder) {
-            std::string relative = "group" + std::to_string(folder / 20) + "/f" + std::to_string(folder);
+            std::string relative = "group";
+            relative += std::to_string(folder / 20);
+            relative += "/f";
+            relative += std::to_string(folder);
             std::filesystem::create_directories(base / relative);
             for (int file = 0; file < 100; ++file) {
                 int number = folder * 100 + file;
                 bool container = number % 666 == 0 && containers.size() < 30;
-                std::string name = "n" + std::to_string(number) + (container ? ".qvd" : ".txt");
+                std::string name = "n";
+                name += std::to_string(number);
+                name += container ? ".qvd" : ".txt";
                 std::ofstream(base / relative / name) << "x";
                 if (container) {
                     std::string windows = "C:\\" + top + "\\" + relative + "\\" + name;
