@@ -67,8 +67,11 @@ bool Driver::right_click(HWND control, std::string_view item) const
 
 bool Driver::pick_popup(HWND window, std::string_view text) const
 {
-    // The menu's input goes to the queue of the thread that shows the menu.
+    // The menu's input goes to the queue of the thread that shows the menu. A tray icon's menu
+    // opens as its thread gets to the click's message, which may still be queued.
     DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    if (!settle_on(thread, window))
+        return false;
     bool picked = win32::ui::on_window_thread(window, [&]() -> LRESULT {
         HMENU popup = win32::ui::tracked_popup();
         std::optional<UINT> position = popup ? item_position(popup, text) : std::nullopt;
