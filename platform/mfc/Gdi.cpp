@@ -22,6 +22,12 @@ template <typename Object, typename Handle> Object *previous_as(HGDIOBJ previous
     return previous ? Object::FromHandle(static_cast<Handle>(previous)) : nullptr;
 }
 
+// Selecting no object fails as ::SelectObject does for a null handle.
+HGDIOBJ handle_of(const CGdiObject *object)
+{
+    return object ? object->m_hObject : nullptr;
+}
+
 } // namespace
 
 BOOL CGdiObject::Attach(HGDIOBJ hObject)
@@ -77,22 +83,22 @@ BOOL CDC::DeleteDC()
 
 CPen *CDC::SelectObject(CPen *pPen)
 {
-    return previous_as<CPen, HPEN>(::SelectObject(m_hDC, pPen->m_hObject));
+    return previous_as<CPen, HPEN>(::SelectObject(m_hDC, handle_of(pPen)));
 }
 
 CBrush *CDC::SelectObject(CBrush *pBrush)
 {
-    return previous_as<CBrush, HBRUSH>(::SelectObject(m_hDC, pBrush->m_hObject));
+    return previous_as<CBrush, HBRUSH>(::SelectObject(m_hDC, handle_of(pBrush)));
 }
 
 CFont *CDC::SelectObject(CFont *pFont)
 {
-    return previous_as<CFont, HFONT>(::SelectObject(m_hDC, pFont->m_hObject));
+    return previous_as<CFont, HFONT>(::SelectObject(m_hDC, handle_of(pFont)));
 }
 
 CBitmap *CDC::SelectObject(CBitmap *pBitmap)
 {
-    return previous_as<CBitmap, HBITMAP>(::SelectObject(m_hDC, pBitmap->m_hObject));
+    return previous_as<CBitmap, HBITMAP>(::SelectObject(m_hDC, handle_of(pBitmap)));
 }
 
 CPoint CDC::MoveTo(int x, int y)

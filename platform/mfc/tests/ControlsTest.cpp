@@ -1,5 +1,7 @@
 #include <afxwin.h>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,6 +71,26 @@ TEST_F(Controls, AStaticShowsItsText)
     label.GetWindowText(text);
     EXPECT_STREQ(text, "&Password:");
     EXPECT_EQ(label.GetDlgCtrlID(), 0xFFFF);
+}
+
+// A dialog's title is set in a bold face of its own, read back to be changed.
+TEST_F(Controls, AStaticKeepsTheFontItIsGiven)
+{
+    CStatic title;
+    ASSERT_TRUE(title.Create("Mount Volume", WS_VISIBLE | SS_LEFT, CRect(0, 0, 200, 20), &parent, 1006));
+    EXPECT_EQ(title.GetFont(), nullptr);
+    LOGFONTA face{};
+    face.lfHeight = 13;
+    face.lfWeight = FW_BOLD;
+    std::strcpy(face.lfFaceName, "Tahoma");
+    CFont bold;
+    ASSERT_TRUE(bold.CreateFontIndirect(&face));
+    title.SetFont(bold);
+    ASSERT_EQ(title.GetFont(), static_cast<HFONT>(bold.m_hObject));
+    LOGFONTA kept{};
+    ASSERT_TRUE(CFont::FromHandle(title.GetFont())->GetLogFont(&kept));
+    EXPECT_EQ(kept.lfWeight, FW_BOLD);
+    title.DestroyWindow();
 }
 
 TEST_F(Controls, AComboBoxKeepsItsItemsTheirDataTheChoiceAndTheEditPart)

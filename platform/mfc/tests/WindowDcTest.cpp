@@ -85,3 +85,34 @@ TEST_F(WindowDc, OnlyAContextGivenForTheWindowIsReleasedForIt)
 }
 
 } // namespace
+
+// A picture is drawn through a memory context made beside the window's; what the first selection
+// gives back is the context's own one-pixel bitmap, put back before the context goes.
+TEST_F(WindowDc, AMemoryContextBesideTheWindowsStartsWithItsOwnOnePixelBitmap)
+{
+    ASSERT_TRUE(window.CreateEx(0, nullptr, "Drawn", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr, nullptr));
+    CClientDC client(&window);
+    CDC picture;
+    ASSERT_TRUE(picture.CreateCompatibleDC(&client));
+    CBitmap drawn;
+    ASSERT_TRUE(drawn.CreateCompatibleBitmap(&client, 16, 16));
+    CBitmap *previous = picture.SelectObject(&drawn);
+    ASSERT_NE(previous, nullptr);
+    BITMAP own{};
+    ASSERT_TRUE(previous->GetBitmap(&own));
+    EXPECT_EQ(own.bmWidth, 1);
+    EXPECT_EQ(own.bmHeight, 1);
+    EXPECT_EQ(own.bmBitsPixel, 1);
+    EXPECT_EQ(picture.SelectObject(previous)->m_hObject, drawn.m_hObject);
+}
+
+TEST(CDCSelection, SelectingNoObjectFailsAndKeepsWhatIsSelected)
+{
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    EXPECT_EQ(dc.SelectObject(static_cast<CBitmap *>(nullptr)), nullptr);
+    EXPECT_EQ(dc.SelectObject(static_cast<CFont *>(nullptr)), nullptr);
+    EXPECT_EQ(dc.SelectObject(static_cast<CBrush *>(nullptr)), nullptr);
+    EXPECT_EQ(dc.SelectObject(static_cast<CPen *>(nullptr)), nullptr);
+    EXPECT_EQ(GetCurrentObject(dc.m_hDC, OBJ_BRUSH), GetStockObject(WHITE_BRUSH));
+}

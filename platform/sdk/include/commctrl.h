@@ -1134,3 +1134,34 @@ typedef struct tagLVDISPINFO {
 typedef NMLVDISPINFOA NMLVDISPINFO;
 typedef NMLVDISPINFOA LV_DISPINFO;
 static_assert(offsetof(NMLVDISPINFOA, item) == 24 && sizeof(NMLVDISPINFOA) == 24 + sizeof(LVITEMA));
+
+// Toolbar buttons read and changed one at a time (TB_GETBUTTONINFO / TB_SETBUTTONINFO).
+#define TBIF_IMAGE 0x00000001
+#define TBIF_TEXT 0x00000002
+#define TBIF_STATE 0x00000004
+#define TBIF_STYLE 0x00000008
+#define TBIF_LPARAM 0x00000010
+#define TBIF_COMMAND 0x00000020
+#define TBIF_BYINDEX 0x80000000
+#define TB_GETBUTTONINFOA (WM_USER + 65)
+#define TB_SETBUTTONINFOA (WM_USER + 66)
+#define TB_GETBUTTONINFO TB_GETBUTTONINFOA
+#define TB_SETBUTTONINFO TB_SETBUTTONINFOA
+typedef struct {
+    UINT cbSize;
+    DWORD dwMask;
+    int idCommand;
+    int iImage;
+    BYTE fsState;
+    BYTE fsStyle;
+    WORD cx;
+    DWORD_PTR lParam;
+    LPSTR pszText;
+    int cchText;
+} TBBUTTONINFOA, *LPTBBUTTONINFOA;
+typedef TBBUTTONINFOA TBBUTTONINFO;
+typedef LPTBBUTTONINFOA LPTBBUTTONINFO;
+static_assert(sizeof(TBBUTTONINFOA) == 48 && offsetof(TBBUTTONINFOA, iImage) == 12 &&
+              offsetof(TBBUTTONINFOA, fsState) == 16 && offsetof(TBBUTTONINFOA, cx) == 18 &&
+              offsetof(TBBUTTONINFOA, lParam) == 24 && offsetof(TBBUTTONINFOA, pszText) == 32 &&
+              offsetof(TBBUTTONINFOA, cchText) == 40);

@@ -1380,3 +1380,6 @@ HCURSOR WINAPI GetCursor();
 // Clipboard formats the shell hands between objects.
 #define CF_TEXT 1
 #define CF_HDROP 15
+
+// WM_SYSCOMMAND's close, which the window menu, the title bar's button and Alt+F4 all give.
+#define SC_CLOSE 0xF060

@@ -10,11 +10,18 @@
 #include <commctrl.h>
 #include <strings.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace ui::driver {
 namespace {
+
+constexpr auto popup_poll = std::chrono::milliseconds(10);
+
+// What the menu's thread found: no popup open yet, a popup without the item, the item chosen.
+enum class PopupPick : LRESULT { no_popup, no_item, chosen };
 
 LPARAM point_param(POINT at)
 {
@@ -67,14 +74,30 @@ bool Driver::right_click(HWND control, std::string_view item) const
 
 bool Driver::pick_popup(HWND window, std::string_view text) const
 {
-    // The menu's input goes to the queue of the thread that shows the menu.
+    // The menu's input goes to the queue of the thread that shows the menu. A tray icon's menu
+    // opens once the click has come through the window station and the thread has got to it:
+    // the driver waits for a popup as it waits for a window.
     DWORD thread = GetWindowThreadProcessId(window, nullptr);
-    bool picked = win32::ui::on_window_thread(window, [&]() -> LRESULT {
-        HMENU popup = win32::ui::tracked_popup();
-        std::optional<UINT> position = popup ? item_position(popup, text) : std::nullopt;
-        return position && win32::ui::deliver_menu_input(popup, *position, win32::ui::MenuInput::chosen);
-    }) != 0;
-    return picked && settle_on(thread, window);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience_);
+    for (;;) {
+        if (!IsWindow(window) || !settle_on(thread, window))
+            return false;
+        auto found = static_cast<PopupPick>(win32::ui::on_window_thread(window, [&]() -> LRESULT {
+            HMENU popup = win32::ui::tracked_popup();
+            if (!popup)
+                return static_cast<LRESULT>(PopupPick::no_popup);
+            std::optional<UINT> position = item_position(popup, text);
+            return static_cast<LRESULT>(
+                position && win32::ui::deliver_menu_input(popup, *position, win32::ui::MenuInput::chosen)
+                    ? PopupPick::chosen
+                    : PopupPick::no_item);
+        }));
+        if (found == PopupPick::chosen)
+            return settle_on(thread, window);
+        if (found == PopupPick::no_item || std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(popup_poll);
+    }
 }
 
 } // namespace ui::driver

@@ -198,9 +198,11 @@ bool InputFilter::eventFilter(QObject *watched, QEvent *event)
         // Every key is the window's: no Qt shortcut (a menu bar's Alt+letter) takes it first.
         event->accept();
         return true;
+    // The title bar's close button, as on Windows: SC_CLOSE, which the default procedure makes
+    // WM_CLOSE.
     case QEvent::Close:
         event->ignore();
-        PostMessageA(window, WM_CLOSE, 0, 0);
+        PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
         return true;
     case QEvent::WindowActivate:
         if (GetActiveWindow() != window)

@@ -1,6 +1,6 @@
 // Mouse and keyboard events on a peer become the window's messages, and Qt never sees them: the
 // window's procedure (or a procedure that subclasses it) hears the input first, and a control's
-// default procedure decides what it does. A top-level window's close button asks for WM_CLOSE;
+// default procedure decides what it does. A top-level window's close button asks for SC_CLOSE;
 // a window Qt activates is activated in the model.
 #pragma once
 

@@ -2,6 +2,7 @@
 
 #include "ui/qt/ButtonPeers.h"
 #include "ui/qt/ComboBoxPeer.h"
+#include "ui/qt/ControlFont.h"
 #include "ui/qt/ControlPeer.h"
 #include "ui/qt/EditPeer.h"
 #include "ui/qt/ListBoxPeer.h"
@@ -61,8 +62,11 @@ std::unique_ptr<QWidget> make_peer(const win32::ui::BackedWindow &window, QWidge
 
 void show_control_state(HWND window, QWidget &peer)
 {
-    if (auto *control = dynamic_cast<ShowsControlState *>(&peer))
-        control->show_state(window);
+    auto *control = dynamic_cast<ShowsControlState *>(&peer);
+    if (control == nullptr)
+        return;
+    peer.setFont(font_of_control(window));
+    control->show_state(window);
 }
 
 } // namespace ui::qt

@@ -1,6 +1,7 @@
 #include "ui/qt/StaticPeer.h"
 
 #include "ui/qt/ControlPeer.h"
+#include "ui/qt/ParentColours.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -34,6 +35,7 @@ public:
 
     void show_state(HWND label) override
     {
+        label_ = label;
         DWORD style = style_of(label);
         DWORD type = style & SS_TYPEMASK;
         setAlignment(alignment_of(type));
@@ -52,10 +54,14 @@ public:
     }
 
 protected:
-    // As the style draws a button's label: the mnemonic underlined where the style shows them.
+    // As the style draws a button's label: the mnemonic underlined where the style shows them,
+    // in the colours the parent's WM_CTLCOLORSTATIC answer gives (a disabled label stays grey).
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
+        auto colours = label_ ? ask_parent_colours(label_, WM_CTLCOLORSTATIC) : std::nullopt;
+        if (colours && colours->background)
+            painter.fillRect(rect(), *colours->background);
         drawFrame(&painter);
         int flags = static_cast<int>(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0);
         if (with_prefix_) {
@@ -64,10 +70,17 @@ protected:
                 flags |= Qt::TextHideMnemonic;
         }
         QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-        style()->drawItemText(&painter, area, flags, palette(), isEnabled(), marked_text_, foregroundRole());
+        QPalette shades = palette();
+        if (colours && isEnabled()) {
+            shades.setColor(foregroundRole(), colours->text);
+            if (colours->text_background)
+                painter.fillRect(painter.boundingRect(area, flags, marked_text_), *colours->text_background);
+        }
+        style()->drawItemText(&painter, area, flags, shades, isEnabled(), marked_text_, foregroundRole());
     }
 
 private:
+    HWND label_ = nullptr;
     QString marked_text_;
     bool with_prefix_ = true;
 };

@@ -375,6 +375,10 @@ LRESULT handle(HWND toolbar, ToolbarState &state, UINT message, WPARAM wParam, L
         return static_cast<LRESULT>(state.buttons.size());
     case TB_GETBUTTON:
         return get_button(state, wParam, lParam);
+    case TB_GETBUTTONINFOA:
+        return get_button_info(state, wParam, lParam);
+    case TB_SETBUTTONINFOA:
+        return set_button_info(toolbar, state, wParam, lParam);
     case TB_COMMANDTOIDX: {
         auto index = index_of_command(state, static_cast<int>(wParam));
         return index ? static_cast<LRESULT>(*index) : -1;

@@ -6,7 +6,9 @@
 
 #include <commctrl.h>
 
+#include <list>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace win32::ui {
@@ -35,6 +37,8 @@ struct ToolbarState {
     UINT button_struct_size = sizeof(TBBUTTON);
     HWND notify_window = nullptr; // TB_SETPARENT's; the parent when null
     std::optional<std::size_t> pressed; // the button the mouse went down on
+    // The texts TB_SETBUTTONINFO gave; a button's iString points at its own.
+    std::list<std::string> texts;
 };
 
 // Room above and below the row of buttons.
@@ -58,5 +62,9 @@ void draw_button_image(HDC dc, const ToolbarImages &images, int image, POINT at,
 void free_images(ToolbarImages &images);
 
 void paint_toolbar(HWND toolbar, ToolbarState &state, HDC dc);
+
+// TB_GETBUTTONINFO: the button's index, -1 for none. TB_SETBUTTONINFO: TRUE when changed.
+LRESULT get_button_info(const ToolbarState &state, WPARAM which, LPARAM info);
+LRESULT set_button_info(HWND toolbar, ToolbarState &state, WPARAM which, LPARAM info);
 
 } // namespace win32::ui

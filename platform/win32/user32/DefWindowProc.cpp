@@ -4,6 +4,7 @@
 #include "win32/user32/Delivery.h"
 #include "win32/user32/MenuBar.h"
 #include "win32/user32/StationReports.h"
+#include "win32/user32/SystemCommands.h"
 #include "win32/user32/WindowModel.h"
 
 #include <windows.h>
@@ -106,6 +107,8 @@ LRESULT moved_or_sized(HWND hWnd, const WINDOWPOS *position)
 LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     if (auto answered = default_menu_handling(hWnd, Msg, wParam, lParam))
+        return *answered;
+    if (auto answered = default_system_command(hWnd, Msg, wParam, lParam))
         return *answered;
     switch (Msg) {
     case WM_NCCREATE: {

@@ -41,6 +41,12 @@ TEST(DriverKeys, ChordsBecomeTheMessagesAKeyboardMakes)
           {WM_SYSKEYUP, VK_MENU, up}}},
         {"Down", {{WM_KEYDOWN, VK_DOWN, down | extended}, {WM_KEYUP, VK_DOWN, up | extended}}},
         {"F10", {{WM_SYSKEYDOWN, VK_F10, down}, {WM_SYSKEYUP, VK_F10, up}}},
+        // A person's way to close a window.
+        {"Alt+F4",
+         {{WM_SYSKEYDOWN, VK_MENU, down | alt},
+          {WM_SYSKEYDOWN, VK_F4, down | alt},
+          {WM_SYSKEYUP, VK_F4, up | alt},
+          {WM_SYSKEYUP, VK_MENU, up}}},
         {"  Esc   5 ",
          {{WM_KEYDOWN, VK_ESCAPE, down}, {WM_KEYUP, VK_ESCAPE, up}, {WM_KEYDOWN, '5', down}, {WM_KEYUP, '5', up}}},
     };

@@ -165,5 +165,14 @@ TEST_F(FrameDemoTest, TheOpenDialogAndTheFolderBrowserOpenFromTheFileMenu)
     });
 }
 
+// Alt+F4, as `machine ui key WINDOW Alt+F4` presses it, closes the frame as its close button would.
+TEST_F(FrameDemoTest, AltF4ClosesTheFrame)
+{
+    drive([&] {
+        ASSERT_TRUE(driver.press(main, "Alt+F4"));
+        EXPECT_FALSE(IsWindow(main));
+    });
+}
+
 } // namespace
 } // namespace framedemo_test

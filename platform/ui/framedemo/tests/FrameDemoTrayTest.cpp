@@ -35,6 +35,12 @@ protected:
         return found;
     }
 
+    DWORD right_click_icon() const
+    {
+        return station->tray_click(reinterpret_cast<std::uintptr_t>(main), framedemo::tray_icon_id,
+                                   host::TrayAction::right_click);
+    }
+
     host::testing::TemporaryMachine machine;
     host::RemoteWindowStation *station = nullptr;
 };
@@ -62,6 +68,31 @@ TEST_F(FrameDemoTray, TheIconsMenuOpensTheWizardAndTheIconGoesWithTheFrame)
     for (int tries = 0; tries < 500 && !icons_of(shown).empty(); ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(icons_of(shown).empty()) << "the frame took its icon away";
+}
+
+// The menu picked by its item's text, as `machine ui popup` picks it: the menu the icon's
+// right-click opened through the station is the one the frame's thread is tracking.
+TEST_F(FrameDemoTray, AnItemOfTheIconsMenuIsPickedByItsText)
+{
+    drive([&] {
+        ASSERT_EQ(right_click_icon(), ERROR_SUCCESS);
+        JoinedThread picker([&] { EXPECT_TRUE(driver.pick_popup(main, "Wizard...")); });
+        HWND sheet = window_titled("Frame Demo Wizard");
+        ASSERT_NE(sheet, nullptr) << "the menu's Wizard item opens the wizard";
+        ASSERT_TRUE(driver.press(sheet, "Esc"));
+        picker.join();
+    });
+}
+
+TEST_F(FrameDemoTray, NoItemOfAnotherTextIsPickedAndTheMenuStaysOpenForExit)
+{
+    drive([&] {
+        ASSERT_EQ(right_click_icon(), ERROR_SUCCESS);
+        EXPECT_FALSE(driver.pick_popup(main, "Mount All"));
+        EXPECT_TRUE(driver.pick_popup(main, "Exit"));
+        EXPECT_TRUE(driver.settle(main));
+        EXPECT_FALSE(IsWindow(main)) << "Exit closed the frame";
+    });
 }
 
 } // namespace

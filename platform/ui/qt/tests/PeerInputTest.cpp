@@ -216,5 +216,26 @@ TEST_F(PeerInput, CloseButtonAsksForWmCloseAndTheDefaultDestroys)
     EXPECT_EQ(ui::qt::qt_backing().peer_of(window), nullptr);
 }
 
+// The close button is the window's SC_CLOSE, as on Windows: a program that keeps it to itself
+// (hiding to the tray) stays, and never hears WM_CLOSE.
+TEST_F(PeerInput, CloseButtonAsksForSystemCloseWhichAWindowMayKeep)
+{
+    HWND window = top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    reaction() = [&](HWND hwnd, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+        if (hwnd == window && message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) {
+            ShowWindow(hwnd, SW_HIDE);
+            return 0;
+        }
+        return std::nullopt;
+    };
+    pump();
+    EXPECT_FALSE(peer(window).close());
+    pump();
+    EXPECT_EQ(heard_of(window, {WM_SYSCOMMAND}).size(), 1u);
+    EXPECT_TRUE(heard_of(window, {WM_CLOSE}).empty());
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_FALSE(IsWindowVisible(window));
+}
+
 } // namespace
 } // namespace ui_qt_test

@@ -13,6 +13,7 @@ using namespace win32::ui;
 namespace {
 
 struct ButtonState {
+    HFONT font = nullptr;
     UINT check = BST_UNCHECKED;
     bool pushed = false;
     bool focused = false;
@@ -274,6 +275,10 @@ LRESULT paint(HWND button, const ButtonState &state)
 LRESULT handle(HWND button, ButtonState &state, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_SETFONT:
+        return set_font(button, state.font, wParam, lParam);
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(state.font);
     case BM_GETCHECK:
         return keeps_check(kind_of(button)) ? state.check : BST_UNCHECKED;
     case BM_SETCHECK:

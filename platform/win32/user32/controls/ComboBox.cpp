@@ -20,6 +20,7 @@ namespace {
 constexpr std::size_t default_limit = 30000;
 
 struct ComboState {
+    HFONT font = nullptr;
     ItemList list;
     INT_PTR current = CB_ERR;
     INT_PTR before_drop = CB_ERR; // what a cancel goes back to
@@ -376,6 +377,10 @@ LRESULT handle_list(HWND combo, ComboState &state, UINT message, WPARAM wParam, 
 LRESULT handle(HWND combo, ComboState &state, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_SETFONT:
+        return set_font(combo, state.font, wParam, lParam);
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(state.font);
     case CB_SHOWDROPDOWN:
         return show_drop_down(combo, state, wParam);
     case CB_GETDROPPEDSTATE:

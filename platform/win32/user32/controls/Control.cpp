@@ -54,4 +54,13 @@ LRESULT copy_text(std::string_view text, WPARAM room, LPSTR buffer)
     return static_cast<LRESULT>(length);
 }
 
+LRESULT set_font(HWND control, HFONT &kept, WPARAM font, LPARAM redraw)
+{
+    kept = reinterpret_cast<HFONT>(font);
+    show_changed(control);
+    if (LOWORD(redraw))
+        InvalidateRect(control, nullptr, TRUE);
+    return 0;
+}
+
 } // namespace win32::ui

@@ -20,5 +20,8 @@ void show_changed(HWND control);
 bool inside_client(HWND control, LPARAM point);
 // WM_GETTEXT's contract over a control's own text: the length copied, always terminated.
 LRESULT copy_text(std::string_view text, WPARAM room, LPSTR buffer);
+// WM_SETFONT: the control keeps the font it draws its text with (null: the system font) and
+// its peer shows it; WM_GETFONT answers `kept`.
+LRESULT set_font(HWND control, HFONT &kept, WPARAM font, LPARAM redraw);
 
 } // namespace win32::ui

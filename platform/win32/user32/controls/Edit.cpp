@@ -28,6 +28,7 @@ constexpr char control_paste = 0x16;
 constexpr char control_cut = 0x18;
 
 struct EditState {
+    HFONT font = nullptr;
     EditBuffer buffer;
     std::size_t limit = default_limit;
     bool modified = false;
@@ -373,6 +374,10 @@ LRESULT focus_changed(HWND edit, WORD notification)
 LRESULT handle(HWND edit, EditState &state, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_SETFONT:
+        return set_font(edit, state.font, wParam, lParam);
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(state.font);
     case WM_NCCREATE: {
         start(edit, state, reinterpret_cast<const CREATESTRUCTA *>(lParam));
         LRESULT created = DefWindowProcA(edit, message, wParam, lParam);

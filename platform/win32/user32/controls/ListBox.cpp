@@ -20,6 +20,7 @@ namespace {
 constexpr UINT default_item_height = 13;
 
 struct ListBoxState {
+    HFONT font = nullptr;
     ItemList list;
     INT_PTR current = LB_ERR; // the selection of a single-selection list
     INT_PTR caret = 0;        // the item with the focus rectangle
@@ -436,6 +437,10 @@ LRESULT double_click(HWND list, ListBoxState &state, LPARAM point)
 LRESULT handle(HWND list, ListBoxState &state, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_SETFONT:
+        return set_font(list, state.font, wParam, lParam);
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(state.font);
     case WM_CREATE:
         measure_items(list, state, *reinterpret_cast<const CREATESTRUCTA *>(lParam));
         return 0;

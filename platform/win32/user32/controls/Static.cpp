@@ -12,6 +12,7 @@ using namespace win32::ui;
 namespace {
 
 struct StaticState {
+    HFONT font = nullptr;
     HANDLE icon = nullptr;
     HANDLE bitmap = nullptr;
 };
@@ -212,6 +213,10 @@ void tell_if_notifying(HWND label, WORD notification)
 LRESULT handle(HWND label, StaticState &state, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_SETFONT:
+        return set_font(label, state.font, wParam, lParam);
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(state.font);
     case WM_CREATE:
         load_named_image(label, state, *reinterpret_cast<const CREATESTRUCTA *>(lParam));
         return 0;

@@ -354,6 +354,88 @@ TEST_F(Toolbar, ImageListsAreSwappedAndTheOldOneGivenBack)
     }
 }
 
+// A true-colour toolbar keeps each button's picture number in its lParam and changes pictures
+// one button at a time; only the fields the mask names are read or written.
+TEST_F(Toolbar, ButtonInfoReadsAndChangesOnlyTheMaskedFieldsByCommandOrPosition)
+{
+    HWND bar = file_toolbar();
+    TBBUTTONINFOA change{};
+    change.cbSize = sizeof change;
+    change.dwMask = TBIF_COMMAND | TBIF_IMAGE | TBIF_LPARAM;
+    change.idCommand = 110;
+    change.iImage = 7;
+    change.lParam = 2;
+    change.fsState = 0; // not in the mask: the button stays enabled
+    ASSERT_TRUE(SendMessageA(bar, TB_SETBUTTONINFO, ID_OPEN, reinterpret_cast<LPARAM>(&change)));
+    EXPECT_EQ(SendMessageA(bar, TB_COMMANDTOIDX, ID_OPEN, 0), -1);
+    TBBUTTON open{};
+    ASSERT_TRUE(SendMessageA(bar, TB_GETBUTTON, 1, reinterpret_cast<LPARAM>(&open)));
+    EXPECT_EQ(open.idCommand, 110);
+    EXPECT_EQ(open.iBitmap, 7);
+    EXPECT_EQ(open.dwData, 2u);
+    EXPECT_EQ(open.fsState, TBSTATE_ENABLED);
+
+    TBBUTTONINFOA read{};
+    read.cbSize = sizeof read;
+    read.dwMask = TBIF_BYINDEX | TBIF_COMMAND | TBIF_IMAGE | TBIF_STATE | TBIF_STYLE | TBIF_LPARAM;
+    read.iImage = -5;
+    EXPECT_EQ(SendMessageA(bar, TB_GETBUTTONINFO, 3, reinterpret_cast<LPARAM>(&read)), 3);
+    EXPECT_EQ(read.idCommand, ID_SAVE);
+    EXPECT_EQ(read.iImage, 2);
+    EXPECT_EQ(read.fsState, TBSTATE_ENABLED);
+    EXPECT_EQ(read.fsStyle, BTNS_BUTTON);
+    EXPECT_EQ(read.lParam, 0u);
+    read.dwMask = TBIF_STATE | TBIF_STYLE;
+    read.fsState = TBSTATE_CHECKED;
+    read.fsStyle = BTNS_CHECK;
+    ASSERT_TRUE(SendMessageA(bar, TB_SETBUTTONINFO, ID_SAVE, reinterpret_cast<LPARAM>(&read)));
+    EXPECT_TRUE(SendMessageA(bar, TB_ISBUTTONCHECKED, ID_SAVE, 0));
+    EXPECT_FALSE(SendMessageA(bar, TB_ISBUTTONENABLED, ID_SAVE, 0));
+}
+
+TEST_F(Toolbar, ButtonInfoKeepsTheTextItWasGivenAndCutsItToTheRoomAskedFor)
+{
+    HWND bar = file_toolbar();
+    std::string given = "Mount";
+    TBBUTTONINFOA change{};
+    change.cbSize = sizeof change;
+    change.dwMask = TBIF_TEXT;
+    change.pszText = given.data();
+    ASSERT_TRUE(SendMessageA(bar, TB_SETBUTTONINFO, ID_NEW, reinterpret_cast<LPARAM>(&change)));
+    given = "Xxxxx"; // the toolbar keeps a copy
+    char room[4] = "???";
+    TBBUTTONINFOA read{};
+    read.cbSize = sizeof read;
+    read.dwMask = TBIF_TEXT;
+    read.pszText = room;
+    read.cchText = sizeof room;
+    EXPECT_EQ(SendMessageA(bar, TB_GETBUTTONINFO, ID_NEW, reinterpret_cast<LPARAM>(&read)), 0);
+    EXPECT_STREQ(room, "Mou");
+    change.pszText = const_cast<LPSTR>("Dismount all");
+    ASSERT_TRUE(SendMessageA(bar, TB_SETBUTTONINFO, ID_NEW, reinterpret_cast<LPARAM>(&change)));
+    char wide[32] = {};
+    read.pszText = wide;
+    read.cchText = sizeof wide;
+    SendMessageA(bar, TB_GETBUTTONINFO, ID_NEW, reinterpret_cast<LPARAM>(&read));
+    EXPECT_STREQ(wide, "Dismount all");
+}
+
+TEST_F(Toolbar, ButtonInfoRefusesAMissingButtonAndARecordOfAnotherSize)
+{
+    HWND bar = file_toolbar();
+    TBBUTTONINFOA info{};
+    info.cbSize = sizeof info;
+    info.dwMask = TBIF_IMAGE;
+    EXPECT_EQ(SendMessageA(bar, TB_GETBUTTONINFO, 999, reinterpret_cast<LPARAM>(&info)), -1);
+    EXPECT_FALSE(SendMessageA(bar, TB_SETBUTTONINFO, 999, reinterpret_cast<LPARAM>(&info)));
+    info.dwMask = TBIF_BYINDEX | TBIF_IMAGE;
+    EXPECT_EQ(SendMessageA(bar, TB_GETBUTTONINFO, 4, reinterpret_cast<LPARAM>(&info)), -1);
+    info.cbSize = sizeof info - 8;
+    info.dwMask = TBIF_IMAGE;
+    EXPECT_FALSE(SendMessageA(bar, TB_SETBUTTONINFO, ID_NEW, reinterpret_cast<LPARAM>(&info)));
+    EXPECT_EQ(SendMessageA(bar, TB_GETBUTTONINFO, ID_NEW, 0), -1);
+}
+
 class ToolTips : public Toolbar {
 protected:
     static inline char own_text[] = "Open a volume";
