@@ -13,6 +13,12 @@ void CVolumeDialogLook::Apply(CDialog &dialog)
         SetDialogTitleFont(*title, m_TitleFont);
 }
 
+// A label's id is -1 from an extended template and its low word, 0xFFFF, from a plain one.
+static BOOL IsLabel(int id)
+{
+    return id == IDC_STATIC || id == static_cast<WORD>(IDC_STATIC);
+}
+
 static BOOL Contains(std::initializer_list<int> ids, int id)
 {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -24,7 +30,7 @@ HBRUSH CVolumeDialogLook::ControlColor(CDC *pDC, CWnd *pWnd, HBRUSH defaultBrush
     int id = pWnd->GetDlgCtrlID();
     if (Contains(blueIds, id))
         return TransparentText(*pDC, DIALOG_BUTTON_TEXT_COLOUR);
-    if (id == IDC_DIALOG_TITLE || id == static_cast<WORD>(IDC_STATIC) || Contains(blackIds, id))
+    if (id == IDC_DIALOG_TITLE || IsLabel(id) || Contains(blackIds, id))
         return TransparentText(*pDC, RGB(0, 0, 0));
     return defaultBrush;
 }

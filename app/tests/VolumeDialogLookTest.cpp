@@ -56,7 +56,7 @@ TEST_F(VolumeDialogLook, MountColoursItsButtonsBlueAndItsTitleAndLabelsBlack)
 {
     person_does({[&](HWND d) {
                      expect_look(d, {{IDOK, blue}, {IDCANCEL, blue}, {IDC_DIALOG_TITLE, black},
-                                     {IDC_TARGET_DRIVE_LABEL, black}},
+                                     {IDC_TARGET_DRIVE_LABEL, black}, {IDC_STATIC, black}},
                                  {IDC_MOUNT_ALL, IDC_SELECTED_VOLUME, IDC_BROWSE_CONTAINER});
                  },
                  click(IDCANCEL)});

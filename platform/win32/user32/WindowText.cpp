@@ -74,8 +74,9 @@ HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem)
     auto dialog = window_or_fail(hDlg);
     if (!dialog)
         return nullptr;
+    // Ids compare as the int they are given as: an extended template's -1 is stored as 0xFFFFFFFF.
     for (HWND child : dialog->children)
-        if (auto item = model.find(child); item && item->id == nIDDlgItem)
+        if (auto item = model.find(child); item && static_cast<int>(item->id) == nIDDlgItem)
             return child;
     SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
     return nullptr;
