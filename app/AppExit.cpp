@@ -9,14 +9,20 @@
 #include "engine/RegistryAccess.h"
 #include "engine/WipeText.h"
 
+#include <cstring>
+
 #define SPLASH_TIME 2000
 #define LANGUAGE_LIBRARY "Nihres.dll"
+#define JAPANESE_FONT_FACE "MS UI Gothic"
 
 int CVelmorerApp::ExitInstance()
 {
     PendingDrives.RemoveAll();
     UnregisterMediaNotify();
+    RestoreSystemFonts();
     if (m_LanguageLibrary != NULL) {
+        // Nothing may be looked up in the freed library: the program's own resources serve again.
+        AfxSetResourceHandle(AfxGetInstanceHandle());
         AfxFreeLibrary(m_LanguageLibrary);
         m_LanguageLibrary = NULL;
     }
@@ -44,7 +50,7 @@ void CVelmorerApp::ShowSplash()
 // The menus, dialogs and strings come from the language library from here on.
 BOOL CVelmorerApp::EnterJapaneseMode()
 {
-    m_FontFaceName = "MS UI Gothic";
+    UseJapaneseFonts();
     m_LanguageLibrary = AfxLoadLibrary(GetProgramFolder() + LANGUAGE_LIBRARY);
     if (m_LanguageLibrary == NULL)
         m_LanguageLibrary = AfxLoadLibrary(LANGUAGE_LIBRARY);
@@ -54,6 +60,30 @@ BOOL CVelmorerApp::EnterJapaneseMode()
     }
     AfxSetResourceHandle(m_LanguageLibrary);
     return TRUE;
+}
+
+// Captions, menus and message boxes in the Japanese face until exit puts the saved metrics back.
+// The user profile keeps its own: the change lasts only while the program runs.
+void CVelmorerApp::UseJapaneseFonts()
+{
+    m_SavedMetrics.cbSize = sizeof m_SavedMetrics;
+    if (!::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof m_SavedMetrics, &m_SavedMetrics, 0)) {
+        m_SavedMetrics.cbSize = 0;
+        return;
+    }
+    m_FontFaceName = JAPANESE_FONT_FACE;
+    NONCLIENTMETRICSA japanese = m_SavedMetrics;
+    for (LOGFONTA *font : {&japanese.lfCaptionFont, &japanese.lfMenuFont, &japanese.lfMessageFont})
+        std::strncpy(font->lfFaceName, JAPANESE_FONT_FACE, LF_FACESIZE - 1);
+    ::SystemParametersInfoA(SPI_SETNONCLIENTMETRICS, sizeof japanese, &japanese, 0);
+}
+
+void CVelmorerApp::RestoreSystemFonts()
+{
+    if (m_SavedMetrics.cbSize == 0)
+        return;
+    ::SystemParametersInfoA(SPI_SETNONCLIENTMETRICS, sizeof m_SavedMetrics, &m_SavedMetrics, 0);
+    m_SavedMetrics.cbSize = 0;
 }
 
 BOOL CVelmorerApp::PassPasswordGate()

@@ -61,6 +61,8 @@ public:
     CDlgRight *m_pDlgRight;
     CDlgLeft *m_pDlgLeft;
     HINSTANCE m_LanguageLibrary;
+    // The metrics before Japanese mode changed their fonts; a cbSize of 0 when nothing was saved.
+    NONCLIENTMETRICSA m_SavedMetrics{};
     CString m_FontFaceName;
     BOOL m_UnloadRemovable;
     // Roots of unregistered drives that arrived while only registered drives are permitted.
@@ -77,6 +79,8 @@ protected:
     void WriteFirstRunDefaults();
     void ShowSplash();
     BOOL EnterJapaneseMode();
+    void UseJapaneseFonts();
+    void RestoreSystemFonts();
     BOOL PassPasswordGate();
     BOOL CreateMainWindow(BOOL winStart);
 

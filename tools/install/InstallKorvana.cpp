@@ -46,8 +46,11 @@ std::vector<InstalledFile> installed_files()
 {
     fs::path data = KORVANA_INSTALL_DATA;
     std::vector<InstalledFile> files;
-    if (!std::string_view(KORVANA_PROGRAM).empty())
+    if (!std::string_view(KORVANA_PROGRAM).empty()) {
         files.push_back({"Korvana.exe", KORVANA_PROGRAM, true});
+        // Japanese mode loads its resources from beside the program.
+        files.push_back({"Nihres.dll", KORVANA_LANGUAGE_LIBRARY, false});
+    }
     files.push_back({"KorvanaStart.exe", KORVANA_START_PROGRAM, true});
     // The driver client loads the driver from the program's own folder.
     files.push_back({"Korvdrv.sys", KORVANA_DRIVER, false});

@@ -1383,3 +1383,42 @@ HCURSOR WINAPI GetCursor();
 
 // WM_SYSCOMMAND's close, which the window menu, the title bar's button and Alt+F4 all give.
 #define SC_CLOSE 0xF060
+// SystemParametersInfoA with the non-client metrics: the fonts of captions, menus, the status
+// line and message boxes, and the sizes of the frame parts.
+#include "wingdi.h"
+
+#define SPI_GETNONCLIENTMETRICS 0x0029
+#define SPI_SETNONCLIENTMETRICS 0x002A
+#define SPIF_UPDATEINIFILE 0x0001
+#define SPIF_SENDWININICHANGE 0x0002
+#define SPIF_SENDCHANGE SPIF_SENDWININICHANGE
+
+#pragma pack(push, 1)
+typedef struct tagNONCLIENTMETRICSA {
+    UINT cbSize;
+    int iBorderWidth;
+    int iScrollWidth;
+    int iScrollHeight;
+    int iCaptionWidth;
+    int iCaptionHeight;
+    LOGFONTA lfCaptionFont;
+    int iSmCaptionWidth;
+    int iSmCaptionHeight;
+    LOGFONTA lfSmCaptionFont;
+    int iMenuWidth;
+    int iMenuHeight;
+    LOGFONTA lfMenuFont;
+    LOGFONTA lfStatusFont;
+    LOGFONTA lfMessageFont;
+    int iPaddedBorderWidth;
+} NONCLIENTMETRICSA, *PNONCLIENTMETRICSA, *LPNONCLIENTMETRICSA;
+#pragma pack(pop)
+static_assert(sizeof(NONCLIENTMETRICSA) == 344);
+static_assert(offsetof(NONCLIENTMETRICSA, lfCaptionFont) == 24);
+static_assert(offsetof(NONCLIENTMETRICSA, lfSmCaptionFont) == 92);
+static_assert(offsetof(NONCLIENTMETRICSA, lfMenuFont) == 160);
+static_assert(offsetof(NONCLIENTMETRICSA, lfStatusFont) == 220);
+static_assert(offsetof(NONCLIENTMETRICSA, lfMessageFont) == 280);
+static_assert(offsetof(NONCLIENTMETRICSA, iPaddedBorderWidth) == 340);
+
+BOOL WINAPI SystemParametersInfoA(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);

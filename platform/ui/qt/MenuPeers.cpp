@@ -2,6 +2,7 @@
 // model says a menu changed or opens it.
 #include "ui/qt/MenuPeers.h"
 #include "ui/qt/Images.h"
+#include "ui/qt/MenuFont.h"
 
 #include "win32/gdi32/Objects.h"
 #include "win32/user32/MenuBacking.h"
@@ -114,6 +115,7 @@ public:
             return;
         Bar &bar = bars_[window];
         bar.menu = menu;
+        follow_menu_font();
         bar.widget = new QMenuBar; // the backing's until the placer puts it in the window's peer
         fill_bar(window, bar);
         if (placer_)
@@ -130,6 +132,7 @@ public:
         }
         close_shown();
         state_ = std::make_shared<PopupState>();
+        follow_menu_font();
         root_ = std::make_unique<QMenu>();
         root_menu_ = menu;
         fill(*root_, menu);

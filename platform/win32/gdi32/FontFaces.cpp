@@ -14,7 +14,9 @@ constexpr int points_per_inch = 72;
 // Liberation's faces share Arial's, Times New Roman's and Courier New's widths; DejaVu Sans
 // is Bitstream Vera grown, drawn to Verdana's proportions, and the nearest we have to Tahoma.
 // MS Shell Dlg is the alias Windows resolves to MS Sans Serif, whose widths Arial's follow.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 10> faces{{
+// IPA Gothic is a Japanese sans-serif face, as MS UI Gothic is, with the kana and kanji.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 11> faces{{
+    {"ms ui gothic", "IPAGothic"},
     {"ms sans serif", "Liberation Sans"},
     {"ms shell dlg", "Liberation Sans"},
     {"ms shell dlg 2", "DejaVu Sans"},

@@ -3,6 +3,7 @@
 // the style in a row below it, centred, the default one as MB_DEFBUTTONn says.
 #include "win32/user32/Dialogs.h"
 #include "win32/user32/MessageSink.h"
+#include "win32/user32/NonClientMetrics.h"
 #include "win32/user32/WindowModel.h"
 
 #include <windows.h>
@@ -42,7 +43,6 @@ constexpr std::int16_t button_height = 14;
 constexpr std::int16_t button_gap = 4;
 constexpr std::int16_t text_to_buttons = 10;
 constexpr std::uint16_t text_id = 0xFFFF;
-constexpr const char *box_face = "MS Shell Dlg";
 constexpr std::uint16_t box_points = 8;
 const NameOrOrdinal button_class{0x0080, {}}, static_class{0x0082, {}};
 // The icon of an MB_ICON* style, left of the text as Windows lays it out, in pixels.
@@ -106,7 +106,8 @@ DialogTemplate box_template(LPCSTR text, LPCSTR caption, UINT style)
     if (style & (MB_TOPMOST | MB_SYSTEMMODAL))
         box.ex_style |= WS_EX_TOPMOST;
     box.title = caption ? caption : "Error";
-    box.font = DialogFont{box_points, FW_NORMAL, false, DEFAULT_CHARSET, box_face};
+    // The box speaks in the message font of the non-client metrics, which a program may change.
+    box.font = DialogFont{box_points, FW_NORMAL, false, DEFAULT_CHARSET, non_client_metrics().lfMessageFont.lfFaceName};
     HFONT font = font_of_template(box).font;
     SIZE units = base_units_of(font);
     SIZE extent = text_extent_in_pixels(text, font);

@@ -91,8 +91,10 @@ protected:
             {"Help/English/index.html", {data / "Help/English/index.html", false}},
             {"Help/English/usersguide.htm", {data / "Help/English/usersguide.htm", false}},
         };
-        if (!std::string_view(KORVANA_PROGRAM).empty())
+        if (!std::string_view(KORVANA_PROGRAM).empty()) {
             files["Korvana.exe"] = {KORVANA_PROGRAM, true};
+            files["Nihres.dll"] = {KORVANA_LANGUAGE_LIBRARY, false};
+        }
         return files;
     }
 
