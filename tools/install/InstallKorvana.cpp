@@ -1,5 +1,5 @@
 // korvana-install: lays Korvana onto a machine as its installer would on Windows. The programs,
-// the driver, the container icon and the help pages go to C:\Program Files\Korvana, and
+// the runtime libraries, the driver, the container icon and the help pages go to C:\Program Files\Korvana, and
 // HKCU\Software\Korvana gets InstallPath, the program's full path, which KorvanaStart reads and
 // whose key Korvana expects before it starts. The files come from the build this tool belongs to.
 #include "base/PrivateFiles.h"
@@ -46,8 +46,12 @@ std::vector<InstalledFile> installed_files()
 {
     fs::path data = KORVANA_INSTALL_DATA;
     std::vector<InstalledFile> files;
-    if (!std::string_view(KORVANA_PROGRAM).empty())
+    if (!std::string_view(KORVANA_PROGRAM).empty()) {
         files.push_back({"Korvana.exe", KORVANA_PROGRAM, true});
+        // The wizard copies the runtime libraries from beside the program onto a drive it prepares.
+        for (const char *library : {"MFC71.dll", "msvcr71.dll"})
+            files.push_back({library, fs::path(KORVANA_RUNTIME_FOLDER) / library, false});
+    }
     files.push_back({"KorvanaStart.exe", KORVANA_START_PROGRAM, true});
     // The driver client loads the driver from the program's own folder.
     files.push_back({"Korvdrv.sys", KORVANA_DRIVER, false});

@@ -91,8 +91,11 @@ protected:
             {"Help/English/index.html", {data / "Help/English/index.html", false}},
             {"Help/English/usersguide.htm", {data / "Help/English/usersguide.htm", false}},
         };
-        if (!std::string_view(KORVANA_PROGRAM).empty())
+        if (!std::string_view(KORVANA_PROGRAM).empty()) {
             files["Korvana.exe"] = {KORVANA_PROGRAM, true};
+            files["MFC71.dll"] = {fs::path(KORVANA_RUNTIME_FOLDER) / "MFC71.dll", false};
+            files["msvcr71.dll"] = {fs::path(KORVANA_RUNTIME_FOLDER) / "msvcr71.dll", false};
+        }
         return files;
     }
 
