@@ -67,6 +67,7 @@ private:
     void remember_letters(const std::vector<host::RememberedLetter> &letters);
     void plug_configured_disks();
     void attach_folder_drives();
+    NTSTATUS load_driver_from_volume(std::u16string_view driver_name, std::u16string_view image_path);
 
     host::MachineLayout layout_;
     host::MachineConfig config_;

@@ -1,5 +1,5 @@
 // korvana-install: lays Korvana onto a machine as its installer would on Windows. The programs,
-// the driver, the container icon and the help pages go to C:\Program Files\Korvana, and
+// the runtime libraries, the driver, the container icon and the help pages go to C:\Program Files\Korvana, and
 // HKCU\Software\Korvana gets InstallPath, the program's full path, which KorvanaStart reads and
 // whose key Korvana expects before it starts. The files come from the build this tool belongs to.
 #include "base/PrivateFiles.h"
@@ -50,6 +50,9 @@ std::vector<InstalledFile> installed_files()
         files.push_back({"Korvana.exe", KORVANA_PROGRAM, true});
         // Japanese mode loads its resources from beside the program.
         files.push_back({"Nihres.dll", KORVANA_LANGUAGE_LIBRARY, false});
+        // The wizard copies the runtime libraries from beside the program onto a drive it prepares.
+        for (const char *library : {"MFC71.dll", "msvcr71.dll"})
+            files.push_back({library, fs::path(KORVANA_RUNTIME_FOLDER) / library, false});
     }
     files.push_back({"KorvanaStart.exe", KORVANA_START_PROGRAM, true});
     // The driver client loads the driver from the program's own folder.

@@ -4,10 +4,12 @@
 #include "host/common/CommandLine.h"
 #include "host/client/Launcher.h"
 #include "host/common/MachineConfig.h"
+#include "host/common/MemoryImage.h"
 #include "host/registry/Registry.h"
 #include "host/registry/RegistryExport.h"
 #include "host/client/RemoteKernel.h"
 #include "host/common/Utf16.h"
+#include "machine/AutorunCommand.h"
 #include "machine/DriveListing.h"
 #include "machine/Logon.h"
 #include "machine/MachineProgram.h"
@@ -52,6 +54,7 @@ constexpr const char *usage =
     "  logon                                               start the programs of the Run keys, as a log-on does\n"
     "  ui windows                                          list the session's top-level windows\n"
     "  ui tray [click|dblclick|rclick ID [WINDOW]]         list the tray's icons, or act on one\n"
+    "  ui autorun X: [VERB|default]                        list the drive's autorun.inf entries, or start one\n"
     "  ui controls|click|type|key|choose|menu|snapshot|rclick|popup WINDOW ...   drive a window (ui --help says how)\n"
     "The disk names --vendor, --product and --serial are at most 8, 16 and 32 characters of\n"
     "printable ASCII without \\ # & or comma; the serial has no spaces either. A floppy image is\n"
@@ -295,6 +298,13 @@ int tray(const host::MachineLayout &layout, const std::vector<std::string> &oper
     return run_tray_command(*kernel, operands);
 }
 
+int autorun(const host::MachineLayout &layout, const std::vector<std::string> &operands)
+{
+    return with_booted_machine(layout, [&](host::RemoteKernel &kernel, const host::MachineConfig &config) {
+        return run_autorun_command(kernel, layout, config, operands);
+    });
+}
+
 int drive(const host::MachineLayout &layout, const std::vector<std::string> &operands)
 {
     int status = exit_ok;
@@ -330,6 +340,25 @@ int log_on(const host::MachineLayout &layout)
     });
 }
 
+// A program on a stick or another volume of the running machine starts from a copy in memory.
+int run_from_volume(const host::MachineLayout &layout, const host::MachineConfig &config, const std::string &module,
+                    const std::vector<std::string> &arguments)
+{
+    int status = exit_ok;
+    auto kernel = reach(layout, true, status);
+    if (!kernel)
+        return status;
+    auto image = host::load_image_into_memory(*kernel, u"\\??\\" + host::utf16_of(module),
+                                              module.substr(module.find_last_of('\\') + 1));
+    if (!image)
+        return fail("cannot run " + module + ": " + unreachable(config, module) + " (" + words_of(image.error()) + ")");
+    if (!host::holds_elf_image(image.value()))
+        return fail("cannot run " + module +
+                    ": not an executable of this machine (programs of this machine are Linux executables built for it)");
+    replace_tool_with_image(layout, image.value(), {module, module, host::windows_command_line(module, arguments), arguments});
+    return fail("cannot start " + module + ": " + std::strerror(errno));
+}
+
 int run(const host::MachineLayout &layout, const std::vector<std::string> &operands)
 {
     if (operands.empty())
@@ -338,7 +367,10 @@ int run(const host::MachineLayout &layout, const std::vector<std::string> &opera
     if (!config)
         return fail(config.error());
     const std::string &module = operands[0];
+    std::vector<std::string> arguments(operands.begin() + 1, operands.end());
     auto program = host::linux_path_of(layout, config.value(), module);
+    if (!program && module.size() > 2 && module[1] == ':' && !host::on_folder_drive(config.value(), module))
+        return run_from_volume(layout, config.value(), module, arguments);
     if (!program)
         return fail("cannot run " + module + ": " + unreachable(config.value(), module));
     if (std::string refusal = unrunnable(*program); !refusal.empty())
@@ -346,7 +378,6 @@ int run(const host::MachineLayout &layout, const std::vector<std::string> &opera
     int status = exit_ok;
     if (!reach(layout, true, status))
         return status;
-    std::vector<std::string> arguments(operands.begin() + 1, operands.end());
     replace_tool_with(layout, {*program, module, host::windows_command_line(module, arguments), arguments});
     return fail("cannot start " + program->string() + ": " + std::strerror(errno));
 }
@@ -437,6 +468,8 @@ int run_machine_command(const std::vector<std::string> &arguments)
         return list_windows(layout);
     if (call.command == "ui" && !call.operands.empty() && call.operands[0] == "tray")
         return tray(layout, {call.operands.begin() + 1, call.operands.end()});
+    if (call.command == "ui" && !call.operands.empty() && call.operands[0] == "autorun")
+        return autorun(layout, {call.operands.begin() + 1, call.operands.end()});
     if (call.command == "ui" && call.operands == std::vector<std::string>{"--help"})
         return std::cout << drive_usage, exit_ok;
     if (call.command == "ui" && !call.operands.empty() && is_drive_verb(call.operands[0]))

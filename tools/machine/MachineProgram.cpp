@@ -1,11 +1,14 @@
 #include "machine/MachineProgram.h"
 
+#include "host/common/WindowsPath.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -22,16 +25,36 @@ struct Variable {
     std::string value;
 };
 
-// The program's own folder is its current directory, as the shell gives it.
+// The program's own folder is its current directory, as the shell gives it, unless the starter names one.
 std::vector<Variable> identity_of(const host::MachineLayout &layout, const MachineProgram &program)
 {
     std::string folder = program.module.substr(0, program.module.find_last_of("\\/"));
     if (folder.size() == 2)
         folder += '\\';
+    if (!program.current_directory.empty())
+        folder = program.current_directory;
     return {{"KORVANA_MACHINE", fs::absolute(layout.root).string()},
             {"KORVANA_MODULE_PATH", program.module},
             {"KORVANA_COMMAND_LINE", program.command_line},
             {"KORVANA_CURRENT_DIRECTORY", folder}};
+}
+
+// This process's environment with the program's identity in place of any it had.
+std::vector<std::string> environment_of(const host::MachineLayout &layout, const MachineProgram &program)
+{
+    std::vector<Variable> identity = identity_of(layout, program);
+    std::vector<std::string> environment;
+    for (char **at = environ; *at != nullptr; ++at) {
+        std::string_view entry = *at;
+        bool replaced = std::any_of(identity.begin(), identity.end(), [&](const Variable &variable) {
+            return entry.starts_with(variable.name + "=");
+        });
+        if (!replaced)
+            environment.emplace_back(entry);
+    }
+    for (const Variable &variable : identity)
+        environment.push_back(variable.name + "=" + variable.value);
+    return environment;
 }
 
 std::vector<char *> pointers_to(std::vector<std::string> &texts)
@@ -56,11 +79,9 @@ std::string unreachable(const host::MachineConfig &config, const std::string &mo
 {
     if (module.size() < 3 || module[1] != ':' || (module[2] != '\\' && module[2] != '/'))
         return "not a full Windows path such as C:\\Folder\\Program.exe";
-    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(module[0])));
-    bool folder_drive = std::any_of(config.drives.begin(), config.drives.end(),
-                                    [&](const host::DriveConfig &drive) { return drive.letter == letter; });
-    if (!folder_drive)
-        return std::string(1, letter) + ": is not a folder-backed drive of this machine; programs start from those only";
+    if (!host::on_folder_drive(config, module))
+        return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(module[0])))) +
+               ": is not a folder-backed drive of this machine, and no volume of it holds the file";
     return "a path that climbs out with .. is not followed";
 }
 
@@ -92,20 +113,19 @@ void replace_tool_with(const host::MachineLayout &layout, const MachineProgram &
     execv(program.executable.c_str(), argv.data());
 }
 
+void replace_tool_with_image(const host::MachineLayout &layout, const host::UniqueFd &image,
+                             const MachineProgram &program)
+{
+    std::vector<std::string> environment = environment_of(layout, program);
+    std::vector<std::string> arguments = argument_vector(program);
+    std::vector<char *> argv = pointers_to(arguments);
+    std::vector<char *> envp = pointers_to(environment);
+    ::fexecve(image.get(), argv.data(), envp.data());
+}
+
 platform::Result<pid_t, int> start_program(const host::MachineLayout &layout, const MachineProgram &program)
 {
-    std::vector<Variable> identity = identity_of(layout, program);
-    std::vector<std::string> environment;
-    for (char **at = environ; *at != nullptr; ++at) {
-        std::string_view entry = *at;
-        bool replaced = std::any_of(identity.begin(), identity.end(), [&](const Variable &variable) {
-            return entry.starts_with(variable.name + "=");
-        });
-        if (!replaced)
-            environment.emplace_back(entry);
-    }
-    for (const Variable &variable : identity)
-        environment.push_back(variable.name + "=" + variable.value);
+    std::vector<std::string> environment = environment_of(layout, program);
     std::vector<std::string> arguments = argument_vector(program);
     std::vector<char *> argv = pointers_to(arguments);
     std::vector<char *> envp = pointers_to(environment);
@@ -113,6 +133,28 @@ platform::Result<pid_t, int> start_program(const host::MachineLayout &layout, co
     if (int error = ::posix_spawn(&child, program.executable.c_str(), nullptr, nullptr, argv.data(), envp.data());
         error != 0)
         return platform::fail(error);
+    return child;
+}
+
+} // namespace tools
+
+namespace tools {
+
+// Between fork and exec the child makes no call that could wait on a lock another thread held.
+platform::Result<pid_t, int> start_program_image(const host::MachineLayout &layout, const host::UniqueFd &image,
+                                                 const MachineProgram &program)
+{
+    std::vector<std::string> environment = environment_of(layout, program);
+    std::vector<std::string> arguments = argument_vector(program);
+    std::vector<char *> argv = pointers_to(arguments);
+    std::vector<char *> envp = pointers_to(environment);
+    pid_t child = ::fork();
+    if (child < 0)
+        return platform::fail(errno);
+    if (child == 0) {
+        ::fexecve(image.get(), argv.data(), envp.data());
+        ::_exit(127);
+    }
     return child;
 }
 

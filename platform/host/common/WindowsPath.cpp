@@ -29,6 +29,15 @@ fs::path child(const fs::path &folder, const std::string &name)
 
 } // namespace
 
+bool on_folder_drive(const MachineConfig &config, const std::string &windows_path)
+{
+    if (windows_path.size() < 2 || windows_path[1] != ':')
+        return false;
+    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(windows_path[0])));
+    return std::any_of(config.drives.begin(), config.drives.end(),
+                       [&](const DriveConfig &drive) { return drive.letter == letter; });
+}
+
 std::optional<fs::path> linux_path_of(const MachineLayout &layout, const host::MachineConfig &config,
                                       const std::string &windows_path)
 {

@@ -9,6 +9,9 @@
 
 namespace host {
 
+// Whether the path's drive letter is one of the machine's folder drives.
+bool on_folder_drive(const MachineConfig &config, const std::string &windows_path);
+
 // "C:\Program Files\Korvana\Korvana.exe" -> MACHINE/C/Program Files/Korvana/Korvana.exe. Names
 // match without case, as on Windows; the file need not exist for the path to be found.
 std::optional<std::filesystem::path> linux_path_of(const MachineLayout &layout,

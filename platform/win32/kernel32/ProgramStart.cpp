@@ -2,8 +2,11 @@
 
 #include "host/common/CommandLine.h"
 #include "host/common/MachineConfig.h"
+#include "host/common/MemoryImage.h"
 #include "host/common/WindowsPath.h"
+#include "win32/KernelPort.h"
 #include "win32/ProcessEnvironment.h"
+#include "win32/kernel32/DosPath.h"
 
 #include <windows.h>
 
@@ -75,6 +78,48 @@ std::vector<char *> pointers_to(std::vector<std::string> &texts)
     return pointers;
 }
 
+struct Launch {
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+};
+
+Result<pid_t> spawn_from_folder(const fs::path &program, Launch launch)
+{
+    if (!is_elf_executable(program))
+        return platform::fail(DWORD{ERROR_BAD_EXE_FORMAT});
+    std::vector<char *> argv = pointers_to(launch.arguments);
+    std::vector<char *> envp = pointers_to(launch.environment);
+    pid_t child = 0;
+    if (int error = ::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), envp.data()); error != 0)
+        return platform::fail(error == ENOMEM ? DWORD{ERROR_NOT_ENOUGH_MEMORY} : DWORD{ERROR_BAD_EXE_FORMAT});
+    return child;
+}
+
+// A program on a stick or another volume has no Linux file to run: it runs from a copy in memory.
+// Between fork and exec the child makes no call that could wait on a lock another thread held.
+Result<pid_t> spawn_from_volume(const std::string &module, Launch launch)
+{
+    auto port = kernel_port();
+    auto path = nt_path_of(module, "");
+    if (!port || !path)
+        return platform::fail(DWORD{ERROR_PATH_NOT_FOUND});
+    auto image = host::load_image_into_memory(port->kernel(), path.value(), module.substr(module.find_last_of('\\') + 1));
+    if (!image)
+        return platform::fail(DWORD{ERROR_FILE_NOT_FOUND});
+    if (!host::holds_elf_image(image.value()))
+        return platform::fail(DWORD{ERROR_BAD_EXE_FORMAT});
+    std::vector<char *> argv = pointers_to(launch.arguments);
+    std::vector<char *> envp = pointers_to(launch.environment);
+    pid_t child = ::fork();
+    if (child < 0)
+        return platform::fail(DWORD{ERROR_NOT_ENOUGH_MEMORY});
+    if (child == 0) {
+        ::fexecve(image.value().get(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
 } // namespace
 
 Result<pid_t> start_machine_program(const ProgramStart &start)
@@ -89,21 +134,16 @@ Result<pid_t> start_machine_program(const ProgramStart &start)
                                                                      : DWORD{ERROR_FILE_NOT_FOUND});
     if (found & FILE_ATTRIBUTE_DIRECTORY)
         return platform::fail(DWORD{ERROR_ACCESS_DENIED});
+    Launch launch{{start.module}, child_environment(start, layout.root)};
+    for (std::string &argument : host::split_windows_arguments(start.arguments))
+        launch.arguments.push_back(std::move(argument));
+    if (!host::on_folder_drive(config.value(), start.module))
+        return spawn_from_volume(start.module, std::move(launch));
     auto program = host::linux_path_inside_drive(layout, config.value(), start.module);
     if (!program)
         return platform::fail(DWORD{ERROR_ACCESS_DENIED});
-    if (!is_elf_executable(*program))
-        return platform::fail(DWORD{ERROR_BAD_EXE_FORMAT});
-    std::vector<std::string> arguments{program->string()};
-    for (std::string &argument : host::split_windows_arguments(start.arguments))
-        arguments.push_back(std::move(argument));
-    std::vector<std::string> environment = child_environment(start, layout.root);
-    std::vector<char *> argv = pointers_to(arguments);
-    std::vector<char *> envp = pointers_to(environment);
-    pid_t child = 0;
-    if (int error = ::posix_spawn(&child, program->c_str(), nullptr, nullptr, argv.data(), envp.data()); error != 0)
-        return platform::fail(error == ENOMEM ? DWORD{ERROR_NOT_ENOUGH_MEMORY} : DWORD{ERROR_BAD_EXE_FORMAT});
-    return child;
+    launch.arguments[0] = program->string();
+    return spawn_from_folder(*program, std::move(launch));
 }
 
 } // namespace win32

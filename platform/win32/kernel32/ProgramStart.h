@@ -1,5 +1,5 @@
-// Starting a program of the machine as a process of its own: a Linux executable on a folder
-// drive of the machine, given its Windows identity in the environment as `machine run` gives it
+// Starting a program of the machine as a process of its own: a Linux executable on a drive of the
+// machine (a folder drive's own file, or a copy in memory of one on a FAT or NTFS volume), given its Windows identity in the environment as `machine run` gives it
 // (win32/ProcessEnvironment.h), and its arguments split from the command line's argument part
 // as the C runtime would split them.
 #pragma once
@@ -19,7 +19,7 @@ struct ProgramStart {
 };
 
 // The started process's id; a Win32 error for a module that is missing (ERROR_FILE_NOT_FOUND,
-// ERROR_PATH_NOT_FOUND), on no folder drive (ERROR_ACCESS_DENIED) or no program of the machine
+// ERROR_PATH_NOT_FOUND), behind a link out of its folder drive (ERROR_ACCESS_DENIED) or no program of the machine
 // (ERROR_BAD_EXE_FORMAT).
 Result<pid_t> start_machine_program(const ProgramStart &start);
 

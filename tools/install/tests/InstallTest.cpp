@@ -94,6 +94,8 @@ protected:
         if (!std::string_view(KORVANA_PROGRAM).empty()) {
             files["Korvana.exe"] = {KORVANA_PROGRAM, true};
             files["Nihres.dll"] = {KORVANA_LANGUAGE_LIBRARY, false};
+            files["MFC71.dll"] = {fs::path(KORVANA_RUNTIME_FOLDER) / "MFC71.dll", false};
+            files["msvcr71.dll"] = {fs::path(KORVANA_RUNTIME_FOLDER) / "msvcr71.dll", false};
         }
         return files;
     }
