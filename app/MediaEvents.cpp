@@ -46,6 +46,8 @@ void CVelmorerApp::UnregisterMediaNotify()
 
 static CMainFrame *GetMainFrame() { return static_cast<CMainFrame *>(AfxGetMainWnd()); }
 
+// The own drive's event is the program's own mount or dismount: its caller refreshes the panes
+// itself. Another drive's event meanwhile is a person's and is handled.
 static void OnDriveArrival(CVelmorerApp &app, const CString &root)
 {
     CDriverClient &client = app.GetDriverClient();
@@ -53,7 +55,7 @@ static void OnDriveArrival(CVelmorerApp &app, const CString &root)
         return;
     BOOL registered = IsDriveRegistered(root);
     if (!RegisteredDriveList::IsPermitOnlyRegistered() || registered) {
-        if (!OwnMountInProgress)
+        if (!IsOwnMountDrive(root))
             RefreshPanes();
         return;
     }
@@ -76,7 +78,7 @@ static void DropPendingDrive(CSortStringArray &pending, const CString &root)
 static void OnDriveRemoval(CVelmorerApp &app, const CString &root)
 {
     CDriverClient &client = app.GetDriverClient();
-    if (root.IsEmpty() || client.IsDriveMounted(root) || OwnMountInProgress)
+    if (root.IsEmpty() || client.IsDriveMounted(root) || IsOwnMountDrive(root))
         return;
     DropPendingDrive(app.PendingDrives, root);
     if (app.PendingDrives.GetSize() == 0) {
@@ -108,10 +110,11 @@ static void OnDriveRemoval(CVelmorerApp &app, const CString &root)
 LRESULT CVelmorerApp::OnShellMediaEvent(UINT, WPARAM wParam, LPARAM lParam)
 {
     // A removal question of an earlier event, or a prompt of an automatic pass, is still open.
+    LPCITEMIDLIST *items = reinterpret_cast<LPCITEMIDLIST *>(wParam);
+    CString root = DriveRootFromPidl(items != NULL ? items[0] : NULL);
+    BOOL own = IsOwnMountDrive(root);
     CAutomaticOperation operation;
     if (operation.Entered()) {
-        LPCITEMIDLIST *items = reinterpret_cast<LPCITEMIDLIST *>(wParam);
-        CString root = DriveRootFromPidl(items != NULL ? items[0] : NULL);
         switch (lParam) {
         case SHCNE_MEDIAINSERTED:
         case SHCNE_DRIVEADD:
@@ -123,7 +126,8 @@ LRESULT CVelmorerApp::OnShellMediaEvent(UINT, WPARAM wParam, LPARAM lParam)
             break;
         }
     }
-    OwnMountInProgress = 0;
+    if (own)
+        EndOwnMount();
     return 0;
 }
 

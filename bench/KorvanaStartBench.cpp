@@ -1,7 +1,8 @@
 // Korvana.exe from its start to its main window shown on a machine, beside a bare Qt program
 // showing one window, each started five times in turn; the medians and their ratio are printed.
-// The splash's fixed 2 s is taken off Korvana's time. Korvana's time includes answering its
-// password prompt through `machine ui` as a person would, so it is an upper bound.
+// The splash's fixed 2 s is taken off Korvana's time, and so is the person at its password
+// prompt: Korvana's time is its start to the prompt shown, plus the OK click's end to the main
+// window shown. The typing before the click is the person's and is not counted.
 //   korvana_start_bench
 #include "Subprocess.h"
 
@@ -66,13 +67,12 @@ double ms_since(steady::time_point start)
     return std::chrono::duration<double, std::milli>(steady::now() - start).count();
 }
 
-void answer(const std::string &prompt, std::initializer_list<const char *> fields)
+void fill_in(const std::string &prompt, std::initializer_list<const char *> fields)
 {
     for (const char *field : fields) {
         tool({"ui", "click", prompt, field});
         tool({"ui", "type", prompt, "secret12"});
     }
-    tool({"ui", "click", prompt, "1"});
 }
 
 double korvana_once(bool first)
@@ -81,12 +81,15 @@ double korvana_once(bool first)
     Subprocess program({KORVANA_MACHINE_TOOL, "--machine", root.string(), "run",
                         "C:\\Program Files\\Korvana\\Korvana.exe"});
     std::string prompt = wait_for("title \"Korvana Password\" visible");
+    double to_prompt = ms_since(start) - splash_ms;
     if (first)
-        answer(prompt, {"1042", "1043", "1044"});
+        fill_in(prompt, {"1042", "1043", "1044"});
     else
-        answer(prompt, {"1048"});
-    std::string frame = wait_for("class KorvanaMainFrame title \"Korvana\" visible");
-    double elapsed = ms_since(start) - splash_ms;
+        fill_in(prompt, {"1048"});
+    tool({"ui", "click", prompt, "1"});
+    auto clicked = steady::now();
+    wait_for("class KorvanaMainFrame title \"Korvana\" visible");
+    double elapsed = to_prompt + ms_since(clicked);
     program.kill_now();
     program.wait();
     return elapsed;

@@ -33,8 +33,16 @@ extern std::atomic<int> DriverQuietFlag;
 
 // Set by the driver client before each mount or dismount request, so that the drive arrival or
 // removal that follows is known as the program's own; cleared again by the client when the
-// request fails and otherwise by the shell media handler at the end of the event.
+// request fails and otherwise by the shell media handler at the end of that drive's event.
 extern std::atomic<int> OwnMountInProgress;
+// The drive (0 for A:) of the request OwnMountInProgress stands for, -1 while none is: only that
+// drive's event is the program's own, and another drive's event in the meantime is handled.
+extern std::atomic<int> OwnMountDrive;
+// Raises OwnMountInProgress for the drive, and lowers it again.
+void BeginOwnMount(int drive);
+void EndOwnMount();
+// Whether the shell event for the root is the one of the program's own pending request.
+BOOL IsOwnMountDrive(LPCSTR driveRoot);
 
 // The target a volume creation is writing; INVALID_HANDLE_VALUE while none is.
 extern std::atomic<HANDLE> CreationFileHandle;

@@ -151,7 +151,7 @@ BOOL CDriverClient::Mount(LPCSTR volumePath, LPCSTR driveRoot, LPCSTR password, 
         SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
     }
     FillMountRequest(*request, path, drive, password);
-    OwnMountInProgress = 1;
+    BeginOwnMount(drive);
     BOOL sent = SendRequest(IOCTL_VOLDRV_MOUNT, request, sizeof *request);
     if (sent && request->Result != 0)
         m_LastMountResult = request->Result;
@@ -159,7 +159,7 @@ BOOL CDriverClient::Mount(LPCSTR volumePath, LPCSTR driveRoot, LPCSTR password, 
     if (!sent) {
         if (CreateRetryPass)
             ShowDriverMessage(IDS_MOUNT_FAILED);
-        OwnMountInProgress = 0;
+        EndOwnMount();
         RestoreAttributes(container, path, attributes);
         return FALSE;
     }
@@ -167,7 +167,7 @@ BOOL CDriverClient::Mount(LPCSTR volumePath, LPCSTR driveRoot, LPCSTR password, 
     LoadMountList();
     if (!IsDriveMounted(driveRoot)) {
         ShowDriverMessage(IDS_MOUNT_FAILED);
-        OwnMountInProgress = 0;
+        EndOwnMount();
         RestoreAttributes(container, path, attributes);
         return FALSE;
     }

@@ -90,13 +90,13 @@ BOOL CDriverClient::Unmount(LPCSTR driveRoot, BYTE force, HWND owner)
     CString volumePath = GetMountedVolumePath(root);
     CString label = CurrentLabel(root);
     BOOL relabel = CustomDriveLabelEnabled();
-    OwnMountInProgress = 1;
+    BeginOwnMount(drive);
     if (relabel)
         SetDriveLabel(owner, root, "");
     if (DismountWithRetries(drive, force) != VOLDRV_OK) {
         if (relabel)
             SetDriveLabel(owner, root, label);
-        OwnMountInProgress = 0;
+        EndOwnMount();
         return FALSE;
     }
     LoadMountList();

@@ -2,91 +2,37 @@
 // mounted container stays mounted until the user has been idle longer than UnmountTime minutes,
 // and a tick that comes while another automatic operation runs stays out.
 #include "app/AutomaticOperation.h"
-#include "app/MainFrm.h"
-#include "app/Velmorer.h"
-#include "app/VelmorerView.h"
-#include "app/resource.h"
 
-#include "OnAMachineForTheEngine.h"
-
-#include "engine/RegistryAccess.h"
-#include "win32/Clock.h"
+#include "MainFrameFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr const char *volume_password = "idle-pass";
 constexpr DWORD minute = 60 * 1000;
 
-class IdleUnmount : public engine::testing::OnAMachineForTheEngine {
+class IdleUnmount : public app::testing::MainFrameOnAMachine {
 protected:
     void SetUp() override
     {
-        OnAMachineForTheEngine::SetUp();
-        place_driver(KORVDRV_IMAGE);
-        win32::set_clock(&clock);
-        HKEY key = NULL;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Korvana\\Option", 0, NULL, REG_OPTION_NON_VOLATILE,
-                                  KEY_ALL_ACCESS, NULL, &key, NULL),
-                  ERROR_SUCCESS);
-        RegCloseKey(key);
+        MainFrameOnAMachine::SetUp();
         ASSERT_TRUE(CRegistryAccess::WriteString(HKEY_CURRENT_USER, "Software\\Korvana\\Option", "UnmountTime",
                                                  REG_SZ, "5"));
-        app = std::make_unique<CVelmorerApp>();
-        ASSERT_TRUE(app->GetDriverClient().Open());
-        container = make_container("idle.qvd", 1, volume_password, 64);
-
-        CCreateContext context;
-        context.m_pNewViewClass = RUNTIME_CLASS(CVelmorerView);
-        frame = new CMainFrame;
-        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context));
-        app->m_pMainWnd = frame;
-        window = frame->m_hWnd;
-    }
-    void TearDown() override
-    {
-        if (::IsWindow(window))
-            frame->DestroyWindow();
-        pump();
-        app->m_pMainWnd = nullptr;
-        app->GetDriverClient().Close();
-        app.reset();
-        win32::set_clock(nullptr);
-        OnAMachineForTheEngine::TearDown();
+        container = make_container("idle.qvd", 1, app::testing::frame_volume_password, 64);
     }
 
     void mount()
     {
-        ASSERT_TRUE(app->GetDriverClient().Mount(container.c_str(), "E:\\", volume_password));
-        ASSERT_TRUE(mounted());
+        MainFrameOnAMachine::mount(container, "E:\\");
         // The session's input clock starts at its first reading: the user's last input is now.
         LASTINPUTINFO input = {sizeof input, 0};
         ASSERT_TRUE(GetLastInputInfo(&input));
     }
-    bool mounted() { return app->GetDriverClient().IsDriveMounted("E:\\"); }
+    bool mounted() { return MainFrameOnAMachine::mounted("E:\\"); }
     // Time passes without input; the frame's timers fire as it passes.
-    void idle_for(DWORD milliseconds)
-    {
-        for (DWORD passed = 0; passed < milliseconds; passed += IDLE_UNMOUNT_PERIOD) {
-            clock.advance(IDLE_UNMOUNT_PERIOD);
-            pump();
-        }
-    }
-    static void pump()
-    {
-        MSG message;
-        while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&message);
-            ::DispatchMessageA(&message);
-        }
-    }
+    void idle_for(DWORD milliseconds) { pass(milliseconds, IDLE_UNMOUNT_PERIOD); }
 
-    win32::TestClock clock{1000};
-    std::unique_ptr<CVelmorerApp> app;
     std::string container;
-    CMainFrame *frame = nullptr;
-    HWND window = nullptr;
 };
 
 TEST_F(IdleUnmount, UnmountsAllOnceTheUserWasIdleLongerThanTheOptionsMinutes)

@@ -145,6 +145,26 @@ protected:
         return "";
     }
     std::string wait_for_main_window() { return wait_for_window("Korvana", "KorvanaMainFrame"); }
+    // Whether the main window is listed hidden, waiting up to 20 s for it.
+    bool wait_for_hidden_main_window()
+    {
+        for (int tries = 0; tries < 200; ++tries) {
+            if (windows().find("class KorvanaMainFrame title \"Korvana\" hidden") != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    // The box the program shows now, its text, after it was answered with OK.
+    std::string answer_box()
+    {
+        std::string box = wait_for_window("Korvana", "#32770");
+        if (box.empty())
+            return "no box";
+        std::string text = ui({"controls", box}).output;
+        ui({"click", box, "1"});
+        return text;
+    }
     // Whether a window of the class is listed at all, shown or hidden, after up to `tries` looks.
     bool window_of_class_goes_away(const std::string &klass, int tries = 200)
     {

@@ -176,16 +176,6 @@ protected:
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     std::string drives() { return tool({"drives"}).output; }
-    // The box the program shows now, its text, after it was answered with OK.
-    std::string answer_box()
-    {
-        std::string box = wait_for_window("Korvana", "#32770");
-        if (box.empty())
-            return "no box";
-        std::string text = ui({"controls", box}).output;
-        ui({"click", box, "1"});
-        return text;
-    }
 };
 
 TEST_F(RemovableContainer, LoadMountsTheContainerBesideTheProgramAndUnloadUnmountsIt)
@@ -241,6 +231,108 @@ TEST_F(RemovableContainer, LogOffUnmountsWhatTheRunningInstanceSees)
     tool({"logoff"});
     std::string after = drives();
     EXPECT_EQ(after.find("E:"), std::string::npos) << after;
+}
+
+} // namespace
+} // namespace app::testing
+
+namespace app::testing {
+namespace {
+
+// The first instance runs hidden, as the log-on's "/winstart" starts it, behind its application
+// password: a second start asks for it, and only the right one brings the window back.
+TEST_F(KorvanaOnMachine, ASecondStartToAHiddenInstanceRestoresItOnlyForTheApplicationPassword)
+{
+    install();
+    start_first_time();
+    programs.clear();
+    start({"/winstart"});
+    ASSERT_TRUE(wait_for_hidden_main_window()) << windows();
+
+    start({});
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        answer_password_prompt("wrong-one");
+        EXPECT_NE(answer_box().find("The password you entered is not valid."), std::string::npos) << attempt;
+    }
+    EXPECT_EQ(programs.back()->wait(), 0);
+    EXPECT_TRUE(wait_for_hidden_main_window()) << windows();
+
+    start({});
+    answer_password_prompt(app_password);
+    EXPECT_EQ(programs.back()->wait(), 0);
+    EXPECT_FALSE(wait_for_main_window().empty()) << windows();
+    EXPECT_TRUE(listed(registry("HKCU"), "\"PasswdCheck\"=dword:00000000"));
+}
+
+} // namespace
+} // namespace app::testing
+
+namespace app::testing {
+namespace {
+
+// The tray menu as a person works it: a right click on the program's icon, then an item of the
+// menu it opens on the main window.
+class TrayMenu : public RemovableContainer {
+protected:
+    void pick_from_tray_menu(const std::string &item)
+    {
+        std::string frame = main_window_shown_or_hidden();
+        ASSERT_FALSE(frame.empty()) << windows();
+        std::string icons = ui({"tray"}).output;
+        std::size_t at = icons.find(" id ");
+        ASSERT_NE(at, std::string::npos) << icons;
+        std::string id = icons.substr(at + 4, icons.find(' ', at + 4) - at - 4);
+        ASSERT_EQ(ui({"tray", "rclick", id}).status, 0);
+        Outcome picked{1, ""};
+        for (int tries = 0; tries < 50 && picked.status != 0; ++tries) {
+            picked = ui({"popup", frame, item});
+            if (picked.status != 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_EQ(picked.status, 0) << picked.output;
+    }
+    std::string main_window_shown_or_hidden()
+    {
+        std::istringstream lines(windows());
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("class KorvanaMainFrame ") != std::string::npos)
+                return line.substr(0, 16);
+        return "";
+    }
+};
+
+TEST_F(TrayMenu, UnmountAllThenExitAfterThePassword)
+{
+    install();
+    make_container();
+    start_first_time();
+    start({"/loadremovable", "dyndtc.qvd"});
+    answer_password_prompt(volume_password);
+    EXPECT_EQ(programs.back()->wait(), 0);
+    ASSERT_NE(drives().find("E:"), std::string::npos) << drives();
+
+    pick_from_tray_menu("Unmount All");
+    for (int tries = 0; tries < 100 && drives().find("E:") != std::string::npos; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(drives().find("E:"), std::string::npos) << drives();
+
+    pick_from_tray_menu("Exit");
+    answer_password_prompt(app_password);
+    EXPECT_EQ(programs.front()->wait(), 0);
+    EXPECT_TRUE(window_of_class_goes_away("KorvanaMainFrame"));
+}
+
+TEST_F(TrayMenu, OpenBringsTheHiddenWindowBackAfterThePassword)
+{
+    install();
+    start_first_time();
+    programs.clear();
+    start({"/winstart"});
+    ASSERT_TRUE(wait_for_hidden_main_window()) << windows();
+
+    pick_from_tray_menu("Open Korvana");
+    answer_password_prompt(app_password);
+    EXPECT_FALSE(wait_for_main_window().empty()) << windows();
 }
 
 } // namespace
