@@ -67,7 +67,9 @@ protected:
         fs::path image = session.machine().layout().root / "stick.img";
         fs::path inf = session.machine().layout().root / "autorun.inf";
         std::ofstream(inf, std::ios::binary) << wizard_autorun;
-        std::string volume = "'" + image.string() + "'";
+        std::string volume = "'";
+        volume += image.string();
+        volume += "'";
         EXPECT_EQ(std::system(("PATH=$PATH:/usr/sbin mkfs.fat -C -n STICK " + volume + " 40960 >/dev/null").c_str()), 0);
         EXPECT_EQ(std::system(("mcopy -i " + volume + " '" + KORVANA_STARTED_PROBE + "' ::Korvana.exe").c_str()), 0);
         EXPECT_EQ(std::system(("mcopy -i " + volume + " '" + inf.string() + "' ::autorun.inf").c_str()), 0);
