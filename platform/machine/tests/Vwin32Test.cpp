@@ -1,8 +1,7 @@
 // The VWIN32 device of a machine set to Windows 98: absolute sector reads and writes and the
 // logical-volume locks, called as a Windows 98 disk tool calls them and judged against the image.
 #include "DamagedVolumes.h"
-
-#include "host/common/MachineConfig.h"
+#include "Windows98.h"
 
 #include <vwin32.h>
 
@@ -10,19 +9,6 @@ namespace machine::testing {
 namespace {
 
 constexpr std::uint32_t block_sectors = 8;
-
-// Windows 98 in machine.conf, which every call of this process reads afresh.
-void set_windows_98(const host::MachineLayout &layout)
-{
-    auto config = host::load_machine_config(layout.config());
-    ASSERT_TRUE(config.ok());
-    config.value().family = "9x";
-    config.value().major_version = 4;
-    config.value().minor_version = 10;
-    config.value().build_number = 1998;
-    config.value().service_pack = "";
-    std::ofstream(layout.config()) << host::format_machine_config(config.value());
-}
 
 // The device and one low block holding the disk-I/O record and the sectors' buffer, as the
 // 32-bit addresses of the registers need.
