@@ -1,6 +1,7 @@
 // Closing the main window as a person does, with Alt+F4 or the title bar's close, on a machine
 // with the real driver: the window only hides to the tray and the program runs on; with
 // "unmount on close" (AutoUnount2 1) every drive is unmounted first, without a question.
+// Shown or hidden, the window keeps its own place and size.
 #include "MainFrameFixture.h"
 
 #include "win32/user32/Backing.h"
@@ -63,6 +64,28 @@ TEST_F(FrameClose, HidesToTheTrayAndUnmountsQuietlyFirstOnlyWithUnmountOnClose)
             EXPECT_EQ(mounted("E:\\"), unmount_on_close == 0);
             EXPECT_TRUE(shown_texts().empty()) << "the close asked something";
         }
+    }
+}
+
+} // namespace
+} // namespace app::testing
+
+namespace app::testing {
+namespace {
+
+// Wherever the window was moved, showing or hiding it puts it back at 10, 20 with 840 x 550.
+TEST_F(FrameClose, EveryShowAndHidePlacesTheWindowAtItsOwnPlaceAndSize)
+{
+    for (int command : {SW_SHOW, SW_HIDE, SW_SHOW}) {
+        SCOPED_TRACE(command == SW_HIDE ? "hidden" : "shown");
+        ::MoveWindow(window, 200, 150, 300, 200, FALSE);
+        frame->ShowWindow(command);
+        RECT placed{};
+        ASSERT_TRUE(::GetWindowRect(window, &placed));
+        EXPECT_EQ(placed.left, MAIN_WINDOW_LEFT);
+        EXPECT_EQ(placed.top, MAIN_WINDOW_TOP);
+        EXPECT_EQ(placed.right - placed.left, MAIN_WINDOW_WIDTH);
+        EXPECT_EQ(placed.bottom - placed.top, MAIN_WINDOW_HEIGHT);
     }
 }
 

@@ -176,6 +176,24 @@ protected:
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     std::string drives() { return tool({"drives"}).output; }
+    // The first start, then "/loadremovable" mounting the prepared container at E:.
+    void run_with_container_mounted()
+    {
+        install();
+        make_container();
+        start_first_time();
+        start({"/loadremovable", "dyndtc.qvd"});
+        answer_password_prompt(volume_password);
+        EXPECT_EQ(programs.back()->wait(), 0);
+        ASSERT_NE(drives().find("E:"), std::string::npos) << drives();
+    }
+    // Whether E: is gone, waiting up to 10 s for the program to unmount it.
+    bool container_unmounted()
+    {
+        for (int tries = 0; tries < 100 && drives().find("E:") != std::string::npos; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return drives().find("E:") == std::string::npos;
+    }
 };
 
 TEST_F(RemovableContainer, LoadMountsTheContainerBesideTheProgramAndUnloadUnmountsIt)
@@ -220,13 +238,7 @@ namespace {
 // The first-run default AutoUnount1 1 unmounts everything when the user logs off.
 TEST_F(RemovableContainer, LogOffUnmountsWhatTheRunningInstanceSees)
 {
-    install();
-    make_container();
-    start_first_time();
-    start({"/loadremovable", "dyndtc.qvd"});
-    answer_password_prompt(volume_password);
-    EXPECT_EQ(programs.back()->wait(), 0);
-    ASSERT_NE(drives().find("E:"), std::string::npos) << drives();
+    ASSERT_NO_FATAL_FAILURE(run_with_container_mounted());
 
     tool({"logoff"});
     std::string after = drives();
@@ -303,18 +315,10 @@ protected:
 
 TEST_F(TrayMenu, UnmountAllThenExitAfterThePassword)
 {
-    install();
-    make_container();
-    start_first_time();
-    start({"/loadremovable", "dyndtc.qvd"});
-    answer_password_prompt(volume_password);
-    EXPECT_EQ(programs.back()->wait(), 0);
-    ASSERT_NE(drives().find("E:"), std::string::npos) << drives();
+    ASSERT_NO_FATAL_FAILURE(run_with_container_mounted());
 
     pick_from_tray_menu("Unmount All");
-    for (int tries = 0; tries < 100 && drives().find("E:") != std::string::npos; ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(drives().find("E:"), std::string::npos) << drives();
+    EXPECT_TRUE(container_unmounted()) << drives();
 
     pick_from_tray_menu("Exit");
     answer_password_prompt(app_password);
@@ -345,13 +349,7 @@ namespace {
 // run's AutoUnount2 0 the mounted container stays; with 1 the close unmounts it first.
 TEST_F(TrayMenu, AltF4HidesToTheTrayAndUnmountsOnlyWithUnmountOnClose)
 {
-    install();
-    make_container();
-    start_first_time();
-    start({"/loadremovable", "dyndtc.qvd"});
-    answer_password_prompt(volume_password);
-    EXPECT_EQ(programs.back()->wait(), 0);
-    ASSERT_NE(drives().find("E:"), std::string::npos) << drives();
+    ASSERT_NO_FATAL_FAILURE(run_with_container_mounted());
 
     ASSERT_EQ(ui({"key", wait_for_main_window(), "Alt+F4"}).status, 0);
     EXPECT_TRUE(wait_for_hidden_main_window()) << windows();
@@ -364,9 +362,7 @@ TEST_F(TrayMenu, AltF4HidesToTheTrayAndUnmountsOnlyWithUnmountOnClose)
     ASSERT_FALSE(frame.empty()) << windows();
     ASSERT_EQ(ui({"key", frame, "Alt+F4"}).status, 0);
     EXPECT_TRUE(wait_for_hidden_main_window()) << windows();
-    for (int tries = 0; tries < 100 && drives().find("E:") != std::string::npos; ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(drives().find("E:"), std::string::npos) << drives();
+    EXPECT_TRUE(container_unmounted()) << drives();
     EXPECT_EQ(windows().find("#32770"), std::string::npos) << "the close asked something: " << windows();
 }
 
