@@ -3,7 +3,13 @@
 // letter.
 #include "MainFrameFixture.h"
 
+#include "app/TrayIcon.h"
+#include "ui/driver/Driver.h"
+#include "win32/shell32/TrayBacking.h"
+
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace app::testing {
 namespace {
@@ -40,6 +46,7 @@ TEST_F(TrayCommands, UnmountAllUnmountsEveryDrive)
     EXPECT_EQ(app->GetDriverClient().GetMountedDrives(), 0u);
 }
 
+// Picked as a person picks it: a right click on the tray icon, then the item of the menu it opens.
 TEST_F(TrayCommands, MountAllAsksForEachSavedVolumeAndMountsItAtTheLowestFreeLetter)
 {
     // The person answers the prompts on the machine's own timers.
@@ -47,10 +54,17 @@ TEST_F(TrayCommands, MountAllAsksForEachSavedVolumeAndMountsItAtTheLowestFreeLet
     std::string second = make_container("second.qvd", 1, frame_volume_password, 64);
     ASSERT_TRUE(app->GetVolumeStore().Add(container.c_str(), NULL, 0));
     ASSERT_TRUE(app->GetVolumeStore().Add(second.c_str(), NULL, 0));
+    set_option("ShowTrayIcon", 1);
+    ASSERT_TRUE(frame->UpdateTrayIcon());
 
     person_does({answer_prompt(frame_volume_password), answer_prompt(frame_volume_password)});
-    command(ID_TRAY_MOUNT_ALL);
-    EXPECT_FALSE(person_ran_out());
+    // The menu keeps this thread in its loop: the pick comes from beside it.
+    bool picked = false;
+    std::thread picker([&] { picked = ui::driver::Driver().pick_popup(window, "Mount All "); });
+    EXPECT_TRUE(win32::shell::act_on_tray_icon(frame->m_pTrayIcon->m_hWnd, IDR_TRAY_MENU, host::TrayAction::right_click));
+    pump();
+    picker.join();
+    EXPECT_TRUE(picked);
     EXPECT_EQ(drive_of(container), 'E' - 'A');
     EXPECT_EQ(drive_of(second), 'F' - 'A');
     EXPECT_TRUE(shown_texts().empty());
