@@ -176,6 +176,24 @@ protected:
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     std::string drives() { return tool({"drives"}).output; }
+    // The first start, then "/loadremovable" mounting the prepared container at E:.
+    void run_with_container_mounted()
+    {
+        install();
+        make_container();
+        start_first_time();
+        start({"/loadremovable", "dyndtc.qvd"});
+        answer_password_prompt(volume_password);
+        EXPECT_EQ(programs.back()->wait(), 0);
+        ASSERT_NE(drives().find("E:"), std::string::npos) << drives();
+    }
+    // Whether E: is gone, waiting up to 10 s for the program to unmount it.
+    bool container_unmounted()
+    {
+        for (int tries = 0; tries < 100 && drives().find("E:") != std::string::npos; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return drives().find("E:") == std::string::npos;
+    }
 };
 
 TEST_F(RemovableContainer, LoadMountsTheContainerBesideTheProgramAndUnloadUnmountsIt)
@@ -220,13 +238,7 @@ namespace {
 // The first-run default AutoUnount1 1 unmounts everything when the user logs off.
 TEST_F(RemovableContainer, LogOffUnmountsWhatTheRunningInstanceSees)
 {
-    install();
-    make_container();
-    start_first_time();
-    start({"/loadremovable", "dyndtc.qvd"});
-    answer_password_prompt(volume_password);
-    EXPECT_EQ(programs.back()->wait(), 0);
-    ASSERT_NE(drives().find("E:"), std::string::npos) << drives();
+    ASSERT_NO_FATAL_FAILURE(run_with_container_mounted());
 
     tool({"logoff"});
     std::string after = drives();
@@ -303,18 +315,10 @@ protected:
 
 TEST_F(TrayMenu, UnmountAllThenExitAfterThePassword)
 {
-    install();
-    make_container();
-    start_first_time();
-    start({"/loadremovable", "dyndtc.qvd"});
-    answer_password_prompt(volume_password);
-    EXPECT_EQ(programs.back()->wait(), 0);
-    ASSERT_NE(drives().find("E:"), std::string::npos) << drives();
+    ASSERT_NO_FATAL_FAILURE(run_with_container_mounted());
 
     pick_from_tray_menu("Unmount All");
-    for (int tries = 0; tries < 100 && drives().find("E:") != std::string::npos; ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(drives().find("E:"), std::string::npos) << drives();
+    EXPECT_TRUE(container_unmounted()) << drives();
 
     pick_from_tray_menu("Exit");
     answer_password_prompt(app_password);
@@ -331,6 +335,70 @@ TEST_F(TrayMenu, OpenBringsTheHiddenWindowBackAfterThePassword)
     ASSERT_TRUE(wait_for_hidden_main_window()) << windows();
 
     pick_from_tray_menu("Open Korvana");
+    answer_password_prompt(app_password);
+    EXPECT_FALSE(wait_for_main_window().empty()) << windows();
+}
+
+} // namespace
+} // namespace app::testing
+
+namespace app::testing {
+namespace {
+
+// The main window closed as a person closes it: Alt+F4 hides it to the tray. With the first
+// run's AutoUnount2 0 the mounted container stays; with 1 the close unmounts it first.
+TEST_F(TrayMenu, AltF4HidesToTheTrayAndUnmountsOnlyWithUnmountOnClose)
+{
+    ASSERT_NO_FATAL_FAILURE(run_with_container_mounted());
+
+    ASSERT_EQ(ui({"key", wait_for_main_window(), "Alt+F4"}).status, 0);
+    EXPECT_TRUE(wait_for_hidden_main_window()) << windows();
+    EXPECT_NE(drives().find("E:"), std::string::npos) << "closed without AutoUnount2, yet unmounted";
+
+    ASSERT_EQ(run({KORVANA_SET_VALUE, root.string(), "Software\\Korvana\\Option", "AutoUnount2", "1"}).status, 0);
+    pick_from_tray_menu("Open Korvana");
+    answer_password_prompt(app_password);
+    std::string frame = wait_for_main_window();
+    ASSERT_FALSE(frame.empty()) << windows();
+    ASSERT_EQ(ui({"key", frame, "Alt+F4"}).status, 0);
+    EXPECT_TRUE(wait_for_hidden_main_window()) << windows();
+    EXPECT_TRUE(container_unmounted()) << drives();
+    EXPECT_EQ(windows().find("#32770"), std::string::npos) << "the close asked something: " << windows();
+}
+
+// A window of another program titled "Korvana", on top of the program's own: neither a second
+// start nor "/vdbm829" shows it or posts to it.
+TEST_F(KorvanaOnMachine, ASecondStartAndTheUninstallerReachOnlyTheProgramsOwnWindow)
+{
+    install();
+    start_first_time();
+    Subprocess decoy({KORVANA_WINDOW_PROBE, root.string(), "Korvana", "1"});
+    ASSERT_EQ(decoy.read_line().rfind("ready ", 0), 0u);
+
+    EXPECT_EQ(run_to_end({}), 0);
+    EXPECT_FALSE(wait_for_main_window().empty()) << windows();
+    EXPECT_EQ(run_to_end({"/vdbm829"}), 0);
+    EXPECT_TRUE(window_of_class_goes_away("KorvanaMainFrame")) << "the running instance was not told to quit";
+
+    decoy.kill_now();
+    std::string heard = decoy.read_all();
+    EXPECT_EQ(heard.find("posted"), std::string::npos) << heard;
+    EXPECT_EQ(heard.find("shown"), std::string::npos) << heard;
+}
+
+// A second start killed while its password prompt was open leaves PasswdCheck at 1; the next
+// first instance clears it, so a later second start still asks and restores the window.
+TEST_F(KorvanaOnMachine, APasswdCheckLeftByAKilledPromptIsClearedByTheNextFirstStart)
+{
+    install();
+    start_first_time();
+    programs.clear();
+    ASSERT_EQ(run({KORVANA_SET_VALUE, root.string(), "Software\\Korvana", "PasswdCheck", "1"}).status, 0);
+    start({"/winstart"});
+    ASSERT_TRUE(wait_for_hidden_main_window()) << windows();
+    EXPECT_TRUE(listed(registry("HKCU"), "\"PasswdCheck\"=dword:00000000"));
+
+    start({});
     answer_password_prompt(app_password);
     EXPECT_FALSE(wait_for_main_window().empty()) << windows();
 }

@@ -18,8 +18,33 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace app::testing {
+
+// The test clock as the frame's thread lives on it: the registered-drive check sleeps 2 s and
+// the eject 1 s between tries on that very thread, the test's own, which is the only one that
+// moves a test clock on, so a plain test clock never wakes it. A sleep on the moving thread is
+// that much time passing; a sleep on any other thread waits for it as before.
+class FrameThreadClock final : public win32::Clock {
+public:
+    explicit FrameThreadClock(DWORD start) : clock_(start), mover_(std::this_thread::get_id()) {}
+
+    DWORD now() override { return clock_.now(); }
+    void sleep(DWORD milliseconds) override
+    {
+        if (std::this_thread::get_id() == mover_)
+            clock_.advance(milliseconds);
+        else
+            clock_.sleep(milliseconds);
+    }
+    DWORD real_wait(DWORD milliseconds) override { return clock_.real_wait(milliseconds); }
+    void advance(DWORD milliseconds) { clock_.advance(milliseconds); }
+
+private:
+    win32::TestClock clock_;
+    std::thread::id mover_;
+};
 
 constexpr const char *frame_volume_password = "frame-pass";
 
@@ -91,7 +116,7 @@ protected:
         }
     }
 
-    win32::TestClock clock{1000};
+    FrameThreadClock clock{1000};
     std::unique_ptr<CVelmorerApp> app;
     CMainFrame *frame = nullptr;
     HWND window = nullptr;
