@@ -219,3 +219,8 @@ HGLOBAL WINAPI GlobalFree(HGLOBAL hMem);
 // The version in one number, and the end of the process.
 DWORD WINAPI GetVersion();
 [[noreturn]] void WINAPI ExitProcess(UINT uExitCode);
+
+// The volume's geometry and the short form of a path (the raw-volume scrubbers).
+BOOL WINAPI GetDiskFreeSpaceA(LPCSTR lpRootPathName, LPDWORD lpSectorsPerCluster, LPDWORD lpBytesPerSector,
+                              LPDWORD lpNumberOfFreeClusters, LPDWORD lpTotalNumberOfClusters);
+DWORD WINAPI GetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffer);
