@@ -39,7 +39,7 @@ protected:
         ASSERT_EQ(made.exit_code, 0) << made.output;
         plug_image();
     }
-    void plug_image() { root = plug(image, false); }
+    void plug_image() { root = plug(image, true); } // a whole-disk image gets a letter as a stick
 
     std::string path(const std::string &relative) const { return root + relative; }
 

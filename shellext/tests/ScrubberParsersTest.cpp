@@ -489,8 +489,9 @@ TEST(MftRecord, MalformedAttributesFailTheWalk)
     }
     Bytes unended = RecordBuilder().FileName(u"Pe000000.lto").Finish(false);
     PutDword(unended, 24, 56 + 120); // used bytes end right after the name, without the end mark
+    MFT_RUN_TABLE table{};
+    EXPECT_FALSE(ParseMftDataRuns(unended.data(), record_size, table)); // a walk to the end finds none
     CString name;
-    EXPECT_FALSE(GetMftRecordName(unended.data(), record_size, name));
     Bytes name_too_long = RecordBuilder().FileName(u"Pe000000.lto").Finish(false);
     name_too_long[56 + 24 + 64] = 200;
     EXPECT_FALSE(GetMftRecordName(name_too_long.data(), record_size, name));
