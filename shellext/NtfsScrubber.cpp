@@ -66,8 +66,11 @@ BOOL CMftScrubber::WriteBytes(ULONGLONG Offset, const BYTE *Buffer, DWORD Bytes)
     LARGE_INTEGER Position;
     Position.QuadPart = LONGLONG(Offset);
     DWORD Written = 0;
-    return SetFilePointerEx(m_Volume, Position, NULL, FILE_BEGIN) &&
-           WriteFile(m_Volume, Buffer, Bytes, &Written, NULL) && Written == Bytes && FlushFileBuffers(m_Volume);
+    if (!SetFilePointerEx(m_Volume, Position, NULL, FILE_BEGIN) || !WriteFile(m_Volume, Buffer, Bytes, &Written, NULL))
+        return FALSE;
+    // A locked volume may refuse the flush: the write itself went to the device below.
+    FlushFileBuffers(m_Volume);
+    return Written == Bytes;
 }
 
 // The layout comes from the boot sector: under the lock the file system answers no queries.

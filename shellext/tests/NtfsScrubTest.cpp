@@ -23,10 +23,10 @@ protected:
         plug_image();
     }
 
-    // As the engine leaves a wiped file: renamed to `final_name`, then deleted.
+    // As the engine leaves a wiped file: renamed to `final_name`, then deleted. The files are all
+    // made first, so that none takes the record another one freed.
     void delete_as(const std::string &name, const std::string &final_name)
     {
-        ASSERT_TRUE(machine::testing::write_file(path(name), "wiped contents"));
         ASSERT_TRUE(MoveFileA(path(name).c_str(), path(final_name).c_str()));
         ASSERT_TRUE(DeleteFileA(path(final_name).c_str()));
     }
@@ -37,6 +37,8 @@ protected:
 TEST_F(NtfsScrub, FreeRecordsWithWipeNamesAreBlankedAndTheVolumeStaysSound)
 {
     ASSERT_TRUE(machine::testing::write_file(path("keep.txt"), kept_text));
+    for (const char *name : {"secret.doc", "report.txt", "other.doc"})
+        ASSERT_TRUE(machine::testing::write_file(path(name), "wiped contents"));
     delete_as("secret.doc", "Pe000000.lto");
     delete_as("report.txt", "Pea00000.lto");
     delete_as("other.doc", "PE000001.LTO"); // not a wipe name: case counts
@@ -59,6 +61,7 @@ TEST_F(NtfsScrub, FreeRecordsWithWipeNamesAreBlankedAndTheVolumeStaysSound)
 TEST_F(NtfsScrub, AVolumeInUseIsNotLockedAndNoRecordIsWritten)
 {
     ASSERT_TRUE(machine::testing::write_file(path("keep.txt"), kept_text));
+    ASSERT_TRUE(machine::testing::write_file(path("secret.doc"), "wiped contents"));
     delete_as("secret.doc", "Pe000000.lto");
     HANDLE busy = CreateFileA(path("keep.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(busy, INVALID_HANDLE_VALUE);
