@@ -6,6 +6,8 @@
 #include "shellext/FileSystemDetect.h"
 #include "shellext/RawVolume.h"
 
+#include "host/common/MachineConfig.h"
+
 namespace scrub::testing {
 namespace {
 
@@ -132,6 +134,43 @@ INSTANTIATE_TEST_SUITE_P(
         Volume{"Fat16Root", "mkfs.fat -F 16 -C", 20480, FAT_STATE_FAT16, ""},
         Volume{"Fat32", "mkfs.fat -F 32 -s 1 -C", 40960, FAT_STATE_FAT32, "DOCS"},
         Volume{"Fat32Root", "mkfs.fat -F 32 -s 1 -C", 40960, FAT_STATE_FAT32, ""}),
+    [](const ::testing::TestParamInfo<Volume> &info) { return std::string(info.param.name); });
+
+// Windows 98 in machine.conf, which every call of this process reads afresh.
+void set_windows_98(const host::MachineLayout &layout)
+{
+    auto config = host::load_machine_config(layout.config());
+    ASSERT_TRUE(config.ok());
+    config.value().family = "9x";
+    config.value().major_version = 4;
+    config.value().minor_version = 10;
+    config.value().build_number = 1998;
+    config.value().service_pack = "";
+    std::ofstream(layout.config()) << host::format_machine_config(config.value());
+}
+
+class FatScrubOnWindows98 : public FatScrub, public ::testing::WithParamInterface<Volume> {};
+
+TEST_P(FatScrubOnWindows98, TheSameScrubRunsThroughVwin32)
+{
+    const Volume &volume = GetParam();
+    make_and_plug(volume.mkfs, volume.kib);
+    make_files(volume.folder);
+    set_windows_98(machine.layout());
+    ASSERT_TRUE(IsWindows9x());
+    EXPECT_EQ(delete_and_scrub(volume.folder, deleted_files(volume.folder), removed_folders(volume.folder)),
+              FAT_SCRUB_DONE);
+    CloseFatScrub();
+    unplug();
+    expect_no_deleted_names();
+    expect_clean_and_kept(volume.folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FatVolumes, FatScrubOnWindows98,
+    ::testing::Values(Volume{"Fat12", "mkfs.fat -F 12 -s 1 -g 1/1 -C", 2070, FAT_STATE_FAT12, "DOCS"},
+                      Volume{"Fat16Root", "mkfs.fat -F 16 -C", 20480, FAT_STATE_FAT16, ""},
+                      Volume{"Fat32", "mkfs.fat -F 32 -s 1 -C", 40960, FAT_STATE_FAT32, "DOCS"}),
     [](const ::testing::TestParamInfo<Volume> &info) { return std::string(info.param.name); });
 
 TEST_F(FatScrub, AVolumeInUseIsNotLockedAndNothingIsWritten)

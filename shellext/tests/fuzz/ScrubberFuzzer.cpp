@@ -15,11 +15,11 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
-BOOL EveryOtherEntryIsDeleted(const CString &, const CString &, void *, CString &FullName)
+// Deleted by the run: the names whose first letter is odd.
+BOOL OddNamesAreDeleted(const CString &Name, const CString &, void *, CString &FullName)
 {
-    static int calls = 0;
-    FullName = "SECRET.DOC";
-    return (++calls & 1) != 0;
+    FullName = "S" + Name;
+    return !Name.IsEmpty() && (Name[0] & 1) != 0;
 }
 
 void FuzzBootSectorAndChains(const Bytes &input)
@@ -48,9 +48,12 @@ void FuzzDirectory(const Bytes &input)
     Bytes folder(input);
     folder.resize(folder.size() / 32 * 32);
     Bytes before = folder;
-    ScrubDirectoryEntries(folder.data(), DWORD(folder.size()), "\\DOCS\\", EveryOtherEntryIsDeleted, NULL);
-    if (folder.size() != before.size())
-        std::abort();
+    int result = ScrubDirectoryEntries(folder.data(), DWORD(folder.size()), "\\DOCS\\", OddNamesAreDeleted, NULL);
+    if (result == DIRECTORY_UNCHANGED) {
+        if (folder != before)
+            std::abort();
+        return;
+    }
     // What is left is the input's entries in their order, then zeros.
     size_t from = 0;
     for (size_t at = 0; at < folder.size(); at += 32) {
