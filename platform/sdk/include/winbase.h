@@ -219,6 +219,11 @@ HGLOBAL WINAPI GlobalFree(HGLOBAL hMem);
 // The version in one number, and the end of the process.
 DWORD WINAPI GetVersion();
 [[noreturn]] void WINAPI ExitProcess(UINT uExitCode);
+
+// The volume's geometry and the short form of a path (the raw-volume scrubbers).
+BOOL WINAPI GetDiskFreeSpaceA(LPCSTR lpRootPathName, LPDWORD lpSectorsPerCluster, LPDWORD lpBytesPerSector,
+                              LPDWORD lpNumberOfFreeClusters, LPDWORD lpTotalNumberOfClusters);
+DWORD WINAPI GetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffer);
 // Virtual memory: whole pages, mapped below 4 GiB so that a 32-bit address names them (VWIN32's records).
 #define MEM_COMMIT 0x00001000
 #define MEM_RESERVE 0x00002000

@@ -128,6 +128,23 @@ std::optional<FILE_FS_ATTRIBUTE_INFORMATION> attribute_fields(KernelFile &volume
     return fields;
 }
 
+// The size record of the volume holding `path`; the error is the thread's last error without one.
+std::optional<FILE_FS_SIZE_INFORMATION> size_fields(LPCSTR path)
+{
+    auto volume = open_volume_of(drive_root(path, true), false);
+    if (!volume)
+        return std::nullopt;
+    host::ControlResult answer =
+        volume->kernel().query_volume_information(volume->handle(), FileFsSizeInformation, sizeof(FILE_FS_SIZE_INFORMATION));
+    if (!report_status(answer.status))
+        return std::nullopt;
+    if (answer.output.size() < sizeof(FILE_FS_SIZE_INFORMATION)) {
+        SetLastError(ERROR_GEN_FAILURE);
+        return std::nullopt;
+    }
+    return fixed_part<FILE_FS_SIZE_INFORMATION>(answer.output);
+}
+
 } // namespace
 
 BOOL WINAPI GetVolumeInformationA(LPCSTR lpRootPathName, LPSTR lpVolumeNameBuffer, DWORD nVolumeNameSize,
@@ -175,21 +192,12 @@ BOOL WINAPI SetVolumeLabelA(LPCSTR lpRootPathName, LPCSTR lpVolumeName)
 BOOL WINAPI GetDiskFreeSpaceExA(LPCSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAvailableToCaller,
                                 PULARGE_INTEGER lpTotalNumberOfBytes, PULARGE_INTEGER lpTotalNumberOfFreeBytes)
 {
-    auto volume = open_volume_of(drive_root(lpDirectoryName, true), false);
-    if (!volume)
+    auto size = size_fields(lpDirectoryName);
+    if (!size)
         return FALSE;
-    host::ControlResult answer =
-        volume->kernel().query_volume_information(volume->handle(), FileFsSizeInformation, sizeof(FILE_FS_SIZE_INFORMATION));
-    if (!report_status(answer.status))
-        return FALSE;
-    if (answer.output.size() < sizeof(FILE_FS_SIZE_INFORMATION)) {
-        SetLastError(ERROR_GEN_FAILURE);
-        return FALSE;
-    }
-    auto size = fixed_part<FILE_FS_SIZE_INFORMATION>(answer.output);
-    ULONGLONG unit = static_cast<ULONGLONG>(size.SectorsPerAllocationUnit) * size.BytesPerSector;
-    ULONGLONG total = static_cast<ULONGLONG>(size.TotalAllocationUnits.QuadPart) * unit;
-    ULONGLONG free = static_cast<ULONGLONG>(size.AvailableAllocationUnits.QuadPart) * unit;
+    ULONGLONG unit = static_cast<ULONGLONG>(size->SectorsPerAllocationUnit) * size->BytesPerSector;
+    ULONGLONG total = static_cast<ULONGLONG>(size->TotalAllocationUnits.QuadPart) * unit;
+    ULONGLONG free = static_cast<ULONGLONG>(size->AvailableAllocationUnits.QuadPart) * unit;
     // No quotas here: what the caller may use is all that is free.
     if (lpFreeBytesAvailableToCaller)
         lpFreeBytesAvailableToCaller->QuadPart = free;
@@ -197,5 +205,24 @@ BOOL WINAPI GetDiskFreeSpaceExA(LPCSTR lpDirectoryName, PULARGE_INTEGER lpFreeBy
         lpTotalNumberOfBytes->QuadPart = total;
     if (lpTotalNumberOfFreeBytes)
         lpTotalNumberOfFreeBytes->QuadPart = free;
+    return TRUE;
+}
+
+BOOL WINAPI GetDiskFreeSpaceA(LPCSTR lpRootPathName, LPDWORD lpSectorsPerCluster, LPDWORD lpBytesPerSector,
+                              LPDWORD lpNumberOfFreeClusters, LPDWORD lpTotalNumberOfClusters)
+{
+    auto size = size_fields(lpRootPathName);
+    if (!size)
+        return FALSE;
+    // The counts of the old call stop at what a DWORD holds, as they do on Windows.
+    auto clamped = [](LONGLONG count) { return static_cast<DWORD>(std::min<LONGLONG>(count, 0xFFFFFFFF)); };
+    if (lpSectorsPerCluster)
+        *lpSectorsPerCluster = size->SectorsPerAllocationUnit;
+    if (lpBytesPerSector)
+        *lpBytesPerSector = size->BytesPerSector;
+    if (lpNumberOfFreeClusters)
+        *lpNumberOfFreeClusters = clamped(size->AvailableAllocationUnits.QuadPart);
+    if (lpTotalNumberOfClusters)
+        *lpTotalNumberOfClusters = clamped(size->TotalAllocationUnits.QuadPart);
     return TRUE;
 }
