@@ -79,13 +79,17 @@ public:
     {
     }
 
-    // The first query restarts the scan; the later ones go on where it stopped.
+    // The first query restarts the scan; the later ones go on where it stopped. Once a listing
+    // came with the scan's end, there is nothing left to ask for.
     NTSTATUS fill(bool restart)
     {
-        auto entries = folder_->kernel().query_directory(folder_->handle(), pattern_, restart);
-        if (!entries)
-            return entries.error();
-        pending_.insert(pending_.end(), entries.value().begin(), entries.value().end());
+        if (ended_)
+            return STATUS_NO_MORE_FILES;
+        auto listing = folder_->kernel().query_directory(folder_->handle(), pattern_, restart);
+        if (!listing)
+            return listing.error();
+        ended_ = listing.value().complete;
+        pending_.insert(pending_.end(), listing.value().entries.begin(), listing.value().entries.end());
         return pending_.empty() ? STATUS_NO_MORE_FILES : STATUS_SUCCESS;
     }
 
@@ -105,6 +109,7 @@ private:
     std::shared_ptr<KernelFile> folder_;
     std::u16string pattern_;
     std::deque<host::DirectoryEntry> pending_;
+    bool ended_ = false;
 };
 
 } // namespace
