@@ -22,21 +22,24 @@ constexpr ULONG file_system_attributes = FILE_CASE_PRESERVED_NAMES | FILE_UNICOD
 
 // The listing of a directory as NTFS orders it: "." and ".." first below the root, then the
 // names by their upcased form.
+// Each name is upcased once, not once for every comparison of the sort.
 std::vector<std::string> listing_of(const HostVolume &volume, const std::string &path)
 {
-    std::vector<std::string> names;
+    std::vector<std::pair<std::u16string, std::string>> keyed;
     DIR *listing = ::opendir(path.c_str());
     if (!listing)
-        return names;
+        return {};
     while (dirent *entry = ::readdir(listing)) {
         std::string_view name(entry->d_name);
         if (name != "." && name != ".." && !is_sidecar_name(name))
-            names.emplace_back(name);
+            keyed.emplace_back(rtl::upcased(rtl::utf16_of(name)), name);
     }
     ::closedir(listing);
-    std::sort(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
-        return rtl::upcased(rtl::utf16_of(a)) < rtl::upcased(rtl::utf16_of(b));
-    });
+    std::sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<std::string> names;
+    names.reserve(keyed.size() + 2);
+    for (auto &[key, name] : keyed)
+        names.push_back(std::move(name));
     if (path != volume.root)
         names.insert(names.begin(), {".", ".."});
     return names;
