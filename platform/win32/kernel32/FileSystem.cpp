@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <iterator>
 
 using namespace win32;
 
@@ -89,7 +90,8 @@ public:
         if (!listing)
             return listing.error();
         ended_ = listing.value().complete;
-        pending_.insert(pending_.end(), listing.value().entries.begin(), listing.value().entries.end());
+        auto &entries = listing.value().entries;
+        pending_.insert(pending_.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
         return pending_.empty() ? STATUS_NO_MORE_FILES : STATUS_SUCCESS;
     }
 
