@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -117,8 +118,9 @@ protected:
     }
 
     // Runs the wizard as the Create command does; `person` works it from a thread of its own
-    // and cancels it if it is still open once done.
-    void run_wizard(const std::function<void()> &person)
+    // and cancels it if it is still open once done. `after_close` looks at what is left while
+    // the sheet and its pages still exist.
+    void run_wizard(const std::function<void()> &person, const std::function<void()> &after_close = {})
     {
         HBITMAP watermark = LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDB_WIZ_WATERMARK));
         HBITMAP header = LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDB_DIALOG_BACKGROUND));
@@ -135,6 +137,8 @@ protected:
             });
             wizard.DoModal();
             beside.join();
+            if (after_close)
+                after_close();
             running = nullptr;
         }
         DeleteObject(watermark);
@@ -206,7 +210,7 @@ protected:
         return false;
     }
 
-    bool type_into(int id, const std::string &text) const
+    bool type_into(int id, std::string_view text) const
     {
         return driver.click(page_item(id)) && driver.type(sheet, text);
     }
@@ -227,7 +231,7 @@ protected:
     }
 
     // From the first page to the confirmation page with the stick at `root` and `password`.
-    void walk_to_confirmation(const std::string &root, const std::string &password)
+    void walk_to_confirmation(const std::string &root, std::string_view password)
     {
         sheet = FindSheet();
         ASSERT_NE(sheet, nullptr);
