@@ -312,7 +312,9 @@ TEST_F(Panes, TheOverviewDropsTheHostRowOfAMountedPartition)
         for (const ShownRow &row : rows())
             statuses.push_back(row.status);
         EXPECT_EQ(row_of(host_name), -1) << "the host's row is gone";
-        EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "<---" + host), 1) << "the mounted drive names its host";
+        std::string names_host = "<---";
+        names_host += host;
+        EXPECT_EQ(std::count(statuses.begin(), statuses.end(), names_host), 1) << "the mounted drive names its host";
         ASSERT_TRUE(client.Unmount(target, 1));
     }
     right->ShowOverview();

@@ -109,6 +109,16 @@ protected:
         ASSERT_EQ(page_template(), IDD_WIZ_PARAMETERS);
     }
 
+    // The wizard run up to its password page on the stick at `root`.
+    void walk_to_password(const std::string &root)
+    {
+        walk_to_parameters(root);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        ASSERT_TRUE(press(ID_WIZNEXT));
+        ASSERT_EQ(page_template(), IDD_WIZ_PASSWORD);
+    }
+
     std::string drive_letters()
     {
         std::string letters;
@@ -233,14 +243,7 @@ protected:
     // From the first page to the confirmation page with the stick at `root` and `password`.
     void walk_to_confirmation(const std::string &root, std::string_view password)
     {
-        sheet = FindSheet();
-        ASSERT_NE(sheet, nullptr);
-        ASSERT_TRUE(driver.settle(sheet));
-        ASSERT_TRUE(choose_drive(root));
-        ASSERT_TRUE(press(ID_WIZNEXT));
-        ASSERT_TRUE(press(ID_WIZNEXT));
-        ASSERT_TRUE(press(ID_WIZNEXT));
-        ASSERT_EQ(page_template(), IDD_WIZ_PASSWORD);
+        walk_to_password(root);
         ASSERT_TRUE(type_into(IDC_NEW_PASSWORD, password));
         ASSERT_TRUE(type_into(IDC_CONFIRM_PASSWORD, password));
         ASSERT_TRUE(press(ID_WIZNEXT));

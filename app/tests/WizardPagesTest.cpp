@@ -129,13 +129,7 @@ TEST_F(WizardPages, ThePasswordPageRefusesWhatTheRulesForbidAndStays)
         {"abc123", "ABC123", IDS_PASSWORD_MISMATCH},
     };
     run_wizard([&] {
-        sheet = FindSheet();
-        ASSERT_NE(sheet, nullptr);
-        ASSERT_TRUE(driver.settle(sheet));
-        ASSERT_TRUE(choose_drive(stick));
-        for (int i = 0; i < 3; i++)
-            ASSERT_TRUE(press(ID_WIZNEXT));
-        ASSERT_EQ(page_template(), IDD_WIZ_PASSWORD);
+        walk_to_password(stick);
         for (const Case &c : cases) {
             win32::ui::MessageSink::instance().clear();
             ASSERT_TRUE(type_into(IDC_NEW_PASSWORD, c.password));
@@ -179,13 +173,7 @@ TEST_F(WizardPages, ThePasswordPageRefusesPastedBlanksHighBytesControlsAndOverlo
         {"41 characters", std::string(41, 'a'), 0},
     };
     run_wizard([&] {
-        sheet = FindSheet();
-        ASSERT_NE(sheet, nullptr);
-        ASSERT_TRUE(driver.settle(sheet));
-        ASSERT_TRUE(choose_drive(stick));
-        for (int i = 0; i < 3; i++)
-            ASSERT_TRUE(press(ID_WIZNEXT));
-        ASSERT_EQ(page_template(), IDD_WIZ_PASSWORD);
+        walk_to_password(stick);
         for (const Case &c : cases) {
             SCOPED_TRACE(c.what);
             win32::ui::MessageSink::instance().clear();

@@ -150,7 +150,8 @@ TEST_F(RegistryAccess, ATextIsReadWholeHoweverLongTheRegistryHoldsIt)
         std::string stored;
         std::string reads;
     };
-    const std::string long_path = "C:\\" + std::string(600, 'p') + "\\Korvana.exe";
+    std::string long_path = "C:\\";
+    long_path.append(600, 'p').append("\\Korvana.exe");
     const StoredCase cases[] = {
         {"empty", "", ""},
         {"one below the buffer form's limit", std::string(259, 'a'), std::string(259, 'a')},
