@@ -7,6 +7,7 @@
 
 static const int ListImagesInitial = 25;
 static const DWORD DriveStringsSize = 1024;
+static const int DriveLetterCount = 26;
 
 void AddListColumns(CListBase &list, const DialogListColumn *columns, int count)
 {
@@ -65,5 +66,18 @@ void ReadDriveRoots(CStringArray &roots, CDWordArray &positions)
     for (const char *root = buffer; *root != '\0'; root += strlen(root) + 1) {
         roots.Add(root);
         positions.Add(static_cast<DWORD>(root - buffer));
+    }
+}
+
+void ReadPresentDriveRoots(CStringArray &roots)
+{
+    roots.RemoveAll();
+    DWORD drives = GetLogicalDrives();
+    for (int drive = 0; drive < DriveLetterCount; ++drive) {
+        if ((drives & (1u << drive)) == 0)
+            continue;
+        CString root;
+        root.Format("%c:\\", 'A' + drive);
+        roots.Add(root);
     }
 }

@@ -23,6 +23,9 @@ int AddSmallShellIcon(HIMAGELIST images, LPCSTR path);
 // Gives a row the image at `image`; a row whose icon the shell did not give (-1) keeps none.
 void SetRowImage(CListCtrl &list, int row, int image);
 
+// The roots ("A:\\" first) of the drives the system's drive mask has.
+void ReadPresentDriveRoots(CStringArray &roots);
+
 // The roots of the logical drives ("C:\\" ...) and, for each, its position in the system's
 // buffer of drive strings; empty when the system gives none.
 void ReadDriveRoots(CStringArray &roots, CDWordArray &positions);

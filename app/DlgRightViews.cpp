@@ -136,8 +136,12 @@ int CDlgRight::FindDriveRow(const CString &root) const
     return -1;
 }
 
+// The overview shows a mounted partition once: by the row of its drive, which names the host,
+// and not by the host's own row as well. The host's letter may come before or after the
+// mounted drive's, so the hosts go once every drive has its row.
 void CDlgRight::AddDriveRows(BOOL overview)
 {
+    CStringArray hostRoots;
     DWORD drives = GetLogicalDrives();
     for (int drive = 0; drive < 26; ++drive) {
         if (!(drives & (1u << drive)))
@@ -168,7 +172,11 @@ void CDlgRight::AddDriveRows(BOOL overview)
         row.path = root;
         row.text = GetShellDriveName(root);
         AddDataRow(row, root, columns);
-        int hostRow = overview && !hostRoot.IsEmpty() ? FindDriveRow(hostRoot) : -1;
+        if (overview && !hostRoot.IsEmpty())
+            hostRoots.Add(hostRoot);
+    }
+    for (INT_PTR i = 0; i < hostRoots.GetSize(); ++i) {
+        int hostRow = FindDriveRow(hostRoots[i]);
         if (hostRow >= 0) {
             m_List.DeleteItem(hostRow);
             m_NextRow--;

@@ -1,5 +1,6 @@
 #include "app/DlgSelectUnfmtDrv.h"
 
+#include "app/DialogLists.h"
 #include "app/resource.h"
 
 #include <shellapi.h>
@@ -71,15 +72,13 @@ void CDlgSelectUnfmtDrv::FillDriveList()
     m_VolumeStore.Refresh(FALSE, NULL);
     CStringArray storedPaths;
     m_VolumeStore.GetPaths(storedPaths);
-    DWORD drives = GetLogicalDrives();
-    for (int drive = 0; drive < DriveCount; ++drive) {
-        if ((drives & (1u << drive)) == 0)
-            continue;
-        CString root;
-        root.Format("%c:\\", 'A' + drive);
+    CStringArray roots;
+    ReadPresentDriveRoots(roots);
+    for (INT_PTR i = 0; i < roots.GetSize(); ++i) {
+        const CString &root = roots[i];
         if (IsSavedAsDevice(m_DriverClient.DriveRootToDevicePath(root), storedPaths))
             continue;
-        AppendDriveRow(drive, root);
+        AppendDriveRow(root[0] - 'A', root);
     }
     m_DriveList.SetImageList(&m_Images, LVSIL_SMALL);
 }

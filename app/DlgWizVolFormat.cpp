@@ -8,6 +8,7 @@
 #include "engine/ActivityLog.h"
 #include "engine/CreationMessages.h"
 #include "engine/CreationPause.h"
+#include "engine/DriverClient.h"
 #include "engine/Globals.h"
 #include "engine/VolumeCreation.h"
 #include "engine/VolumeStore.h"
@@ -257,11 +258,22 @@ void CDlgWizVolFormat::OnCancel()
 {
     if (m_pWorker != NULL) {
         StopCreationThread();
-        if (PathFileExistsA(m_strCreationPath))
-            DeleteFileA(m_strCreationPath);
+        DiscardCreatedVolume();
     }
     RefreshRightPane();
     CPropertyPage::OnCancel();
+}
+
+// A stop that met the end of the creation finds the volume saved or mounted already: it is
+// taken down and forgotten before its container goes, so no drive stays on a deleted file.
+void CDlgWizVolFormat::DiscardCreatedVolume()
+{
+    if (m_bMounted)
+        m_Services.DriverClient->Unmount(m_strMountedRoot, 1);
+    m_bMounted = FALSE;
+    m_Services.VolumeStore->Remove(m_strCreationPath, -1);
+    if (PathFileExistsA(m_strCreationPath))
+        DeleteFileA(m_strCreationPath);
 }
 
 HBRUSH CDlgWizVolFormat::OnCtlColor(CDC *pDC, CWnd *pWnd, UINT nCtlColor)

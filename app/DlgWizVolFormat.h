@@ -68,6 +68,7 @@ private:
     void ShowSpeed(WPARAM kilobytesPerSecond);
     void ShowTimeLeft(WPARAM seconds);
     void EndWorker();
+    void DiscardCreatedVolume();
     void CopyCreationState();
 
     // Set on the UI thread once the user confirmed the cancel: the worker runs no further pass.

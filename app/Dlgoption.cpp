@@ -104,9 +104,9 @@ void CDlgoption::ShowStoredMinutes()
 {
     m_IdleSpin.SetRange(IDLE_MINUTES_LOWEST, IDLE_MINUTES_HIGHEST);
     m_IdleMinutes = DefaultIdleMinutes;
-    char stored[REGISTRY_STRING_BUFFER] = {};
+    CString stored;
     int minutes = 0;
-    if (CRegistryAccess::ReadString(HKEY_CURRENT_USER, OptionKey, stored, "UnmountTime") &&
+    if (CRegistryAccess::ReadString(HKEY_CURRENT_USER, OptionKey, "UnmountTime", stored) &&
         ParseIdleMinutes(stored, &minutes))
         m_IdleMinutes = stored;
 }

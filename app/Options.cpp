@@ -25,9 +25,9 @@ void WriteProgramFlag(LPCTSTR name, DWORD value)
 
 DWORD IdleUnmountLimit()
 {
-    char text[REGISTRY_STRING_BUFFER] = {};
+    CString text;
     long minutes = 0;
-    if (CRegistryAccess::ReadString(HKEY_CURRENT_USER, KORVANA_OPTION_KEY, text, "UnmountTime"))
+    if (CRegistryAccess::ReadString(HKEY_CURRENT_USER, KORVANA_OPTION_KEY, "UnmountTime", text))
         minutes = std::strtol(text, NULL, 10);
     if (minutes < 1 || minutes > MAX_UNMOUNT_MINUTES)
         minutes = DEFAULT_UNMOUNT_MINUTES;

@@ -12,13 +12,12 @@ static LPCSTR HintValueName(int mode)
     return mode == PASSWORD_MODE_ACTIVITY_LOG ? "LogPassWordAns" : "PassWordAns";
 }
 
-// A missing or over-long hint reads as none: the reader delivers nothing then.
+// A missing hint reads as none: the reader delivers nothing then.
 CString ReadPasswordHint(int mode)
 {
-    char hint[REGISTRY_STRING_BUFFER] = {};
-    if (!CRegistryAccess::ReadString(HKEY_CURRENT_USER, ProgramKey, hint, HintValueName(mode)))
-        return CString();
-    return CString(hint);
+    CString hint;
+    CRegistryAccess::ReadString(HKEY_CURRENT_USER, ProgramKey, HintValueName(mode), hint);
+    return hint;
 }
 
 BOOL WritePasswordHint(int mode, const CString &hint)

@@ -1,11 +1,11 @@
 #include "app/Regmedia.h"
 
+#include "app/DialogLists.h"
 #include "app/DialogLook.h"
 #include "app/resource.h"
 #include "engine/DriveNameAndSerial.h"
 #include "engine/RegisteredDrives.h"
 
-static const int DriveCount = 26;
 static const int ListImageCount = 25;
 
 BEGIN_MESSAGE_MAP(CRegmedia, CDialog)
@@ -78,12 +78,10 @@ void CRegmedia::FillDriveList()
     m_Images.Add(icon);
     m_Images.Add(icon);
     m_DriveList.SetImageList(&m_Images, LVSIL_SMALL);
-    DWORD drives = GetLogicalDrives();
-    for (int drive = 0; drive < DriveCount; ++drive) {
-        if ((drives & (1u << drive)) == 0)
-            continue;
-        CString root;
-        root.Format("%c:\\", 'A' + drive);
+    CStringArray roots;
+    ReadPresentDriveRoots(roots);
+    for (INT_PTR i = 0; i < roots.GetSize(); ++i) {
+        const CString &root = roots[i];
         CString name = OfferedDriveName(root);
         DWORD serial = 0;
         if (name.IsEmpty() || m_DriverClient.IsDriveMounted(root) || !FindDriveSerial(root, &serial))

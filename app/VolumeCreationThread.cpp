@@ -98,6 +98,9 @@ void CDlgWizVolFormat::RunCreation()
     BOOL autoSave = CRegistryAccess::ReadByte(HKEY_CURRENT_USER, OptionKey, "AutoSave", REG_DWORD) == 1;
     CreationRetryPass = 0;
     while (!m_bStopRequested && RunCreateVolume()) {
+        // A stop that came as the last writes ended wants no volume: none is saved or mounted.
+        if (m_bStopRequested)
+            break;
         PostCreationMessage(WM_VOLCREATE_NOCANCEL, 0);
         if (autoSave)
             SaveCreatedVolume(store, m_strCreationPath, m_nFileSystem);

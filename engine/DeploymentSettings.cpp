@@ -8,11 +8,9 @@ static const char DeploymentKey[] = "SOFTWARE\\Korvana";
 
 static CString ReadDeploymentSetting(LPCSTR valueName, LPCSTR shippedDefault)
 {
-    char text[REGISTRY_STRING_BUFFER] = {};
-    CString setting = CRegistryAccess::ReadString(HKEY_LOCAL_MACHINE, DeploymentKey, text, valueName)
-                          ? CString(text)
-                          : CString(shippedDefault);
-    SecureZeroMemory(text, sizeof text);
+    CString setting;
+    if (!CRegistryAccess::ReadString(HKEY_LOCAL_MACHINE, DeploymentKey, valueName, setting))
+        setting = shippedDefault;
     return setting;
 }
 

@@ -1,6 +1,10 @@
 #include "engine/RegistryAccess.h"
+#include "engine/WipeText.h"
+
+#include <windows.h>
 
 #include <cstring>
+#include <vector>
 
 #define REGISTRY_STRING_BYTES 260
 
@@ -76,22 +80,54 @@ BYTE CRegistryAccess::ReadByte(HKEY root, LPCTSTR keyPath, LPCTSTR valueName, DW
     return buffer[0];
 }
 
-// The caller's buffer changes only when a whole text that leaves room for its terminator was
-// read.
-BOOL CRegistryAccess::ReadString(HKEY root, LPCTSTR keyPath, char *buffer, LPCTSTR valueName)
+// The value's bytes, as many as the registry holds: sized from its own answer, and asked again
+// when the value grew between the two questions. The bytes are wiped before they are given
+// back, since some of these values are pass phrases.
+static BOOL QueryValueBytes(HKEY key, LPCTSTR valueName, std::vector<BYTE> &bytes)
+{
+    for (;;) {
+        DWORD size = 0;
+        if (RegQueryValueExA(key, valueName, NULL, NULL, NULL, &size) != ERROR_SUCCESS)
+            return FALSE;
+        SecureZeroMemory(bytes.data(), bytes.size());
+        bytes.assign(size, 0);
+        LONG status = RegQueryValueExA(key, valueName, NULL, NULL, bytes.data(), &size);
+        if (status == ERROR_SUCCESS) {
+            bytes.resize(size);
+            return TRUE;
+        }
+        if (status != ERROR_MORE_DATA)
+            return FALSE;
+    }
+}
+
+// The text ends at its first terminator, or with the value when it was stored without one.
+BOOL CRegistryAccess::ReadString(HKEY root, LPCTSTR keyPath, LPCTSTR valueName, CString &text)
 {
     HKEY key = OpenKey(root, keyPath);
     if (key == NULL)
         return FALSE;
-    BYTE text[REGISTRY_STRING_BYTES] = {};
-    DWORD size = sizeof text;
-    BOOL read = RegQueryValueExA(key, valueName, NULL, NULL, text, &size) == ERROR_SUCCESS;
+    std::vector<BYTE> bytes;
+    BOOL read = QueryValueBytes(key, valueName, bytes);
     RegCloseKey(key);
-    if (!read || size >= REGISTRY_STRING_BYTES)
-        return FALSE;
-    memcpy(buffer, text, size);
-    buffer[size] = 0;
-    return TRUE;
+    if (read) {
+        const char *start = reinterpret_cast<const char *>(bytes.data());
+        text = CString(start, static_cast<int>(strnlen(start, bytes.size())));
+    }
+    SecureZeroMemory(bytes.data(), bytes.size());
+    return read;
+}
+
+// The caller's buffer changes only when a whole text that leaves room for its terminator was
+// read.
+BOOL CRegistryAccess::ReadString(HKEY root, LPCTSTR keyPath, char *buffer, LPCTSTR valueName)
+{
+    CString text;
+    BOOL fits = ReadString(root, keyPath, valueName, text) && text.GetLength() < REGISTRY_STRING_BYTES;
+    if (fits)
+        memcpy(buffer, static_cast<LPCTSTR>(text), text.GetLength() + 1);
+    WipeText(text);
+    return fits;
 }
 
 BOOL CRegistryAccess::WriteString(HKEY root, LPCTSTR keyPath, LPCTSTR valueName, DWORD type, const CString &text)

@@ -6,7 +6,7 @@
 #include <afx.h>
 #include <winreg.h>
 
-// ReadString's caller gives a buffer of at least this many bytes.
+// The buffer form of ReadString takes a buffer of at least this many bytes.
 #define REGISTRY_STRING_BUFFER 261
 
 class CRegistryAccess {
@@ -19,6 +19,7 @@ public:
     static BOOL WriteValue(HKEY root, LPCTSTR keyPath, LPCTSTR valueName, DWORD type, const BYTE *data);
     static BYTE ReadByte(HKEY root, LPCTSTR keyPath, LPCTSTR valueName, DWORD type);
     static BOOL ReadString(HKEY root, LPCTSTR keyPath, char *buffer, LPCTSTR valueName);
+    static BOOL ReadString(HKEY root, LPCTSTR keyPath, LPCTSTR valueName, CString &text);
     static BOOL WriteString(HKEY root, LPCTSTR keyPath, LPCTSTR valueName, DWORD type, const CString &text);
     static BOOL DeleteValue(HKEY root, LPCTSTR keyPath, LPCTSTR valueName);
 };

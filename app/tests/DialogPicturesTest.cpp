@@ -1,60 +1,17 @@
 // The log viewer, Uninstall Volume, Select Drive and Register Drive dialogs drawn by the Qt
 // backing on a machine with a prepared stick, saved as pictures in the test's temporary folder
 // (KORVANA_PICTURES names another folder to keep them).
+#include "DialogPictureKit.h"
 #include "DialogsFixture.h"
 
 #include "app/DlgVolumeUninstall.h"
 #include "app/Dlgoption.h"
 #include "app/Regmedia.h"
-#include "ui/qt/QtBacking.h"
-#include "ui/qt/WindowBacking.h"
-
-#include <QColor>
-#include <QImage>
-#include <QString>
-
-#include <cstdlib>
 
 namespace app::testing {
 namespace {
 
-std::filesystem::path picture_path(const std::string &name)
-{
-    const char *folder = std::getenv("KORVANA_PICTURES");
-    return std::filesystem::path(folder ? folder : ::testing::TempDir()) / (name + ".png");
-}
-
-class DialogPictures : public DialogsOnAMachine {
-protected:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "app_dialog_picture_tests";
-        static char *argv[] = {name, nullptr};
-        static bool started = (ui::qt::use_qt_backing(argc, argv), true);
-        ASSERT_TRUE(started);
-        DialogsOnAMachine::SetUp();
-    }
-
-    // Saves the open dialog (the one with the focus) as `name`.
-    Step save_as(const std::string &name)
-    {
-        return [this, name](HWND d) {
-            std::filesystem::path path = picture_path(name);
-            std::filesystem::remove(path);
-            if (ui::qt::save_window_png(d, path.string()))
-                saved.push_back(path);
-        };
-    }
-    // The picture's colour at a point, as a person would see it.
-    static QColor colour_at(const std::filesystem::path &path, int x, int y)
-    {
-        QImage image(QString::fromStdString(path.string()));
-        return image.isNull() ? QColor() : image.pixelColor(x, y);
-    }
-
-    std::vector<std::filesystem::path> saved;
-};
+using DialogPictures = DialogPicturesOn<DialogsOnAMachine>;
 
 TEST_F(DialogPictures, TheLogViewerShowsItsRecords)
 {

@@ -2,6 +2,7 @@
 // driver; the labels the Rename dialog sets are read back from the decrypted volumes by mtools
 // and the NTFS tools, and the FAT volume is checked by fsck.fat.
 #include "VolumeDialogFixture.h"
+#include "VolumeImages.h"
 
 #include "app/DlgDriveList.h"
 #include "app/DlgDrvProperty.h"
@@ -211,6 +212,37 @@ TEST_F(DriveDialogs, RenameClearsWithAnEmptyLabelAndReportsARefusedOne)
         EXPECT_EQ(view.calls.size(), c.refreshes);
     }
     EXPECT_EQ(fat_label_after_unmount(), " Volume has no label\n");
+}
+
+// Bad labels over both file systems' rules: refused with 239 and the label left as it was, or
+// accepted and read back from the volume as typed.
+TEST_F(DriveDialogs, RenameRefusesWhatEachFileSystemForbidsAndKeepsTheRestAsTyped)
+{
+    struct Case {
+        const char *what;
+        const char *root;
+        std::string label;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"FAT: control characters", "F:\\", "A\x01" "B", true},
+        {"FAT: a path's dots", "F:\\", "..", true},
+        {"FAT: a path", "F:\\", "C:\\X", true},
+        {"FAT: eleven characters", "F:\\", "ELEVENCHARS", false},
+        {"NTFS: longer than 32 characters", "G:\\", std::string(33, 'n'), true},
+        {"NTFS: 32 characters", "G:\\", std::string(32, 'n'), false},
+        {"NTFS: letters beyond ASCII", "G:\\", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", false},
+        {"NTFS: blanks inside", "G:\\", "two  blanks", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string before = machine::testing::volume_information(c.root).label;
+        CRenameDlg rename(client);
+        rename.SetViewCalls(&view);
+        run_dialog(rename, {choose(IDC_RENAME_DRIVE, c.root), type(IDC_NEW_LABEL, c.label), press(IDOK)}, true);
+        EXPECT_EQ(new_texts(), strings({static_cast<UINT>(c.refused ? IDS_LABEL_RENAME_FAILED : IDS_LABEL_RENAMED)}));
+        EXPECT_EQ(machine::testing::volume_information(c.root).label, c.refused ? before : c.label);
+    }
 }
 
 TEST_F(DriveDialogs, RenameWithNoMountedDriveSays176AndStaysOpen)

@@ -8,6 +8,7 @@
 #include "app/BrowserLauncher.h"
 #include "app/Dlgoption.h"
 #include "app/MainFrm.h"
+#include "app/Options.h"
 #include "app/Velmorer.h"
 
 #include <chrono>
@@ -227,6 +228,38 @@ TEST_F(SettingOptions, IdleMinutesOutsideOneToFortyNineAreRefusedAndNothingIsWri
         EXPECT_EQ(stored("AutoTimer"), "0");
         EXPECT_EQ(stored("UnmountTime"), "<missing>");
         EXPECT_EQ(frame->m_IdleTimer, 0u);
+    }
+}
+
+// The field's other bad input: blanks, control characters and CP-1252 digits are refused like
+// the numbers out of range; minutes in range are stored as typed, padding included, and the
+// idle timer reads them back as their number.
+TEST_F(SettingOptions, IdleMinutesAreRefusedOrStoredAsTypedWhateverTheirPadding)
+{
+    struct Case {
+        const char *typed;
+        DWORD minutes; // 0: refused
+    };
+    const Case cases[] = {
+        {"   ", 0}, {"5\x01", 0}, {"\xB9", 0}, {"4 9", 0}, {"1", 1}, {"49", 49}, {" 7 ", 7}, {"\t5", 5}, {"07", 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        win32::ui::MessageSink::instance().clear();
+        set_flag("AutoTimer", 0);
+        CRegistryAccess::DeleteValue(HKEY_CURRENT_USER, option_key, "UnmountTime");
+        answer_with({IDOK});
+        run({click(IDC_OPT_UNMOUNT_WHEN_IDLE), type(IDC_OPT_IDLE_MINUTES, c.typed), click(IDOK), click(IDCANCEL)});
+        if (c.minutes == 0) {
+            EXPECT_EQ(shown_texts(), strings({IDS_IDLE_MINUTES_RANGE}));
+            EXPECT_EQ(stored("AutoTimer"), "0");
+            EXPECT_EQ(stored("UnmountTime"), "<missing>");
+            continue;
+        }
+        EXPECT_TRUE(shown_texts().empty());
+        EXPECT_EQ(stored("AutoTimer"), "1");
+        EXPECT_EQ(stored("UnmountTime"), c.typed);
+        EXPECT_EQ(IdleUnmountLimit(), c.minutes * 60 * 1000);
     }
 }
 

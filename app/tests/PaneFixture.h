@@ -123,8 +123,12 @@ protected:
         return text.GetString();
     }
 
-    // A floppy in A: and a removable disk with one FAT partition; the removable disk's root.
-    std::string plug_removable_disk()
+    // A removable disk with one FAT partition; the removable disk's root.
+    std::string plug_removable_disk() { return plug_removable_disk_holding({}); }
+
+    // A removable disk whose one partition holds the bytes of `volume` (none: it stays blank);
+    // the root of the drive the partition brought.
+    std::string plug_removable_disk_holding(const std::filesystem::path &volume)
     {
         std::filesystem::path image_path = machine.layout().disks() / "stick.img";
         std::vector<char> image(8u << 20, 0);
@@ -135,6 +139,10 @@ protected:
         std::memcpy(entry + 12, &sectors, 4);
         image[510] = 0x55;
         image[511] = static_cast<char>(0xAA);
+        if (!volume.empty()) {
+            std::ifstream in(volume, std::ios::binary);
+            in.read(image.data() + first * 512, static_cast<std::streamsize>(sectors) * 512);
+        }
         std::ofstream(image_path, std::ios::binary).write(image.data(), static_cast<std::streamsize>(image.size()));
         DWORD before = GetLogicalDrives();
         EXPECT_TRUE(kernel().attach_disk(image_path.string(), {.removable = true}).ok());

@@ -5,6 +5,8 @@
 #include "app/PaneColumnState.h"
 #include "win32/user32/KeyState.h"
 
+#include <algorithm>
+
 namespace app::testing {
 namespace {
 
@@ -287,6 +289,36 @@ TEST_F(Panes, RowRecordsGoWithTheirRows)
     }
     right->List().DeleteAllItems();
     EXPECT_EQ(right->List().RecordCount(), 0u);
+}
+
+// A mounted partition's row names its host drive, and the overview shows the pair once: the
+// host's own row goes, whether its letter comes before or after the mounted drive's.
+TEST_F(Panes, TheOverviewDropsTheHostRowOfAMountedPartition)
+{
+    std::string volume = make_container("partition.qvd", 1, pane_password, 4096);
+    std::string host = plug_removable_disk_holding(machine.c_drive("partition.qvd"));
+    ASSERT_FALSE(host.empty());
+    CString device = client.DriveRootToDevicePath(host.c_str());
+    ASSERT_EQ(device.Left(8), CString("\\Device\\"));
+    std::string host_name = CDlgRight::GetShellDriveName(host.c_str()).GetString();
+    right->ShowOverview();
+    ASSERT_GE(row_of(host_name), 0) << "the host stands alone before the mount";
+
+    for (const char *target : {"Y:\\", "B:\\"}) {
+        SCOPED_TRACE(target);
+        ASSERT_TRUE(client.Mount(device, target, pane_password));
+        right->ShowOverview();
+        std::vector<std::string> statuses;
+        for (const ShownRow &row : rows())
+            statuses.push_back(row.status);
+        EXPECT_EQ(row_of(host_name), -1) << "the host's row is gone";
+        std::string names_host = "<---";
+        names_host += host;
+        EXPECT_EQ(std::count(statuses.begin(), statuses.end(), names_host), 1) << "the mounted drive names its host";
+        ASSERT_TRUE(client.Unmount(target, 1));
+    }
+    right->ShowOverview();
+    EXPECT_GE(row_of(host_name), 0) << "unmounted, the host is back";
 }
 
 } // namespace

@@ -41,10 +41,10 @@ protected:
 
     static std::string hint_value(const char *name)
     {
-        char text[REGISTRY_STRING_BUFFER] = {};
-        if (!CRegistryAccess::ReadString(HKEY_CURRENT_USER, "Software\\Korvana", text, name))
+        CString text;
+        if (!CRegistryAccess::ReadString(HKEY_CURRENT_USER, "Software\\Korvana", name, text))
             return "<missing>";
-        return text;
+        return text.GetString();
     }
     static void set_hint_value(const char *name, const std::string &text)
     {

@@ -1,6 +1,7 @@
 // The Mount, Unmount, Drive list, Property and Rename dialogs drawn by the Qt backing on a machine
 // with mounted volumes, saved as pictures in the test's temporary folder (KORVANA_PICTURES names
 // another folder to keep them).
+#include "DialogPictureKit.h"
 #include "VolumeDialogFixture.h"
 
 #include "app/DlgDriveList.h"
@@ -8,46 +9,12 @@
 #include "app/DlgMountVol.h"
 #include "app/DlgUnmountVol.h"
 #include "app/RenameDlg.h"
-#include "ui/qt/QtBacking.h"
-#include "ui/qt/WindowBacking.h"
-
-#include <QColor>
-#include <QImage>
-#include <QString>
-
-#include <cstdlib>
-#include <filesystem>
 
 namespace app::testing {
 namespace {
 
-std::filesystem::path picture_path(const std::string &name)
-{
-    const char *folder = std::getenv("KORVANA_PICTURES");
-    return std::filesystem::path(folder ? folder : ::testing::TempDir()) / (name + ".png");
-}
-
-class VolumeDialogPictures : public VolumeDialogs {
+class VolumeDialogPictures : public DialogPicturesOn<VolumeDialogs> {
 protected:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "app_volume_dialog_picture_tests";
-        static char *argv[] = {name, nullptr};
-        static bool started = (ui::qt::use_qt_backing(argc, argv), true);
-        ASSERT_TRUE(started);
-        VolumeDialogs::SetUp();
-    }
-
-    Step save_as(const std::string &name)
-    {
-        return [this, name](HWND d) {
-            std::filesystem::path path = picture_path(name);
-            std::filesystem::remove(path);
-            if (ui::qt::save_window_png(d, path.string()))
-                saved.push_back(path);
-        };
-    }
     template <typename Dialog> void picture(Dialog &dialog, std::deque<Step> steps)
     {
         steps.push_front(keep_focus());
@@ -56,8 +23,6 @@ protected:
         stop_keeping_focus();
         EXPECT_FALSE(person_ran_out());
     }
-    static QImage image_of(const std::filesystem::path &path) { return QImage(QString::fromStdString(path.string())); }
-    std::vector<std::filesystem::path> saved;
 };
 
 // The buttons' blue text is the model's answer to WM_CTLCOLORBTN (VolumeDialogLookTest); the

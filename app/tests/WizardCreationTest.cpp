@@ -1,11 +1,15 @@
 // The wizard's Start: the stick prepared to carry the program, the container created, saved and
 // mounted, as the drive shows it afterwards and as tools that know nothing of the program read
 // it; and a Stop in the middle of the creation.
+#include "MemorySearch.h"
 #include "WizardFixture.h"
 
-
+#include "base/Wipe.h"
 #include "engine/Globals.h"
 
+#include <unistd.h>
+
+#include <random>
 
 namespace app::testing {
 namespace {
@@ -38,6 +42,22 @@ protected:
             ASSERT_TRUE(press(ID_WIZFINISH));
             wait_until_closed();
         });
+    }
+
+    // Start pressed, and the person waits until the header is written (the bar has moved past
+    // its start) and the fill follows: the moment a stop meets a creation in its middle.
+    void start_and_wait_for_the_fill(const std::string &stick)
+    {
+        walk_to_confirmation(stick, password);
+        start_and_wait_for_the_fill();
+    }
+    void start_and_wait_for_the_fill()
+    {
+        ASSERT_TRUE(press(ID_WIZFINISH));
+        HWND progress = page_item(IDC_CREATION_PROGRESS);
+        while (IsWindow(sheet) && SendMessageA(progress, PBM_GETPOS, 0, 0) < 3)
+            Sleep(1);
+        ASSERT_TRUE(IsWindow(sheet)) << "the creation ended before it could be stopped";
     }
 };
 
@@ -116,13 +136,7 @@ TEST_F(WizardCreation, StopDuringTheCreationRemovesThePartialContainer)
     std::string stick = plug_stick(true);
     CString typed;
     run_wizard([&] {
-        walk_to_confirmation(stick, password);
-        ASSERT_TRUE(press(ID_WIZFINISH));
-        // The header is written once the bar has moved past its start; the fill follows.
-        HWND progress = page_item(IDC_CREATION_PROGRESS);
-        while (IsWindow(sheet) && SendMessageA(progress, PBM_GETPOS, 0, 0) < 3)
-            Sleep(1);
-        ASSERT_TRUE(IsWindow(sheet)) << "the creation ended before it could be stopped";
+        start_and_wait_for_the_fill(stick);
         // Start took the page's own copy; nothing else keeps the password.
         EXPECT_TRUE(running->m_strPassword.IsEmpty());
         EXPECT_TRUE(running->m_VolPassword.m_strPassword.IsEmpty());
@@ -142,24 +156,51 @@ TEST_F(WizardCreation, StopDuringTheCreationRemovesThePartialContainer)
     EXPECT_TRUE(log.GetLines().GetSize() == 0);
 }
 
-// Disabled: now and then the run after a stop writes the whole container and then leaves the sheet
-// open, idle, with no worker left; until that is found the test would hang the suite.
-TEST_F(WizardCreation, DISABLED_TheWizardRunsAgainAfterAStopAndCreatesTheVolume)
+TEST_F(WizardCreation, TheWizardRunsAgainAfterAStopAndCreatesTheVolume)
 {
     std::string stick = plug_stick(true);
     run_wizard([&] {
-        walk_to_confirmation(stick, password);
-        ASSERT_TRUE(press(ID_WIZFINISH));
-        HWND progress = page_item(IDC_CREATION_PROGRESS);
-        while (IsWindow(sheet) && SendMessageA(progress, PBM_GETPOS, 0, 0) < 3)
-            Sleep(1);
+        start_and_wait_for_the_fill(stick);
         ASSERT_TRUE(press(IDCANCEL));
         wait_until_closed();
     });
+    ASSERT_TRUE(client.LoadMountList());
+    EXPECT_LT(client.FindVolumeDrive((stick + "dyndtc.qvd").c_str()), 0) << "the stop left no volume mounted";
     win32::ui::MessageSink::instance().clear();
     create_on(stick);
     ASSERT_TRUE(client.LoadMountList());
     EXPECT_GE(client.FindVolumeDrive((stick + "dyndtc.qvd").c_str()), 0) << "a run after the stop creates the volume";
+}
+
+// What a stop leaves in the process: the password typed into the pages (of which the sheet, the
+// pages, the worker and the creation's key derivation each had a copy) is nowhere, in narrow
+// characters or UTF-16, once the wizard has closed, while its objects still exist and after.
+TEST_F(WizardCreation, AStopLeavesNoCopyOfThePasswordInTheProcess)
+{
+    // The wizard takes up to 40 letters and digits; the allocator keeps its list links in the
+    // first bytes of a freed block, so the search looks for what follows them.
+    constexpr std::size_t length = 40, untraced_head = 16;
+    static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    char secret[length + 1] = {};
+    base::testing::MaskedText traces;
+    std::random_device random;
+    for (std::size_t i = 0; i < length; i++) {
+        secret[i] = alphabet[random() % (sizeof alphabet - 1)];
+        if (i >= untraced_head)
+            traces.append(secret[i]);
+    }
+    auto sightings = [&] { return base::testing::describe(base::testing::find_in_process(getpid(), traces.patterns())); };
+    std::string stick = plug_stick(true);
+    run_wizard([&] {
+        walk_to_confirmation(stick, std::string_view(secret, length));
+        base::wipe(secret, sizeof secret);
+        EXPECT_NE(sightings(), "") << "the search sees the password where the sheet holds it";
+        start_and_wait_for_the_fill();
+        ASSERT_TRUE(press(IDCANCEL));
+        wait_until_closed();
+    }, [&] { EXPECT_EQ(sightings(), "") << "in the closed sheet's objects"; });
+    EXPECT_EQ(machine_file(stick + "dyndtc.qvd"), "<missing>");
+    EXPECT_EQ(sightings(), "");
 }
 
 // No to the cancel question lets the held creation go on from where it stood.
@@ -167,12 +208,7 @@ TEST_F(WizardCreation, CancelAnsweredNoResumesTheCreationWhichEndsWithItsSummary
 {
     std::string stick = plug_stick(true);
     run_wizard([&] {
-        walk_to_confirmation(stick, password);
-        ASSERT_TRUE(press(ID_WIZFINISH));
-        HWND progress = page_item(IDC_CREATION_PROGRESS);
-        while (IsWindow(sheet) && SendMessageA(progress, PBM_GETPOS, 0, 0) < 3)
-            Sleep(1);
-        ASSERT_TRUE(IsWindow(sheet)) << "the creation ended before it could be held";
+        start_and_wait_for_the_fill(stick);
         win32::ui::MessageSink::instance().script_answers({IDNO});
         ASSERT_TRUE(press(IDCANCEL));
         wait_until_closed();

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -108,6 +109,16 @@ protected:
         ASSERT_EQ(page_template(), IDD_WIZ_PARAMETERS);
     }
 
+    // The wizard run up to its password page on the stick at `root`.
+    void walk_to_password(const std::string &root)
+    {
+        walk_to_parameters(root);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        ASSERT_TRUE(press(ID_WIZNEXT));
+        ASSERT_EQ(page_template(), IDD_WIZ_PASSWORD);
+    }
+
     std::string drive_letters()
     {
         std::string letters;
@@ -117,8 +128,9 @@ protected:
     }
 
     // Runs the wizard as the Create command does; `person` works it from a thread of its own
-    // and cancels it if it is still open once done.
-    void run_wizard(const std::function<void()> &person)
+    // and cancels it if it is still open once done. `after_close` looks at what is left while
+    // the sheet and its pages still exist.
+    void run_wizard(const std::function<void()> &person, const std::function<void()> &after_close = {})
     {
         HBITMAP watermark = LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDB_WIZ_WATERMARK));
         HBITMAP header = LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDB_DIALOG_BACKGROUND));
@@ -135,6 +147,8 @@ protected:
             });
             wizard.DoModal();
             beside.join();
+            if (after_close)
+                after_close();
             running = nullptr;
         }
         DeleteObject(watermark);
@@ -206,7 +220,7 @@ protected:
         return false;
     }
 
-    bool type_into(int id, const std::string &text) const
+    bool type_into(int id, std::string_view text) const
     {
         return driver.click(page_item(id)) && driver.type(sheet, text);
     }
@@ -227,16 +241,9 @@ protected:
     }
 
     // From the first page to the confirmation page with the stick at `root` and `password`.
-    void walk_to_confirmation(const std::string &root, const std::string &password)
+    void walk_to_confirmation(const std::string &root, std::string_view password)
     {
-        sheet = FindSheet();
-        ASSERT_NE(sheet, nullptr);
-        ASSERT_TRUE(driver.settle(sheet));
-        ASSERT_TRUE(choose_drive(root));
-        ASSERT_TRUE(press(ID_WIZNEXT));
-        ASSERT_TRUE(press(ID_WIZNEXT));
-        ASSERT_TRUE(press(ID_WIZNEXT));
-        ASSERT_EQ(page_template(), IDD_WIZ_PASSWORD);
+        walk_to_password(root);
         ASSERT_TRUE(type_into(IDC_NEW_PASSWORD, password));
         ASSERT_TRUE(type_into(IDC_CONFIRM_PASSWORD, password));
         ASSERT_TRUE(press(ID_WIZNEXT));

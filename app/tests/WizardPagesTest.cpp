@@ -129,13 +129,7 @@ TEST_F(WizardPages, ThePasswordPageRefusesWhatTheRulesForbidAndStays)
         {"abc123", "ABC123", IDS_PASSWORD_MISMATCH},
     };
     run_wizard([&] {
-        sheet = FindSheet();
-        ASSERT_NE(sheet, nullptr);
-        ASSERT_TRUE(driver.settle(sheet));
-        ASSERT_TRUE(choose_drive(stick));
-        for (int i = 0; i < 3; i++)
-            ASSERT_TRUE(press(ID_WIZNEXT));
-        ASSERT_EQ(page_template(), IDD_WIZ_PASSWORD);
+        walk_to_password(stick);
         for (const Case &c : cases) {
             win32::ui::MessageSink::instance().clear();
             ASSERT_TRUE(type_into(IDC_NEW_PASSWORD, c.password));
@@ -157,6 +151,43 @@ TEST_F(WizardPages, ThePasswordPageRefusesWhatTheRulesForbidAndStays)
         ASSERT_TRUE(press(ID_WIZNEXT));
         EXPECT_EQ(page_template(), IDD_WIZ_CONFIRM) << "six letters and digits are enough";
         EXPECT_TRUE(box_texts().empty());
+    });
+}
+
+// Entries a keyboard does not type, set into the fields as a paste would: each is refused with
+// the page's message (or the field's own length check), the person stays, and the sheet has no
+// password yet.
+TEST_F(WizardPages, ThePasswordPageRefusesPastedBlanksHighBytesControlsAndOverlongEntries)
+{
+    std::string stick = plug_stick(true);
+    struct Case {
+        const char *what;
+        std::string entry;
+        UINT refusal; // 0: the field's own length message
+    };
+    const Case cases[] = {
+        {"empty", "", IDS_PASSWORD_TOO_SHORT},
+        {"blanks", "        ", IDS_PASSWORD_BAD_CHARACTERS},
+        {"CP-1252 high bytes", "abc\xE4\xF6\xFC\x80", IDS_PASSWORD_BAD_CHARACTERS},
+        {"control characters", "abc\x01\x1B" "123", IDS_PASSWORD_BAD_CHARACTERS},
+        {"41 characters", std::string(41, 'a'), 0},
+    };
+    run_wizard([&] {
+        walk_to_password(stick);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            win32::ui::MessageSink::instance().clear();
+            SetDlgItemTextA(page(), IDC_NEW_PASSWORD, c.entry.c_str());
+            SetDlgItemTextA(page(), IDC_CONFIRM_PASSWORD, c.entry.c_str());
+            ASSERT_TRUE(press(ID_WIZNEXT));
+            EXPECT_EQ(page_template(), IDD_WIZ_PASSWORD);
+            std::vector<std::string> boxes = box_texts();
+            ASSERT_EQ(boxes.size(), 1u);
+            if (c.refusal != 0) {
+                EXPECT_EQ(boxes[0], text_of(c.refusal));
+            }
+            EXPECT_TRUE(running->m_strPassword.IsEmpty()) << "the sheet took nothing";
+        }
     });
 }
 

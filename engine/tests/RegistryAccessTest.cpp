@@ -140,6 +140,41 @@ TEST_F(RegistryAccess, ATextTooLongForTheBufferOrMissingLeavesTheBufferAlone)
     EXPECT_STREQ(buffer, "keep");
 }
 
+// A text is read as long as the registry holds it, stored with or without its terminator; a
+// missing value or key leaves the caller's text as it was.
+TEST_F(RegistryAccess, ATextIsReadWholeHoweverLongTheRegistryHoldsIt)
+{
+    ASSERT_TRUE(CRegistryAccess::CreateSubKey(HKEY_CURRENT_USER, "Software", "Korvana"));
+    struct StoredCase {
+        const char *what;
+        std::string stored;
+        std::string reads;
+    };
+    std::string long_path = "C:\\";
+    long_path.append(600, 'p').append("\\Korvana.exe");
+    const StoredCase cases[] = {
+        {"empty", "", ""},
+        {"one below the buffer form's limit", std::string(259, 'a'), std::string(259, 'a')},
+        {"at the buffer form's limit", std::string(260, 'b'), std::string(260, 'b')},
+        {"a long path", long_path, long_path},
+        {"larger than a page", std::string(70000, 'c'), std::string(70000, 'c')},
+        {"stored with its terminator", std::string("with end") + '\0', "with end"},
+        {"a terminator inside", std::string("first\0second", 12), "first"},
+        {"high bytes", "Caf\xe9 \x80\xff", "Caf\xe9 \x80\xff"},
+    };
+    for (const StoredCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        set_raw(program_key, "Long", REG_SZ, c.stored.data(), static_cast<DWORD>(c.stored.size()));
+        CString text("before");
+        ASSERT_TRUE(CRegistryAccess::ReadString(HKEY_CURRENT_USER, program_key, "Long", text));
+        EXPECT_EQ(std::string(text, text.GetLength()), c.reads);
+    }
+    CString kept("keep");
+    EXPECT_FALSE(CRegistryAccess::ReadString(HKEY_CURRENT_USER, program_key, "Missing", kept));
+    EXPECT_FALSE(CRegistryAccess::ReadString(HKEY_CURRENT_USER, "Software\\Absent", "Long", kept));
+    EXPECT_EQ(kept, "keep");
+}
+
 TEST_F(RegistryAccess, DeletedValuesReadAsZero)
 {
     ASSERT_TRUE(CRegistryAccess::CreateSubKey(HKEY_CURRENT_USER, "Software", "Korvana"));
