@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <random>
+#include <set>
+#include <sstream>
 
 namespace app::testing {
 namespace {
@@ -58,6 +60,27 @@ protected:
         while (IsWindow(sheet) && SendMessageA(progress, PBM_GETPOS, 0, 0) < 3)
             Sleep(1);
         ASSERT_TRUE(IsWindow(sheet)) << "the creation ended before it could be stopped";
+    }
+
+    // Cancel pressed and its question left up for the person: the creation stands at its next
+    // write until the question is answered. The question's window.
+    HWND cancel_and_leave_the_question_up()
+    {
+        win32::ui::MessageSink::instance().show_boxes(true);
+        EXPECT_TRUE(press(IDCANCEL));
+        ui::driver::WindowQuery query;
+        query.class_name = "#32770";
+        HWND box = nullptr;
+        for (int waited = 0; waited < 500 && box == nullptr; waited++) {
+            HWND top = driver.window(query);
+            if (top != sheet && GetDlgItem(top, IDYES) != nullptr)
+                box = top;
+            else
+                Sleep(10);
+        }
+        win32::ui::MessageSink::instance().show_boxes(false);
+        EXPECT_NE(box, nullptr) << "the cancel question is up";
+        return box;
     }
 };
 
@@ -201,6 +224,89 @@ TEST_F(WizardCreation, AStopLeavesNoCopyOfThePasswordInTheProcess)
     }, [&] { EXPECT_EQ(sightings(), "") << "in the closed sheet's objects"; });
     EXPECT_EQ(machine_file(stick + "dyndtc.qvd"), "<missing>");
     EXPECT_EQ(sightings(), "");
+}
+
+// The key material of the volume being created, from the header of the partial container on
+// the stick's image `medium` (as mtools names it): the creation writes the header before the
+// fill, and the helper beside the test opens it with the password. Each secret is kept masked,
+// by its last bytes only: the allocator's links overwrite the head of a freed block.
+std::vector<base::testing::MaskedPattern> creation_key_traces(const std::string &medium,
+                                                              const std::filesystem::path &header)
+{
+    constexpr std::size_t traced_tail = 16;
+    std::filesystem::remove(header);
+    auto copied = run(tool("mtype -i '" + medium + "' ::dyndtc.qvd | head -c 512 > '" + header.string() + "'"));
+    EXPECT_EQ(copied.exit_code, 0) << copied.output;
+    auto keys = run(std::string(VOLUME_KEYS_PROGRAM) + " '" + header.string() + "' '" + password + "'");
+    EXPECT_EQ(keys.exit_code, 0) << keys.output;
+    std::vector<base::testing::MaskedPattern> traces;
+    std::istringstream lines(keys.output);
+    std::string name, hex;
+    while (lines >> name >> hex) {
+        EXPECT_GE(hex.size(), 2 * traced_tail) << name;
+        base::testing::MaskedPattern trace(name);
+        for (std::size_t at = hex.size() - 2 * traced_tail; at + 1 < hex.size(); at += 2)
+            trace.append(static_cast<unsigned char>(std::stoul(hex.substr(at, 2), nullptr, 16)));
+        traces.push_back(trace);
+    }
+    EXPECT_EQ(traces.size(), 4u) << keys.output;
+    return traces;
+}
+
+// What a stop leaves of the volume's keys: the header's key and IV seed derived from the
+// password, and the volume's data key and IV seed, are nowhere once the wizard has closed, while
+// its objects still exist and after. The quick format's zero fill keeps the data keys to the
+// end, so the search must see them while the question holds it; the full format's random fill
+// has put a throwaway key in their place before it starts. The stick is large enough that the
+// creation is still filling when the person presses Cancel.
+TEST_F(WizardCreation, AStopLeavesNoCopyOfTheVolumeKeysInTheProcess)
+{
+    const struct {
+        const char *file_system;
+        std::vector<std::string> held_during_the_fill;
+    } cases[] = {
+        {"Quick FAT", {"iv-seed", "data-key"}},
+        {"FAT", {}},
+    };
+    constexpr unsigned stick_kib = 1u << 20;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file_system);
+        std::string name = "disks/large";
+        name += std::to_string(images.size());
+        std::filesystem::path image = machine.layout().root / (name + ".img");
+        std::filesystem::create_directories(image.parent_path());
+        std::string format = "mkfs.fat -F 32 -n LARGE -C '";
+        format += image.string();
+        format += "' ";
+        format += std::to_string(stick_kib);
+        auto made = run(tool(format));
+        ASSERT_EQ(made.exit_code, 0) << made.output;
+        std::string stick = plug_image(image);
+        std::vector<base::testing::MaskedPattern> traces;
+        auto sightings = [&] { return base::testing::find_in_process(getpid(), traces); };
+        auto described = [&] { return base::testing::describe(sightings()); };
+        run_wizard([&] {
+            walk_to_parameters(stick);
+            ASSERT_TRUE(driver.choose(page_item(IDC_FILE_SYSTEM), c.file_system));
+            ASSERT_TRUE(press(ID_WIZNEXT));
+            ASSERT_TRUE(type_into(IDC_NEW_PASSWORD, password));
+            ASSERT_TRUE(type_into(IDC_CONFIRM_PASSWORD, password));
+            ASSERT_TRUE(press(ID_WIZNEXT));
+            start_and_wait_for_the_fill();
+            HWND question = cancel_and_leave_the_question_up();
+            traces = creation_key_traces(image.string(), machine.layout().root / "header.bin");
+            ASSERT_EQ(traces.size(), 4u);
+            std::set<std::string> seen;
+            for (const auto &sighting : sightings())
+                seen.insert(sighting.form);
+            EXPECT_EQ(seen, std::set<std::string>(c.held_during_the_fill.begin(), c.held_during_the_fill.end()))
+                << described();
+            ASSERT_TRUE(driver.click(GetDlgItem(question, IDYES)));
+            wait_until_closed();
+        }, [&] { EXPECT_EQ(described(), "") << "in the closed sheet's objects"; });
+        EXPECT_EQ(machine_file(stick + "dyndtc.qvd"), "<missing>");
+        EXPECT_EQ(described(), "");
+    }
 }
 
 // No to the cancel question lets the held creation go on from where it stood.
