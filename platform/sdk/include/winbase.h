@@ -219,3 +219,15 @@ HGLOBAL WINAPI GlobalFree(HGLOBAL hMem);
 // The version in one number, and the end of the process.
 DWORD WINAPI GetVersion();
 [[noreturn]] void WINAPI ExitProcess(UINT uExitCode);
+
+// The volume's geometry and the short form of a path (the raw-volume scrubbers).
+BOOL WINAPI GetDiskFreeSpaceA(LPCSTR lpRootPathName, LPDWORD lpSectorsPerCluster, LPDWORD lpBytesPerSector,
+                              LPDWORD lpNumberOfFreeClusters, LPDWORD lpTotalNumberOfClusters);
+DWORD WINAPI GetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffer);
+// Virtual memory: whole pages, mapped below 4 GiB so that a 32-bit address names them (VWIN32's records).
+#define MEM_COMMIT 0x00001000
+#define MEM_RESERVE 0x00002000
+#define MEM_RELEASE 0x00008000
+#define PAGE_READWRITE 0x04
+LPVOID WINAPI VirtualAlloc(LPVOID lpAddress, SIZE_T dwSize, DWORD flAllocationType, DWORD flProtect);
+BOOL WINAPI VirtualFree(LPVOID lpAddress, SIZE_T dwSize, DWORD dwFreeType);

@@ -199,3 +199,31 @@ BOOL WINAPI GetDiskFreeSpaceExA(LPCSTR lpDirectoryName, PULARGE_INTEGER lpFreeBy
         lpTotalNumberOfFreeBytes->QuadPart = free;
     return TRUE;
 }
+
+BOOL WINAPI GetDiskFreeSpaceA(LPCSTR lpRootPathName, LPDWORD lpSectorsPerCluster, LPDWORD lpBytesPerSector,
+                              LPDWORD lpNumberOfFreeClusters, LPDWORD lpTotalNumberOfClusters)
+{
+    auto volume = open_volume_of(drive_root(lpRootPathName, true), false);
+    if (!volume)
+        return FALSE;
+    host::ControlResult answer =
+        volume->kernel().query_volume_information(volume->handle(), FileFsSizeInformation, sizeof(FILE_FS_SIZE_INFORMATION));
+    if (!report_status(answer.status))
+        return FALSE;
+    if (answer.output.size() < sizeof(FILE_FS_SIZE_INFORMATION)) {
+        SetLastError(ERROR_GEN_FAILURE);
+        return FALSE;
+    }
+    auto size = fixed_part<FILE_FS_SIZE_INFORMATION>(answer.output);
+    // The counts of the old call stop at what a DWORD holds, as they do on Windows.
+    auto clamped = [](LONGLONG count) { return static_cast<DWORD>(std::min<LONGLONG>(count, 0xFFFFFFFF)); };
+    if (lpSectorsPerCluster)
+        *lpSectorsPerCluster = size.SectorsPerAllocationUnit;
+    if (lpBytesPerSector)
+        *lpBytesPerSector = size.BytesPerSector;
+    if (lpNumberOfFreeClusters)
+        *lpNumberOfFreeClusters = clamped(size.AvailableAllocationUnits.QuadPart);
+    if (lpTotalNumberOfClusters)
+        *lpTotalNumberOfClusters = clamped(size.TotalAllocationUnits.QuadPart);
+    return TRUE;
+}
