@@ -2,7 +2,8 @@
 // are ignored, keys and section names are case-sensitive, and values run to the end of the line
 // with surrounding blanks trimmed.
 //
-//   [windows]          major = 5, minor = 1, build = 2600, service_pack = Service Pack 2
+//   [windows]          major = 5, minor = 1, build = 2600, service_pack = Service Pack 2,
+//                      family = nt|9x   (Windows 98: family = 9x, major = 4, minor = 10, build = 1998)
 //   [user]             name = User, administrator = yes|no
 //   [locale]           ansi_code_page = 65001
 //   [provider]         name = ..., type = 1, strength = strong|base   (the default cryptographic
@@ -106,6 +107,8 @@ ConfigResult parse_machine_config(const std::string &text)
                 ok = parse_number(value, config.build_number);
             else if (key == "service_pack")
                 config.service_pack = value;
+            else if (key == "family" && (value == "nt" || value == "9x"))
+                config.family = value;
             else
                 ok = false;
         } else if (section == "user") {
@@ -166,7 +169,8 @@ std::string format_machine_config(const MachineConfig &config)
     std::ostringstream out;
     out << "# A Korvana machine. See `machine --help`.\n"
         << "[windows]\nmajor = " << config.major_version << "\nminor = " << config.minor_version
-        << "\nbuild = " << config.build_number << "\nservice_pack = " << config.service_pack << "\n\n"
+        << "\nbuild = " << config.build_number << "\nservice_pack = " << config.service_pack
+        << "\nfamily = " << config.family << "\n\n"
         << "[user]\nname = " << config.user_name << "\nadministrator = " << (config.administrator ? "yes" : "no")
         << "\n\n[locale]\nansi_code_page = " << config.ansi_code_page << "\n\n"
         << "[provider]\nname = " << config.provider_name << "\ntype = " << config.provider_type

@@ -32,6 +32,9 @@ struct MachineConfig {
     std::uint32_t minor_version = 1;
     std::uint32_t build_number = 2600;
     std::string service_pack = "Service Pack 2";
+    // The family the version belongs to: "nt", or "9x" for Windows 95, 98 and Me, whose programs
+    // see the VWIN32 device and GetVersion's high bit.
+    std::string family = "nt";
     std::uint32_t ansi_code_page = 65001;
     std::string user_name = "User";
     bool administrator = true;

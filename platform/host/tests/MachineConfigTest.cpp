@@ -121,4 +121,16 @@ TEST(MachineConfig, TheMachineIsFoundByOptionThenEnvironment)
     unsetenv("XDG_DATA_HOME");
 }
 
+TEST(MachineConfig, TheWindowsFamilyReadsBackAndTakesOnlyItsTwoNames)
+{
+    MachineConfig config;
+    EXPECT_EQ(config.family, "nt");
+    config.family = "9x";
+    auto parsed = parse_machine_config(format_machine_config(config));
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    EXPECT_EQ(parsed.value().family, "9x");
+    for (const char *text : {"[windows]\nfamily = 98\n", "[windows]\nfamily = NT\n"})
+        EXPECT_FALSE(parse_machine_config(text).ok()) << text;
+}
+
 } // namespace

@@ -44,3 +44,9 @@ typedef BOOLEAN(WINAPI *PFMIFSCALLBACK)(FMIFS_PACKET_TYPE PacketType, ULONG Pack
 // library's choice). Returns when the format has ended; the last packet is FmIfsFinished.
 typedef VOID(WINAPI *PFORMATEX)(PWCHAR DriveRoot, FMIFS_MEDIA_TYPE MediaType, PWCHAR FileSystemName, PWCHAR Label,
                                 BOOL QuickFormat, ULONG ClusterSize, PFMIFSCALLBACK Callback);
+
+// Chkdsk: DriveRoot "E:", FileSystemName as GetVolumeInformationW names it. Returns when the
+// check has ended; the last packet is FmIfsFinished, TRUE when the volume is clean at the end.
+typedef VOID(WINAPI *PFMIFS_CHKDSK)(PWCHAR DriveRoot, PWCHAR FileSystemName, BOOL CorrectErrors, BOOL Verbose,
+                                    BOOL CheckOnlyIfDirty, BOOL ScanDrive, PVOID Reserved1, PVOID Reserved2,
+                                    PFMIFSCALLBACK Callback);

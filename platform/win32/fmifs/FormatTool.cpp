@@ -108,6 +108,16 @@ FormatResult<std::vector<std::string>> tool_command(const FormatRequest &request
 
 FormatStep run_tool(const std::vector<std::string> &command)
 {
+    auto status = run_tool_for_status(command);
+    if (!status)
+        return platform::fail(status.error());
+    if (status.value() != 0)
+        return platform::fail(FormatError::tool_failed);
+    return std::monostate{};
+}
+
+FormatResult<int> run_tool_for_status(const std::vector<std::string> &command)
+{
     std::string program = find_tool(command.front());
     if (program.empty())
         return platform::fail(FormatError::tool_missing);
@@ -129,9 +139,9 @@ FormatStep run_tool(const std::vector<std::string> &command)
     while (::waitpid(child, &status, 0) < 0)
         if (errno != EINTR)
             return platform::fail(FormatError::tool_failed);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!WIFEXITED(status))
         return platform::fail(FormatError::tool_failed);
-    return std::monostate{};
+    return WEXITSTATUS(status);
 }
 
 } // namespace win32::fmifs

@@ -15,5 +15,7 @@ FormatResult<std::vector<std::string>> tool_command(const FormatRequest &request
 
 // Runs the command, found on PATH or in the system folders, its output discarded.
 FormatStep run_tool(const std::vector<std::string> &command);
+// The same, answering the tool's exit status: the checkers tell "repaired" from "clean" by it.
+FormatResult<int> run_tool_for_status(const std::vector<std::string> &command);
 
 } // namespace win32::fmifs

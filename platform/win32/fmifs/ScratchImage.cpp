@@ -67,4 +67,18 @@ FormatStep ScratchImage::read(std::uint64_t offset, std::uint8_t *into, std::siz
     return std::monostate{};
 }
 
+FormatStep ScratchImage::write(std::uint64_t offset, const std::uint8_t *from, std::size_t length)
+{
+    std::size_t done = 0;
+    while (done < length) {
+        ssize_t put = ::pwrite(fd_.get(), from + done, length - done, static_cast<off_t>(offset + done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return platform::fail(FormatError::no_scratch);
+        done += static_cast<std::size_t>(put);
+    }
+    return std::monostate{};
+}
+
 } // namespace win32::fmifs

@@ -30,6 +30,8 @@ public:
     FormatResult<std::vector<ImageRegion>> written_regions() const;
     // Reads `length` bytes at `offset` of the image.
     FormatStep read(std::uint64_t offset, std::uint8_t *into, std::size_t length) const;
+    // Writes `length` bytes at `offset` of the image.
+    FormatStep write(std::uint64_t offset, const std::uint8_t *from, std::size_t length);
 
 private:
     ScratchImage(std::string path, host::UniqueFd fd, std::uint64_t length);

@@ -78,6 +78,24 @@ FormatStep VolumeDevice::dismount()
     return std::monostate{};
 }
 
+FormatStep VolumeDevice::unlock()
+{
+    if (!control(handle_, FSCTL_UNLOCK_VOLUME))
+        return platform::fail(FormatError::write_failed);
+    return std::monostate{};
+}
+
+FormatStep VolumeDevice::read_at(std::uint64_t offset, std::uint8_t *into, std::uint32_t length)
+{
+    LARGE_INTEGER where{};
+    where.QuadPart = static_cast<LONGLONG>(offset);
+    DWORD read = 0;
+    if (!SetFilePointerEx(handle_, where, nullptr, FILE_BEGIN) || !ReadFile(handle_, into, length, &read, nullptr) ||
+        read != length)
+        return platform::fail(FormatError::device_failed);
+    return std::monostate{};
+}
+
 FormatStep VolumeDevice::write_at(std::uint64_t offset, const std::uint8_t *data, std::uint32_t length)
 {
     LARGE_INTEGER where{};

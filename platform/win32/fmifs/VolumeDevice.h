@@ -28,11 +28,15 @@ public:
     FormatStep write_image(const ScratchImage &image, bool whole, const WriteProgress &progress);
     // FSCTL_DISMOUNT_VOLUME: the old file system lets go, the next open mounts what was written.
     FormatStep dismount();
+    // FSCTL_UNLOCK_VOLUME, for a volume left as it was.
+    FormatStep unlock();
+    // Whole sectors at a sector's offset.
+    FormatStep read_at(std::uint64_t offset, std::uint8_t *into, std::uint32_t length);
+    FormatStep write_at(std::uint64_t offset, const std::uint8_t *data, std::uint32_t length);
 
 private:
     explicit VolumeDevice(HANDLE handle) : handle_(handle) {}
     FormatStep measure();
-    FormatStep write_at(std::uint64_t offset, const std::uint8_t *data, std::uint32_t length);
 
     HANDLE handle_;
     DeviceShape shape_{};

@@ -3,6 +3,7 @@
 #include "win32/ProcessEnvironment.h"
 #include "win32/kernel32/DosPath.h"
 #include "win32/kernel32/KernelFile.h"
+#include "win32/kernel32/Vwin32Device.h"
 
 #include <windows.h>
 #include <winternl.h>
@@ -142,6 +143,8 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
         SetLastError(ERROR_INVALID_HANDLE);
         return INVALID_HANDLE_VALUE;
     }
+    if (names_vwin32(lpFileName))
+        return open_vwin32();
     auto path = nt_path_of(lpFileName, current_directory());
     auto disposition = nt_disposition(dwCreationDisposition, dwDesiredAccess);
     if (!path || !disposition) {
@@ -250,6 +253,9 @@ BOOL WINAPI DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBu
 {
     if (lpBytesReturned)
         *lpBytesReturned = 0;
+    if (auto answered = vwin32_control(hDevice, dwIoControlCode, lpInBuffer, nInBufferSize, lpOutBuffer,
+                                       nOutBufferSize, lpBytesReturned))
+        return *answered;
     auto file = find_kernel_file(hDevice);
     if (!file) {
         SetLastError(ERROR_INVALID_HANDLE);

@@ -80,6 +80,14 @@ BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA lpVersionInformation)
     lpVersionInformation->dwMinorVersion = config.minor_version;
     lpVersionInformation->dwBuildNumber = config.build_number;
     lpVersionInformation->dwPlatformId = VER_PLATFORM_WIN32_NT;
+    // Windows 9x carries the major and minor version in the build number's high word as well.
+    if (config.family == "9x") {
+        constexpr DWORD build_bits = 0xFFFF;
+        lpVersionInformation->dwBuildNumber = (config.build_number & build_bits) |
+                                              ((config.major_version & 0xFF) << 24) |
+                                              ((config.minor_version & 0xFF) << 16);
+        lpVersionInformation->dwPlatformId = VER_PLATFORM_WIN32_WINDOWS;
+    }
     std::memset(lpVersionInformation->szCSDVersion, 0, sizeof(lpVersionInformation->szCSDVersion));
     std::strncpy(lpVersionInformation->szCSDVersion, config.service_pack.c_str(),
                  sizeof(lpVersionInformation->szCSDVersion) - 1);
@@ -87,12 +95,15 @@ BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA lpVersionInformation)
 }
 
 // The version packed as the oldest programs read it: the major version in the low byte, the minor
-// in the next, the build in the high word; the high bit stays clear on the NT family, which is
-// the only one a machine runs.
+// in the next, the build in the high word; the high bit stays clear on the NT family. Windows 9x
+// sets the high bit and keeps the rest of the high word to itself.
 DWORD WINAPI GetVersion()
 {
     host::MachineConfig config = machine_config();
     constexpr DWORD build_mask = 0x7FFF;
+    constexpr DWORD windows_9x_bit = 0x80000000;
     DWORD version = (config.major_version & 0xFF) | ((config.minor_version & 0xFF) << 8);
+    if (config.family == "9x")
+        return version | windows_9x_bit;
     return version | ((config.build_number & build_mask) << 16);
 }
