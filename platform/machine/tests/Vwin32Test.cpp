@@ -1,6 +1,6 @@
 // The VWIN32 device of a machine set to Windows 98: absolute sector reads and writes and the
 // logical-volume locks, called as a Windows 98 disk tool calls them and judged against the image.
-#include "VolumeImages.h"
+#include "DamagedVolumes.h"
 
 #include "host/common/MachineConfig.h"
 
@@ -9,7 +9,6 @@
 namespace machine::testing {
 namespace {
 
-constexpr std::uint64_t partition_offset = std::uint64_t{partition_first_sector} * sector_bytes;
 constexpr std::uint32_t block_sectors = 8;
 
 // Windows 98 in machine.conf, which every call of this process reads afresh.
@@ -209,9 +208,7 @@ TEST_F(OnAWindows98Machine, WriteLandsUnderTheLockAndIsRefusedWithoutIt)
         EXPECT_NE(after, before);
         EXPECT_EQ(after, std::vector<unsigned char>(sector_bytes, 0xA5)) << "the write landed in the image";
         EXPECT_EQ(image_sectors(disk, target + 1, 1), std::vector<unsigned char>(sector_bytes, 0)) << "and only there";
-        std::filesystem::path volume = extract_partition(disk);
-        EXPECT_EQ(run(tool("fsck.fat -n " + volume.string())).exit_code, 0);
-        std::filesystem::remove(volume);
+        EXPECT_EQ(fsck_fat_of(disk), 0);
         std::filesystem::remove(disk);
     }
 }
