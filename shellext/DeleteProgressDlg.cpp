@@ -1,5 +1,6 @@
 #include "DeleteProgressDlg.h"
 
+#include "LiveObjects.h"
 #include "resource.h"
 
 #include <ctime>
@@ -26,6 +27,13 @@ END_MESSAGE_MAP()
 CDeleteProgressDlg::CDeleteProgressDlg(CWnd *pParent, CSecureDeleteEngine *pEngine, const CString &strTitle)
     : CDialog(IDD_DELETE_PROGRESS, pParent), m_pEngine(pEngine), m_strTitle(strTitle)
 {
+    // Messages still queued for the window would run the library's code after an unload.
+    AddOpenWindow();
+}
+
+CDeleteProgressDlg::~CDeleteProgressDlg()
+{
+    ReleaseOpenWindow();
 }
 
 BOOL CDeleteProgressDlg::CreateHidden()

@@ -14,6 +14,7 @@
 class CDeleteProgressDlg : public CDialog, public CDeleteProgress {
 public:
     CDeleteProgressDlg(CWnd *pParent, CSecureDeleteEngine *pEngine, const CString &strTitle);
+    ~CDeleteProgressDlg() override;
 
     // Makes the window from template 202, hidden until the range is set.
     BOOL CreateHidden();

@@ -6,7 +6,8 @@
 
 namespace {
 std::atomic<LONG> live_objects{0};
-}
+std::atomic<LONG> open_windows{0};
+} // namespace
 
 void AddLiveObject()
 {
@@ -23,9 +24,19 @@ LONG GetLiveObjectCount()
     return live_objects.load();
 }
 
+void AddOpenWindow()
+{
+    ++open_windows;
+}
+
+void ReleaseOpenWindow()
+{
+    --open_windows;
+}
+
 HRESULT CanUnloadModule()
 {
-    if (live_objects.load() != 0 || g_DeleteSettings.HasRunningEngine())
+    if (live_objects.load() != 0 || open_windows.load() != 0 || g_DeleteSettings.HasRunningEngine())
         return S_FALSE;
     return S_OK;
 }

@@ -1,5 +1,5 @@
-// What keeps Lumivex.dll loaded: the COM objects it has handed out, and the deletions still
-// running on workers of its own, whose code the shell must not unload under them.
+// What keeps Lumivex.dll loaded: the COM objects it has handed out, the deletions still running
+// on workers of its own, and the progress windows whose procedure is its code.
 #pragma once
 
 #include <windows.h>
@@ -8,5 +8,8 @@ void AddLiveObject();
 void ReleaseLiveObject();
 LONG GetLiveObjectCount();
 
-// S_FALSE while an object lives or a deletion runs, else S_OK.
+void AddOpenWindow();
+void ReleaseOpenWindow();
+
+// S_FALSE while an object lives, a deletion runs or a progress window is open, else S_OK.
 HRESULT CanUnloadModule();

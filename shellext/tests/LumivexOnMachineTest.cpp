@@ -2,8 +2,7 @@
 // explorer.exe's context menu of a file and of a folder carries its item, the question comes up,
 // and a deletion shows its progress window, whose Cancel asks and on Yes stops with the files not
 // yet reached left as they were.
-#include "MachineToolRuns.h"
-#include "Subprocess.h"
+#include "ExplorerMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -18,58 +17,20 @@
 namespace {
 
 namespace fs = std::filesystem;
-using host::testing::Subprocess;
-
-constexpr const char *regsvr32 = "C:\\WINDOWS\\system32\\regsvr32.exe";
 constexpr const char *server = "C:\\WINDOWS\\system32\\Lumivex.dll";
 constexpr const char *class_id = "{3F1B6C2A-94D7-4E0B-A5C8-71D2E60B9F34}";
 constexpr const char *item_text = "Ternwick Nullspan";
 constexpr const char *box_title = "Ternwick Nullspan";
 constexpr const char *progress_title = "Ternwick Nullspan - Zero Write";
 
-class LumivexOnMachine : public ::testing::Test {
+class LumivexOnMachine : public ExplorerMachine {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "korvana-lumivex-XXXXXX").string();
-        parent = ::mkdtemp(pattern.data());
-        root = parent / "machine";
-        ASSERT_EQ(host::testing::run_program({KORVANA_MACHINE_TOOL, "create", root.string()}).status, 0);
-        ASSERT_EQ(tool({"boot"}).status, 0);
-        install(KORVANA_EXPLORER, "WINDOWS/explorer.exe");
-        install(KORVANA_REGSVR32, "WINDOWS/system32/regsvr32.exe");
+        ExplorerMachine::SetUp();
         install(LUMIVEX_LIBRARY, "WINDOWS/system32/Lumivex.dll");
-        fs::create_directories(root / "C" / "Files");
-        std::ofstream(root / "C" / "Files" / "report.txt") << "report";
     }
 
-    void TearDown() override
-    {
-        explorer.reset();
-        tool({"shutdown"});
-        std::error_code ignored;
-        fs::remove_all(parent, ignored);
-    }
-
-    void install(const char *built, const std::string &where)
-    {
-        fs::copy_file(built, root / "C" / where);
-        fs::permissions(root / "C" / where, fs::perms::owner_all);
-    }
-
-    using Outcome = host::testing::ToolOutcome;
-    Outcome tool(std::vector<std::string> arguments) const { return runs().tool(std::move(arguments)); }
-    Outcome ui(std::vector<std::string> arguments) const { return runs().ui(std::move(arguments)); }
-    host::testing::MachineToolRuns runs() const { return {KORVANA_MACHINE_TOOL, root}; }
-
-    std::string start_explorer()
-    {
-        explorer = std::make_unique<Subprocess>(std::vector<std::string>{
-            KORVANA_MACHINE_TOOL, "--machine", root.string(), "run", "C:\\WINDOWS\\explorer.exe", "C:\\Files"});
-        std::string ready = explorer->read_line();
-        EXPECT_EQ(ready.rfind("ready ", 0), 0u) << ready;
-        return ready.size() >= 22 ? ready.substr(6, 16) : std::string{};
-    }
     bool window_shown(const std::string &title) const
     {
         return ui({"windows"}).output.find("title \"" + title + "\" visible") != std::string::npos;
@@ -107,9 +68,6 @@ protected:
         return intact;
     }
 
-    fs::path parent;
-    fs::path root;
-    std::unique_ptr<Subprocess> explorer;
 };
 
 TEST_F(LumivexOnMachine, Regsvr32WritesTheHandlersKeysAndRemovesTheClassKeys)

@@ -115,8 +115,10 @@ TEST_F(ProgressDialog, FinishEndsAndDestroysTheWindow)
     std::thread worker([this] { dialog->Finish(); });
     worker.join();
     EXPECT_TRUE(IsWindow(window));
+    EXPECT_EQ(CanUnloadModule(), S_FALSE) << "the window's messages are the library's code to run";
     pump();
     EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(CanUnloadModule(), S_OK);
 }
 
 TEST_F(ProgressDialog, CancelAsksAndOnlyYesEndsTheWindow)
