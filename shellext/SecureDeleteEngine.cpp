@@ -1,6 +1,7 @@
 #include "SecureDeleteEngine.h"
 
 #include "SecureDeleteEngineMessages.h"
+#include "shellext/ChkdskPass.h"
 
 #include <ctime>
 
@@ -193,6 +194,10 @@ void CSecureDeleteEngine::RunDelete()
         return FinishRun();
     if (m_progress)
         m_progress->DisableCancel();
+    if (m_fileSystemName.CompareNoCase("NTFS") == 0) {
+        char letter = root.IsEmpty() ? '\0' : root[0];
+        RunChkdsk(&letter);
+    }
     ShowEngineMessage(LoadEngineText(IDS_DELETE_COMPLETE, "The delete operation is complete successfully."),
                       MB_ICONINFORMATION);
     FinishRun();

@@ -105,8 +105,11 @@ BOOL CSecureDeleteEngine::WipeFile(const CString &path)
     CString finalPath = path;
     if (KeepsNamesInRecords())
         finalPath = CounterRename(RandomRename(path, FALSE));
-    if (!m_gate.Proceed() || !DeleteWipedFile(finalPath))
+    if (!m_gate.Proceed() || !DeleteWipedFile(finalPath)) {
+        prepared.path = finalPath;
+        RestoreItem(prepared);
         return FALSE;
+    }
     if (m_fileCount > 1) {
         ++m_filesDone;
         ShowFileCount();
