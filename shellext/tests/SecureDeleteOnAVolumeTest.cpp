@@ -51,6 +51,8 @@ TEST_P(SecureDeleteWithEachMethod, LeavesNoByteOfTheFilesOnTheDisk)
     ImageFindings findings = UnplugAndInspect();
     EXPECT_TRUE(findings.markersFound.empty()) << findings.markersFound.size() << " files left contents, first "
                                                << findings.markersFound.front();
+    EXPECT_TRUE(findings.namesFound.empty()) << findings.namesFound.size() << " names left, first "
+                                             << findings.namesFound.front();
     EXPECT_EQ(findings.check.exit_code, 0) << findings.check.output;
 }
 
