@@ -20,5 +20,8 @@ enum {
 // The whole scrub of the volume of the target folder Path, after the wipe.
 int ScrubFatVolume(LPCSTR Path);
 
+// Starts a run with an empty removal list (DetectFileSystem).
+void CreateRemovalList();
+
 // Ends the run: frees the FAT copy, closes the handles, empties the stacks and the lists.
 void CloseFatScrub();

@@ -49,6 +49,19 @@ struct MFT_RUN_TABLE {
     ULONGLONG ClustersCovered;
 };
 
+// What the NTFS boot sector gives of the volume's layout.
+struct NTFS_VOLUME_LAYOUT {
+    DWORD BytesPerSector;
+    DWORD BytesPerCluster;
+    DWORD BytesPerFileRecord;
+    ULONGLONG TotalClusters;
+    ULONGLONG MftStartCluster;
+};
+BOOL ParseNtfsBootSector(const BYTE *Sector, DWORD SectorSize, NTFS_VOLUME_LAYOUT &Layout);
+
+// The valid data length of the MFT, from record 0's first $DATA attribute.
+BOOL GetMftValidDataLength(const BYTE *Record, DWORD RecordSize, ULONGLONG &Length);
+
 // Checks the record's header and undoes its fix-ups in place; FALSE for a record whose update
 // sequence does not fit the record or whose protected words do not match.
 BOOL ApplyMftFixups(BYTE *Record, DWORD RecordSize);

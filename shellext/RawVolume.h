@@ -12,16 +12,14 @@ struct RAW_VOLUME_OPS {
     BOOL (*Lock)(BYTE Level, WORD Permissions); // FALSE when the system refused it
     BOOL (*Unlock)();
     int (*GetLockState)(); // 1 not written by others while locked, 2 written, -1 error
-    BOOL (*OpenFolderExclusive)(LPCSTR Path); // NT only
-    void (*CloseFolder)();                    // NT only
 };
 
 // The module-wide raw-volume state.
 struct RAW_VOLUME_STATE {
     HANDLE Volume; // INVALID_HANDLE_VALUE when none
-    HANDLE Folder; // the folder held exclusively during the NT directory pass
     BYTE DriveIndex; // 0 for A:
     BYTE LockDepth;  // nesting of the NT volume lock
+    DWORD SectorBytes; // of each transfer: the device's until the boot sector gives the volume's
     FAT_GEOMETRY Geometry;
     const FAT_TYPE_VALUES *FatType;
     BYTE *FatCopy;
@@ -32,6 +30,7 @@ extern RAW_VOLUME_OPS RawVolumeOps;
 
 // Clears the state, closing nothing (DetectFileSystem's reset).
 void ResetRawVolumeState();
+BOOL IsWindows9x();
 
 // Opens the device for the volume of DriveRoot ("C:\") and selects the operations. On NT the result
 // is whether the sector size could be read; on 9x it is FALSE even with an open device.

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <windef.h>
-#include <ntstatus.h>
+#include <winnt.h>
 
 typedef NTSTATUS(NTAPI *PFN_NT_FS_CONTROL_FILE)(HANDLE File, HANDLE Event, PVOID ApcRoutine, PVOID ApcContext,
                                                 PVOID IoStatusBlock, ULONG FsControlCode, PVOID InputBuffer,

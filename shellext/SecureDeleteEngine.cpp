@@ -1,6 +1,11 @@
 #include "SecureDeleteEngine.h"
 
 #include "SecureDeleteEngineMessages.h"
+#include "shellext/ChkdskPass.h"
+#include "shellext/FatScrubber.h"
+#include "shellext/FileSystemDetect.h"
+#include "shellext/NtfsScrubber.h"
+#include "shellext/RawVolume.h"
 
 #include <ctime>
 
@@ -17,6 +22,15 @@ CString FolderOf(const CString &path)
 BOOL IsDotEntry(const WIN32_FIND_DATAA &found)
 {
     return !std::strcmp(found.cFileName, ".") || !std::strcmp(found.cFileName, "..");
+}
+
+// The folder that holds the item, as the scrub wants it: "E:\" for the root, "E:\DOCS" below it.
+CString TargetFolderOf(const CString &path)
+{
+    int slash = path.ReverseFind('\\');
+    if (slash < 0)
+        return path;
+    return slash <= 2 ? path.Left(slash + 1) : path.Left(slash);
 }
 
 UINT DeleteThreadProc(LPVOID engine)
@@ -158,8 +172,44 @@ ULONGLONG CSecureDeleteEngine::CountItems(const CStringArray &items)
     return m_totalBytes;
 }
 
+// The scrub's lists and the raw volume are let go on every way out of a run, early or not.
+void CSecureDeleteEngine::CloseVolumeScrub()
+{
+    CloseFatScrub();
+    if (RawVolume.Volume != INVALID_HANDLE_VALUE) {
+        FlushFileBuffers(RawVolume.Volume);
+        CloseRawVolume();
+    }
+}
+
+void CSecureDeleteEngine::ScrubVolume(const CString &targetFolder, char driveLetter)
+{
+    BOOL ntfs = m_fileSystemName.CompareNoCase("NTFS") == 0;
+    int result = 0;
+    BOOL refused = FALSE;
+    if (ntfs) {
+        CloseFatScrub();
+        CMftScrubber scrubber;
+        result = scrubber.ScrubMft(driveLetter);
+        refused = result == CMftScrubber::MFT_SCRUB_LOCK_REFUSED;
+    } else {
+        result = ScrubFatVolume(targetFolder);
+        refused = result == FAT_SCRUB_LOCK_REFUSED;
+    }
+    CloseVolumeScrub();
+    RemoveScrubbedFolders();
+    if (refused)
+        ShowEngineMessage("The volume is in use, so the names the deleted files left on it were not cleared.");
+    else if (result == 0)
+        ShowEngineMessage("The names the deleted files left on the volume could not be cleared.");
+    if (ntfs)
+        RunChkdsk(&driveLetter);
+}
+
 void CSecureDeleteEngine::FinishRun()
 {
+    CloseVolumeScrub();
+    m_scrubbedFolders.RemoveAll();
     if (m_progress)
         m_progress->Finish();
     m_finished = true;
@@ -184,6 +234,10 @@ void CSecureDeleteEngine::RunDelete()
         (attributes & FILE_ATTRIBUTE_DIRECTORY ? folders : files).Add(m_workList[i]);
     }
     m_resultList.RemoveAll();
+    m_scrubbedFolders.RemoveAll();
+    CString targetFolder = TargetFolderOf(m_workList.GetSize() ? m_workList[0] : CString());
+    DetectFileSystem(targetFolder);
+    AddShortPath(targetFolder, TRUE);
     if (!WipeFileList(files))
         return FinishRun();
     for (INT_PTR i = 0; i < folders.GetSize(); ++i)
@@ -193,6 +247,7 @@ void CSecureDeleteEngine::RunDelete()
         return FinishRun();
     if (m_progress)
         m_progress->DisableCancel();
+    ScrubVolume(targetFolder, root.IsEmpty() ? '\0' : root[0]);
     ShowEngineMessage(LoadEngineText(IDS_DELETE_COMPLETE, "The delete operation is complete successfully."),
                       MB_ICONINFORMATION);
     FinishRun();

@@ -81,6 +81,10 @@ private:
     BOOL ProbeFolderWritable(const CString &firstPath);
     void CountItem(const CString &path, BOOL isFolder, ULONGLONG size);
     void ShowFileCount();
+    void ScrubVolume(const CString &targetFolder, char driveLetter);
+    BOOL RemoveWipedFolder(const CString &folder, const CString &finalPath);
+    void RemoveScrubbedFolders();
+    void CloseVolumeScrub();
     void FinishRun();
     char RandomLetter();
 
@@ -89,6 +93,7 @@ private:
     ULONGLONG m_totalBytes = 0;
     CStringArray m_workList;
     CStringArray m_resultList;
+    CStringArray m_scrubbedFolders; // wiped FAT folders the scrub removes, deepest first
     int m_activeMethodIndex = ZeroWriteRow;
     std::vector<std::unique_ptr<CWipeMethod>> m_methods;
     CDeleteProgress *m_progress = nullptr;

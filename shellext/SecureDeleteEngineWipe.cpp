@@ -3,6 +3,7 @@
 #include "SecureDeleteEngine.h"
 
 #include "SecureDeleteEngineMessages.h"
+#include "shellext/FatScrubber.h"
 
 #include <ctime>
 
@@ -105,8 +106,13 @@ BOOL CSecureDeleteEngine::WipeFile(const CString &path)
     CString finalPath = path;
     if (KeepsNamesInRecords())
         finalPath = CounterRename(RandomRename(path, FALSE));
-    if (!m_gate.Proceed() || !DeleteWipedFile(finalPath))
+    else
+        AddDeletedShortPath(path); // while the file still has its short name
+    if (!m_gate.Proceed() || !DeleteWipedFile(finalPath)) {
+        prepared.path = finalPath;
+        RestoreItem(prepared);
         return FALSE;
+    }
     if (m_fileCount > 1) {
         ++m_filesDone;
         ShowFileCount();
@@ -165,11 +171,25 @@ BOOL CSecureDeleteEngine::WipeFolder(const CString &folder)
     if (!m_gate.Proceed())
         return FALSE;
 
-    CString finalPath = folder;
-    if (KeepsNamesInRecords())
-        finalPath = CounterRename(RandomRename(folder, TRUE));
-    BOOL removed = RemoveDirectoryA(finalPath);
-    if (!removed) {
+    if (!KeepsNamesInRecords()) {
+        // The scrub clears the deleted entries inside the folder and then removes it; a folder
+        // removed before would leave them in its freed clusters.
+        AddShortPath(folder, FALSE);
+        m_scrubbedFolders.Add(folder);
+        return TRUE;
+    }
+    CString finalPath = CounterRename(RandomRename(folder, TRUE));
+    if (!RemoveWipedFolder(folder, finalPath)) {
+        if (finalPath == folder)
+            RestoreItem(prepared);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CSecureDeleteEngine::RemoveWipedFolder(const CString &folder, const CString &finalPath)
+{
+    if (GetFileAttributesA(finalPath) != INVALID_FILE_ATTRIBUTES && !RemoveDirectoryA(finalPath)) {
         DWORD error = GetLastError();
         CString text;
         // The platform has no message table for system errors yet; the code says what failed.
@@ -177,14 +197,20 @@ BOOL CSecureDeleteEngine::WipeFolder(const CString &folder)
                     folder.GetString(), static_cast<int>(error), "");
         ShowEngineMessage(text);
         AddResult(text);
-        if (finalPath == folder)
-            RestoreItem(prepared);
-        // On FAT the scrub that follows still clears what the deleted files left.
-        return IsFatVolume();
+        return FALSE;
     }
     CString note;
     note.Format(LoadEngineText(IDS_FOLDER_NOTE, "Folder %s removed on %s"), folder.GetString(),
                 TimeStamp().GetString());
     AddResult(note);
     return TRUE;
+}
+
+// What the FAT scrub left standing (a refused lock, a folder it could not write) is removed here,
+// deepest first, as the folders were wiped.
+void CSecureDeleteEngine::RemoveScrubbedFolders()
+{
+    for (INT_PTR i = 0; i < m_scrubbedFolders.GetSize(); ++i)
+        RemoveWipedFolder(m_scrubbedFolders[i], m_scrubbedFolders[i]);
+    m_scrubbedFolders.RemoveAll();
 }

@@ -124,7 +124,7 @@ CString CPatternWipe::StatusText(const WipePass &pass, int, const CString &path)
         return CompactPath(path);
     CString text;
     if (pass.statusId == IDS_STATUS_PATTERN_BYTE)
-        text.Format(format, pass.unit[0], static_cast<LPCSTR>(CompactPath(path)));
+        text.Format(format, static_cast<LPCSTR>(CompactPath(path)), pass.unit[0]);
     else
         text.Format(format, static_cast<LPCSTR>(CompactPath(path)));
     return text;

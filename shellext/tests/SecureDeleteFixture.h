@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -53,8 +54,35 @@ inline std::string MarkedContents(const std::string &label, std::size_t length)
 // What a disk test found on the offline image.
 struct ImageFindings {
     std::vector<std::string> markersFound;
+    std::vector<std::string> namesFound;
     Command check;
 };
+
+// A name as NTFS records and FAT long-name entries hold it.
+inline std::string Utf16Name(const std::string &name)
+{
+    std::string wide;
+    for (char c : name) {
+        wide += c;
+        wide += '\0';
+    }
+    return wide;
+}
+
+// An 8.3 name as a FAT short entry holds it ("BIG     BIN"); empty for a name that has none.
+inline std::string ShortEntryName(const std::string &name)
+{
+    std::size_t dot = name.find('.');
+    std::string base = name.substr(0, dot), extension = dot == std::string::npos ? "" : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || extension.size() > 3)
+        return {};
+    base.resize(8, ' ');
+    extension.resize(3, ' ');
+    std::string entry = base + extension;
+    for (char &c : entry)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return entry;
+}
 
 class SecureDeleteOnAVolume : public machine::testing::OnAPluggedVolume {
 protected:
@@ -102,6 +130,15 @@ protected:
     void WriteMarked(const std::string &path, const std::string &label, std::size_t length)
     {
         markers.push_back(MarkerOf(label));
+        std::string name = path.substr(path.rfind('\\') + 1);
+        names.push_back(Utf16Name(name));
+        if (fileSystem == FileSystem::Fat32) {
+            // A deleted entry's first byte is the deletion mark, and a long name's first field
+            // holds its first five characters: those pieces survive a plain delete.
+            names.push_back(Utf16Name(name.substr(0, 5)));
+            if (!ShortEntryName(name).empty())
+                names.push_back(ShortEntryName(name).substr(1));
+        }
         ASSERT_TRUE(machine::testing::write_file(path, MarkedContents(label, length))) << path;
     }
 
@@ -160,6 +197,9 @@ protected:
         for (const std::string &marker : markers)
             if (bytes.find(marker) != std::string::npos)
                 findings.markersFound.push_back(marker);
+        for (const std::string &name : names)
+            if (bytes.find(name) != std::string::npos)
+                findings.namesFound.push_back(name);
         fs::path partition = machine::testing::extract_partition(image);
         std::string command = fileSystem == FileSystem::Ntfs ? "ntfsfix -n '" : "fsck.fat -n '";
         command += partition.string();
@@ -173,6 +213,7 @@ protected:
     fs::path image;
     std::string root;
     std::vector<std::string> markers;
+    std::vector<std::string> names; // of the marked files, as the volume would record them
     std::vector<std::string> results;
 };
 

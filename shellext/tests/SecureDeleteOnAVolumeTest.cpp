@@ -51,6 +51,8 @@ TEST_P(SecureDeleteWithEachMethod, LeavesNoByteOfTheFilesOnTheDisk)
     ImageFindings findings = UnplugAndInspect();
     EXPECT_TRUE(findings.markersFound.empty()) << findings.markersFound.size() << " files left contents, first "
                                                << findings.markersFound.front();
+    EXPECT_TRUE(findings.namesFound.empty()) << findings.namesFound.size() << " names left, first "
+                                             << findings.namesFound.front();
     EXPECT_EQ(findings.check.exit_code, 0) << findings.check.output;
 }
 
@@ -190,6 +192,35 @@ TEST_P(SecureDeleteOnEachFileSystem, AReadOnlyVolumeIsReportedAndTheFileKept)
     EXPECT_NE(shown[0].find(file), std::string::npos) << shown[0];
     unplug();
     EXPECT_EQ(run("chattr -i '" + image.string() + "'").exit_code, 0);
+}
+
+// An overwrite in place needs no free space: a full volume still wipes and deletes.
+TEST_P(SecureDeleteOnEachFileSystem, AFullVolumeStillOverwritesInPlace)
+{
+    std::string drive = PlugFormatted(GetParam());
+    std::string file = drive + "secret.bin";
+    WriteMarked(file, "secret", 300000);
+    HANDLE filler = CreateFileA((drive + "filler.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(filler, INVALID_HANDLE_VALUE);
+    std::vector<BYTE> block(1u << 20, 0x11);
+    DWORD written = 0;
+    while (WriteFile(filler, block.data(), static_cast<DWORD>(block.size()), &written, nullptr) && written)
+        ;
+    for (DWORD piece = 4096; piece; piece /= 2)
+        while (WriteFile(filler, block.data(), piece, &written, nullptr) && written)
+            ;
+    CloseHandle(filler);
+    ULARGE_INTEGER available{}, total{}, free{};
+    ASSERT_TRUE(GetDiskFreeSpaceExA(drive.c_str(), &available, &total, &free));
+    ASSERT_LT(available.QuadPart, 4096u);
+
+    ASSERT_TRUE(Delete({file}, ZeroWriteRow));
+
+    EXPECT_FALSE(Exists(file));
+    ImageFindings findings = UnplugAndInspect();
+    EXPECT_TRUE(findings.markersFound.empty());
+    EXPECT_EQ(findings.check.exit_code, 0) << findings.check.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, SecureDeleteOnEachFileSystem,
