@@ -53,9 +53,12 @@ protected:
     void make_big_files(const std::string &folder, int count, size_t size) const
     {
         fs::create_directories(root / "C" / "Files" / folder);
-        for (int i = 0; i < count; ++i)
-            std::ofstream(root / "C" / "Files" / folder / ("f" + std::to_string(10 + i) + ".dat"), std::ios::binary)
-                << std::string(size, 'Q');
+        for (int i = 0; i < count; ++i) {
+            std::string name = "f";
+            name += std::to_string(10 + i);
+            name += ".dat";
+            std::ofstream(root / "C" / "Files" / folder / name, std::ios::binary) << std::string(size, 'Q');
+        }
     }
     int files_intact(const std::string &folder, size_t size) const
     {
