@@ -46,6 +46,16 @@ protected:
         return false;
     }
     std::string controls_of(const std::string &title) const { return ui({"controls", title}).output; }
+    // The window's controls once one of them shows `text`, waiting a bounded while for it.
+    std::string controls_showing(const std::string &title, const std::string &text) const
+    {
+        std::string shown = controls_of(title);
+        for (int tries = 0; tries < 300 && shown.find(text) == std::string::npos; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            shown = controls_of(title);
+        }
+        return shown;
+    }
 
     void registered() const { ASSERT_EQ(tool({"run", regsvr32, "/s", server}).status, 0); }
 
@@ -141,7 +151,8 @@ TEST_F(LumivexOnMachine, CancelOnTheFoldersDeletionAsksAndYesStopsWithTheRestInt
     ASSERT_EQ(ui({"click", box_title, "6"}).status, 0);
 
     ASSERT_TRUE(wait_for(progress_title, true));
-    std::string shown = controls_of(progress_title);
+    // The status line names the file the worker is at.
+    std::string shown = controls_showing(progress_title, "Location: C:\\\\Files\\\\Big\\\\f");
     EXPECT_NE(shown.find("202 msctls_progress32"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Location: C:\\\\Files\\\\Big\\\\f"), std::string::npos) << shown;
     ui({"snapshot", progress_title, (fs::path(LUMIVEX_PICTURES) / "lumivex-progress.png").string()});
