@@ -12,7 +12,8 @@ Result<DiskImage> DiskImage::open(const std::filesystem::path &path)
 {
     bool read_only = false;
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+    // EPERM: an immutable image, which can still be read.
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         read_only = true;
     }

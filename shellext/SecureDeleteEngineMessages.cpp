@@ -1,0 +1,15 @@
+#include "SecureDeleteEngineMessages.h"
+
+CString LoadEngineText(UINT id, LPCSTR fallback)
+{
+    CString text;
+    if (!text.LoadString(id) || text.IsEmpty())
+        text = fallback;
+    return text;
+}
+
+void ShowEngineMessage(const CString &text, UINT icon)
+{
+    CString caption = LoadEngineText(IDS_CAPTION, "Secure Delete");
+    ::MessageBoxA(nullptr, text, caption, MB_OK | icon);
+}
