@@ -11,6 +11,7 @@
 #include "nt/Kernel.h"
 #include "nt/ob/HandleTable.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -70,6 +71,9 @@ private:
     host::ControlResult control(host::KernelHandle handle, ULONG code, std::span<const std::byte> input,
                                 ULONG output_length, bool file_system);
     NTSTATUS set_information(host::KernelHandle handle, void *data, ULONG length, FILE_INFORMATION_CLASS type);
+    // A record of variable length that `query` has the kernel write, as far as `output_length`.
+    using RecordQuery = std::function<NTSTATUS(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG)>;
+    host::ControlResult variable_record(host::KernelHandle handle, ULONG output_length, const RecordQuery &query);
     void remember_letters(const std::vector<host::RememberedLetter> &letters);
     void plug_configured_disks();
     void attach_folder_drives();

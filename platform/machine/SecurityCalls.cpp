@@ -13,18 +13,10 @@ constexpr ULONG usual_descriptor_length = 512;
 host::ControlResult MachineKernel::query_information(host::KernelHandle handle, FILE_INFORMATION_CLASS type,
                                                       ULONG output_length)
 {
-    HANDLE file = kernel_handle(handle);
-    if (!file)
-        return {STATUS_INVALID_HANDLE, {}};
-    // Records of variable length hold LONGLONGs; storage of them keeps their alignment.
-    std::vector<LONGLONG> storage((output_length + sizeof(LONGLONG) - 1) / sizeof(LONGLONG));
-    IO_STATUS_BLOCK status_block{};
-    NTSTATUS status = ZwQueryInformationFile(file, &status_block, storage.data(), output_length, type);
-    if (NT_ERROR(status))
-        return {status, {}};
-    auto bytes = std::as_bytes(std::span(storage));
-    std::size_t given = std::min<ULONG_PTR>(status_block.Information, output_length);
-    return {status, std::vector<std::byte>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(given))};
+    return variable_record(handle, output_length,
+                           [type](HANDLE file, PIO_STATUS_BLOCK status_block, PVOID into, ULONG length) {
+                               return ZwQueryInformationFile(file, status_block, into, length, type);
+                           });
 }
 
 host::NtResult<std::vector<std::byte>> MachineKernel::query_security(host::KernelHandle handle,

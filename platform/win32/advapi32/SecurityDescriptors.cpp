@@ -92,6 +92,27 @@ bool readable(PSECURITY_DESCRIPTOR descriptor)
     return false;
 }
 
+BOOL set_identifier(PSECURITY_DESCRIPTOR descriptor, PSID SECURITY_DESCRIPTOR::*field, WORD defaulted_bit, PSID sid,
+                    BOOL defaulted)
+{
+    SECURITY_DESCRIPTOR *absolute = changeable(descriptor);
+    if (!absolute)
+        return FALSE;
+    absolute->*field = sid;
+    absolute->Control = static_cast<WORD>((absolute->Control & ~defaulted_bit) | (defaulted ? defaulted_bit : 0));
+    return TRUE;
+}
+
+BOOL get_identifier(PSECURITY_DESCRIPTOR descriptor, std::size_t absolute_field, std::size_t relative_field,
+                    WORD defaulted_bit, PSID *sid, LPBOOL defaulted)
+{
+    if (!readable(descriptor) || !sid || !defaulted)
+        return FALSE;
+    *sid = part_pointer<void>(descriptor, absolute_field, relative_field);
+    *defaulted = (control_of(descriptor) & defaulted_bit) != 0;
+    return TRUE;
+}
+
 } // namespace
 
 namespace win32::advapi32 {
@@ -149,24 +170,12 @@ BOOL WINAPI GetSecurityDescriptorControl(PSECURITY_DESCRIPTOR pSecurityDescripto
 
 BOOL WINAPI SetSecurityDescriptorOwner(PSECURITY_DESCRIPTOR pSecurityDescriptor, PSID pOwner, BOOL bOwnerDefaulted)
 {
-    SECURITY_DESCRIPTOR *descriptor = changeable(pSecurityDescriptor);
-    if (!descriptor)
-        return FALSE;
-    descriptor->Owner = pOwner;
-    descriptor->Control = static_cast<WORD>((descriptor->Control & ~SE_OWNER_DEFAULTED) |
-                                            (bOwnerDefaulted ? SE_OWNER_DEFAULTED : 0));
-    return TRUE;
+    return set_identifier(pSecurityDescriptor, &SECURITY_DESCRIPTOR::Owner, SE_OWNER_DEFAULTED, pOwner, bOwnerDefaulted);
 }
 
 BOOL WINAPI SetSecurityDescriptorGroup(PSECURITY_DESCRIPTOR pSecurityDescriptor, PSID pGroup, BOOL bGroupDefaulted)
 {
-    SECURITY_DESCRIPTOR *descriptor = changeable(pSecurityDescriptor);
-    if (!descriptor)
-        return FALSE;
-    descriptor->Group = pGroup;
-    descriptor->Control = static_cast<WORD>((descriptor->Control & ~SE_GROUP_DEFAULTED) |
-                                            (bGroupDefaulted ? SE_GROUP_DEFAULTED : 0));
-    return TRUE;
+    return set_identifier(pSecurityDescriptor, &SECURITY_DESCRIPTOR::Group, SE_GROUP_DEFAULTED, pGroup, bGroupDefaulted);
 }
 
 BOOL WINAPI SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR pSecurityDescriptor, BOOL bDaclPresent, PACL pDacl,
@@ -187,23 +196,15 @@ BOOL WINAPI SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR pSecurityDescriptor, 
 BOOL WINAPI GetSecurityDescriptorOwner(PSECURITY_DESCRIPTOR pSecurityDescriptor, PSID *pOwner,
                                        LPBOOL lpbOwnerDefaulted)
 {
-    if (!readable(pSecurityDescriptor) || !pOwner || !lpbOwnerDefaulted)
-        return FALSE;
-    *pOwner = part_pointer<void>(pSecurityDescriptor, offsetof(SECURITY_DESCRIPTOR, Owner),
-                                 offsetof(SECURITY_DESCRIPTOR_RELATIVE, Owner));
-    *lpbOwnerDefaulted = (control_of(pSecurityDescriptor) & SE_OWNER_DEFAULTED) != 0;
-    return TRUE;
+    return get_identifier(pSecurityDescriptor, offsetof(SECURITY_DESCRIPTOR, Owner),
+                          offsetof(SECURITY_DESCRIPTOR_RELATIVE, Owner), SE_OWNER_DEFAULTED, pOwner, lpbOwnerDefaulted);
 }
 
 BOOL WINAPI GetSecurityDescriptorGroup(PSECURITY_DESCRIPTOR pSecurityDescriptor, PSID *pGroup,
                                        LPBOOL lpbGroupDefaulted)
 {
-    if (!readable(pSecurityDescriptor) || !pGroup || !lpbGroupDefaulted)
-        return FALSE;
-    *pGroup = part_pointer<void>(pSecurityDescriptor, offsetof(SECURITY_DESCRIPTOR, Group),
-                                 offsetof(SECURITY_DESCRIPTOR_RELATIVE, Group));
-    *lpbGroupDefaulted = (control_of(pSecurityDescriptor) & SE_GROUP_DEFAULTED) != 0;
-    return TRUE;
+    return get_identifier(pSecurityDescriptor, offsetof(SECURITY_DESCRIPTOR, Group),
+                          offsetof(SECURITY_DESCRIPTOR_RELATIVE, Group), SE_GROUP_DEFAULTED, pGroup, lpbGroupDefaulted);
 }
 
 BOOL WINAPI GetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR pSecurityDescriptor, LPBOOL lpbDaclPresent, PACL *pDacl,
