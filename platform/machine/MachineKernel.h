@@ -39,9 +39,8 @@ public:
     NTSTATUS set_end_of_file(host::KernelHandle handle, LONGLONG end_of_file) override;
     NTSTATUS set_delete_on_close(host::KernelHandle handle, bool delete_file) override;
     NTSTATUS rename(host::KernelHandle handle, std::u16string_view new_path, bool replace_existing) override;
-    host::NtResult<std::vector<host::DirectoryEntry>> query_directory(host::KernelHandle handle,
-                                                                      std::u16string_view pattern,
-                                                                      bool restart_scan) override;
+    host::NtResult<host::DirectoryListing> query_directory(host::KernelHandle handle, std::u16string_view pattern,
+                                                           bool restart_scan) override;
     host::ControlResult query_volume_information(host::KernelHandle handle, FS_INFORMATION_CLASS type,
                                                  ULONG output_length) override;
     NTSTATUS set_volume_information(host::KernelHandle handle, FS_INFORMATION_CLASS type,

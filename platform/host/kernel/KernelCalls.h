@@ -241,9 +241,6 @@ struct ReadData {
 struct ControlOutput {
     std::vector<std::byte> bytes;
 };
-struct DirectoryListing {
-    std::vector<DirectoryEntry> entries;
-};
 struct TextList {
     std::vector<std::u16string> texts;
 };
@@ -290,8 +287,6 @@ wire::Fault take(wire::Reader &in, DetachArguments &a);
 wire::Fault take(wire::Reader &in, ReadData &r);
 void put(wire::Writer &out, const ControlOutput &r);
 wire::Fault take(wire::Reader &in, ControlOutput &r);
-void put(wire::Writer &out, const DirectoryListing &r);
-wire::Fault take(wire::Reader &in, DirectoryListing &r);
 void put(wire::Writer &out, const TextList &r);
 wire::Fault take(wire::Reader &in, TextList &r);
 void put(wire::Writer &out, const DriveList &r);
@@ -330,6 +325,8 @@ void put(wire::Writer &out, const BasicInformation &r);
 wire::Fault take(wire::Reader &in, BasicInformation &r);
 void put(wire::Writer &out, const StandardInformation &r);
 wire::Fault take(wire::Reader &in, StandardInformation &r);
+void put(wire::Writer &out, const DirectoryListing &r);
+wire::Fault take(wire::Reader &in, DirectoryListing &r);
 
 } // namespace host
 
@@ -340,20 +337,20 @@ using wire::NumberRecord;
 using wire::Nothing;
 
 #define KORV_KERNEL_CALLS(CALL)                                                                                \
-    CALL(create_file, CreateFileRequest, OpenedFile, socket)                                                 \
-    CALL(close, HandleRecord, Nothing, socket)                                                               \
+    CALL(create_file, CreateFileRequest, OpenedFile, memory)                                                 \
+    CALL(close, HandleRecord, Nothing, memory)                                                               \
     CALL(read, ReadArguments, ReadData, memory)                                                              \
     CALL(write, WriteArguments, NumberRecord, memory)                                                        \
-    CALL(flush, HandleRecord, Nothing, socket)                                                               \
+    CALL(flush, HandleRecord, Nothing, memory)                                                               \
     CALL(device_control, ControlArguments, ControlOutput, socket)                                            \
     CALL(file_system_control, ControlArguments, ControlOutput, socket)                                       \
-    CALL(query_basic_information, HandleRecord, BasicInformation, socket)                                    \
-    CALL(set_basic_information, SetBasicArguments, Nothing, socket)                                          \
-    CALL(query_standard_information, HandleRecord, StandardInformation, socket)                              \
-    CALL(set_end_of_file, EndOfFileArguments, Nothing, socket)                                               \
-    CALL(set_delete_on_close, FlagArguments, Nothing, socket)                                                \
-    CALL(rename, RenameArguments, Nothing, socket)                                                           \
-    CALL(query_directory, DirectoryQueryArguments, DirectoryListing, socket)                                 \
+    CALL(query_basic_information, HandleRecord, BasicInformation, memory)                                    \
+    CALL(set_basic_information, SetBasicArguments, Nothing, memory)                                          \
+    CALL(query_standard_information, HandleRecord, StandardInformation, memory)                              \
+    CALL(set_end_of_file, EndOfFileArguments, Nothing, memory)                                               \
+    CALL(set_delete_on_close, FlagArguments, Nothing, memory)                                                \
+    CALL(rename, RenameArguments, Nothing, memory)                                                           \
+    CALL(query_directory, DirectoryQueryArguments, DirectoryListing, memory)                                 \
     CALL(query_volume_information, VolumeQueryArguments, ControlOutput, socket)                              \
     CALL(set_volume_information, VolumeSetArguments, Nothing, socket)                                        \
     CALL(define_dos_device, DosDeviceArguments<DosDeviceCall::define>, Nothing, socket)                      \

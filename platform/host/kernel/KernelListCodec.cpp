@@ -25,36 +25,6 @@ Fault take_list(wire::Reader &in, std::vector<Entry> &entries, TakeEntry take_en
 
 } // namespace
 
-void put(wire::Writer &out, const DirectoryListing &r)
-{
-    out.put(wire::CountRecord{static_cast<std::uint32_t>(r.entries.size())});
-    for (const DirectoryEntry &e : r.entries) {
-        out.put(DirectoryEntryRecord{e.creation_time, e.last_access_time, e.last_write_time, e.change_time,
-                                     e.end_of_file, e.allocation_size, e.file_attributes, wire::byte_size(e.name),
-                                     wire::byte_size(e.short_name)});
-        out.put_text(e.name);
-        out.put_text(e.short_name);
-    }
-}
-
-Fault take(wire::Reader &in, DirectoryListing &r)
-{
-    return take_list(in, r.entries, [&](DirectoryEntry &e) {
-        DirectoryEntryRecord record{};
-        if (!in.take(record) || !in.take_text(e.name, record.name_bytes, wire::max_path_bytes) ||
-            !in.take_text(e.short_name, record.short_name_bytes, wire::max_path_bytes))
-            return false;
-        e.creation_time = record.creation_time;
-        e.last_access_time = record.last_access_time;
-        e.last_write_time = record.last_write_time;
-        e.change_time = record.change_time;
-        e.end_of_file = record.end_of_file;
-        e.allocation_size = record.allocation_size;
-        e.file_attributes = record.file_attributes;
-        return true;
-    });
-}
-
 void put(wire::Writer &out, const TextList &r)
 {
     out.put(wire::CountRecord{static_cast<std::uint32_t>(r.texts.size())});
@@ -113,3 +83,48 @@ Fault take(wire::Reader &in, DiskList &r)
 }
 
 } // namespace host::kernel
+
+// The listing is one of the kernel's own records (KernelServices.h): its codec is where lookup finds it.
+namespace host {
+
+void put(wire::Writer &out, const DirectoryListing &r)
+{
+    out.put(wire::CountRecord{static_cast<std::uint32_t>(r.entries.size())});
+    for (const DirectoryEntry &e : r.entries) {
+        out.put(kernel::DirectoryEntryRecord{e.creation_time, e.last_access_time, e.last_write_time,
+                                             e.change_time, e.end_of_file, e.allocation_size, e.file_attributes,
+                                             wire::byte_size(e.name), wire::byte_size(e.short_name)});
+        out.put_text(e.name);
+        out.put_text(e.short_name);
+    }
+    out.put(wire::NumberRecord{r.complete ? 1u : 0u});
+}
+
+wire::Fault take(wire::Reader &in, DirectoryListing &r)
+{
+    wire::Fault fault = kernel::take_list(in, r.entries, [&](DirectoryEntry &e) {
+        kernel::DirectoryEntryRecord record{};
+        if (!in.take(record) || !in.take_text(e.name, record.name_bytes, wire::max_path_bytes) ||
+            !in.take_text(e.short_name, record.short_name_bytes, wire::max_path_bytes))
+            return false;
+        e.creation_time = record.creation_time;
+        e.last_access_time = record.last_access_time;
+        e.last_write_time = record.last_write_time;
+        e.change_time = record.change_time;
+        e.end_of_file = record.end_of_file;
+        e.allocation_size = record.allocation_size;
+        e.file_attributes = record.file_attributes;
+        return true;
+    });
+    if (fault)
+        return fault;
+    wire::NumberRecord complete{};
+    if (!in.take(complete))
+        return wire::DecodeError::truncated;
+    if (complete.number > 1)
+        return wire::DecodeError::bad_field;
+    r.complete = complete.number != 0;
+    return {};
+}
+
+} // namespace host

@@ -79,6 +79,13 @@ struct DirectoryEntry {
     ULONG file_attributes = 0;
 };
 
+// The next entries of a directory scan. `complete` says the scan reached its end with them, so
+// that the caller need not ask again only to hear STATUS_NO_MORE_FILES.
+struct DirectoryListing {
+    std::vector<DirectoryEntry> entries;
+    bool complete = false;
+};
+
 // Drive types are numbered as GetDriveType answers them.
 enum class DriveType : ULONG {
     unknown = 0,
@@ -139,8 +146,8 @@ public:
     virtual NTSTATUS rename(KernelHandle handle, std::u16string_view new_path, bool replace_existing) = 0;
     // The next entries of an open directory that match `pattern` (wildcards * and ?, case-insensitive).
     // STATUS_NO_SUCH_FILE when a fresh scan matches nothing, STATUS_NO_MORE_FILES once a scan is used up.
-    virtual NtResult<std::vector<DirectoryEntry>> query_directory(KernelHandle handle, std::u16string_view pattern,
-                                                                  bool restart_scan) = 0;
+    virtual NtResult<DirectoryListing> query_directory(KernelHandle handle, std::u16string_view pattern,
+                                                       bool restart_scan) = 0;
     // The FILE_FS_* record of one class for the volume the handle is open on, as the file system
     // writes it; at most `output_length` bytes.
     virtual ControlResult query_volume_information(KernelHandle handle, FS_INFORMATION_CLASS type,

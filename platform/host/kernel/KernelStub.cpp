@@ -147,11 +147,7 @@ NTSTATUS Stub::query_directory(Caller &caller, const DirectoryQueryArguments &ar
     auto handle = target(caller, arguments.handle);
     if (!handle)
         return STATUS_INVALID_HANDLE;
-    auto entries = kernel_.query_directory(*handle, arguments.text, arguments.flag);
-    if (!entries)
-        return entries.error();
-    reply.give({std::move(entries.value())});
-    return STATUS_SUCCESS;
+    return reply.give(kernel_.query_directory(*handle, arguments.text, arguments.flag));
 }
 
 NTSTATUS Stub::query_volume_information(Caller &caller, const VolumeQueryArguments &arguments,

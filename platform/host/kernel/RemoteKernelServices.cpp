@@ -189,12 +189,11 @@ NTSTATUS RemoteKernelServices::rename(KernelHandle handle, std::u16string_view n
     return status_of(proxy_.rename({wire_handle(handle), replace_existing, owned(new_path)}));
 }
 
-NtResult<std::vector<DirectoryEntry>> RemoteKernelServices::query_directory(KernelHandle handle,
-                                                                            std::u16string_view pattern,
-                                                                            bool restart_scan)
+NtResult<DirectoryListing> RemoteKernelServices::query_directory(KernelHandle handle, std::u16string_view pattern,
+                                                                 bool restart_scan)
 {
     return converted(proxy_.query_directory({wire_handle(handle), restart_scan, owned(pattern)}),
-                     [](DirectoryListing &listing) { return std::move(listing.entries); });
+                     [](DirectoryListing &listing) { return std::move(listing); });
 }
 
 NTSTATUS RemoteKernelServices::define_dos_device(std::u16string_view name, std::u16string_view target)

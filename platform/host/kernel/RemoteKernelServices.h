@@ -29,8 +29,8 @@ public:
     NTSTATUS set_end_of_file(KernelHandle handle, LONGLONG end_of_file) override;
     NTSTATUS set_delete_on_close(KernelHandle handle, bool delete_file) override;
     NTSTATUS rename(KernelHandle handle, std::u16string_view new_path, bool replace_existing) override;
-    NtResult<std::vector<DirectoryEntry>> query_directory(KernelHandle handle, std::u16string_view pattern,
-                                                          bool restart_scan) override;
+    NtResult<DirectoryListing> query_directory(KernelHandle handle, std::u16string_view pattern,
+                                               bool restart_scan) override;
     NTSTATUS define_dos_device(std::u16string_view name, std::u16string_view target) override;
     NTSTATUS remove_dos_device(std::u16string_view name, const std::u16string *exact_target) override;
     NtResult<std::vector<std::u16string>> query_dos_device(std::u16string_view name) override;

@@ -65,8 +65,8 @@ public:
     {
         return kernel_.rename(handle, new_path, replace_existing);
     }
-    NtResult<std::vector<DirectoryEntry>> query_directory(KernelHandle handle, std::u16string_view pattern,
-                                                          bool restart_scan) override
+    NtResult<DirectoryListing> query_directory(KernelHandle handle, std::u16string_view pattern,
+                                               bool restart_scan) override
     {
         return kernel_.query_directory(handle, pattern, restart_scan);
     }

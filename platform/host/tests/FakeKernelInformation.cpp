@@ -119,8 +119,9 @@ NTSTATUS FakeKernel::rename(KernelHandle handle, std::u16string_view new_path, b
     return STATUS_SUCCESS;
 }
 
-NtResult<std::vector<DirectoryEntry>> FakeKernel::query_directory(KernelHandle handle, std::u16string_view pattern,
-                                                                  bool restart_scan)
+// The whole rest of the scan in one listing, which therefore completes it.
+NtResult<DirectoryListing> FakeKernel::query_directory(KernelHandle handle, std::u16string_view pattern,
+                                                       bool restart_scan)
 {
     std::lock_guard guard(lock_);
     auto found = find(handle);
@@ -163,8 +164,7 @@ NtResult<std::vector<DirectoryEntry>> FakeKernel::query_directory(KernelHandle h
     }
     if (open.listed >= open.listing.size())
         return platform::fail(STATUS_NO_MORE_FILES);
-    std::vector<DirectoryEntry> batch(open.listing.begin() + static_cast<std::ptrdiff_t>(open.listed),
-                                      open.listing.end());
+    DirectoryListing batch{{open.listing.begin() + static_cast<std::ptrdiff_t>(open.listed), open.listing.end()}, true};
     open.listed = open.listing.size();
     return batch;
 }

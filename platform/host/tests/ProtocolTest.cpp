@@ -218,6 +218,42 @@ TEST(Protocol, DriveChangeEventsComeBackAsSentAndAreChecked)
     }
 }
 
+// A listing's end travels with its entries; a reply that is unsure of it, or has lost it, is refused.
+TEST(Protocol, DirectoryListingsCarryWhetherTheScanEnded)
+{
+    host::DirectoryEntry entry;
+    entry.name = u"Volume.qvd";
+    entry.end_of_file = 1 << 20;
+    for (bool complete : {false, true}) {
+        Writer out;
+        put(out, host::DirectoryListing{{entry, entry}, complete});
+        Reader in(out.written());
+        host::DirectoryListing received;
+        ASSERT_FALSE(take(in, received).has_value());
+        EXPECT_TRUE(in.at_end());
+        EXPECT_EQ(received.complete, complete);
+        ASSERT_EQ(received.entries.size(), 2u);
+        EXPECT_EQ(received.entries[1].name, entry.name);
+    }
+    Writer out;
+    put(out, host::DirectoryListing{{entry}, true});
+    std::vector<std::byte> unsure(out.written().begin(), out.written().end());
+    // The flag is the body's last word, little-endian.
+    unsure[unsure.size() - sizeof(NumberRecord)] = std::byte{2};
+    std::span<const std::byte> cut(unsure.data(), unsure.size() - sizeof(NumberRecord));
+    struct Case {
+        const char *what;
+        std::span<const std::byte> body;
+        DecodeError error;
+    };
+    for (const Case &c : {Case{"flag neither 0 nor 1", unsure, DecodeError::bad_field},
+                          Case{"flag missing", cut, DecodeError::truncated}}) {
+        Reader in(c.body);
+        host::DirectoryListing received;
+        EXPECT_EQ(take(in, received), Fault{c.error}) << c.what;
+    }
+}
+
 TEST(Protocol, BroadcastEventsComeBackAsSent)
 {
     const host::Broadcast sent[] = {

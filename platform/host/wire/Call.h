@@ -4,7 +4,9 @@
 //
 // where Arguments and Reply are types with a codec beside them (put and take, found by argument-
 // dependent lookup) and path says how the call travels on a thread's lane: through its shared
-// memory (`memory`, for calls that move data) or over its socket (`socket`). The endpoint's
+// memory (`memory`, for the calls of files: data, opens, listings, their information; a round
+// trip there is a hand-over without a system call while both sides are awake) or over its socket
+// (`socket`, for calls whose bytes may be a secret, which both sides wipe, and the rare rest). The endpoint's
 // namespace defines `endpoint`, its number, and `EndpointStatus`, the status its replies carry
 // (NTSTATUS or a Win32 error). From the table come the numbering of the calls and a type for each
 // (KORV_WIRE_DECLARE_CALLS), the table of request decoders the protocol checks and fuzzes

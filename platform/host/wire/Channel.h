@@ -1,4 +1,4 @@
-// The shared memory of a thread's lane, for the calls that move data (wire::Path::memory). A round trip over the socket costs two
+// The shared memory of a thread's lane, for the calls of files (wire::Path::memory). A round trip over the socket costs two
 // sleeps and wake-ups; through shared memory the two sides hand a request and its reply over by
 // sequence numbers, each waiting a short while spinning before it sleeps (the host in poll on
 // the socket, the client on a futex). Frames in the lane are the protocol's own frames.

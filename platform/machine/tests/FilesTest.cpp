@@ -1,5 +1,7 @@
 #include "OnARunningMachine.h"
 
+#include "host/common/Utf16.h"
+
 #include <windows.h>
 
 #include <fstream>
@@ -156,6 +158,58 @@ TEST_F(Files, AListingGoesToTheEndWhenEntriesGoMeanwhile)
     for (const std::string &name : deleted)
         deleted_but_listed += listed.count(name);
     EXPECT_LT(deleted_but_listed, deleted.size()) << "the deletions came before some of the listing";
+}
+
+// A listing says when it holds the end of the scan, so that a search need not ask once more only
+// to hear there is nothing left: a small folder comes whole in one listing, a large one in several
+// of which only the last says so. Either way every name comes once, the kernel agrees that the
+// scan is over, and a restart lists from the start again.
+TEST_F(Files, AListingSaysWhetherItEndsTheScan)
+{
+    struct Folder {
+        const char *name;
+        int files;
+        std::size_t name_length;
+        bool one_listing;
+    };
+    for (const Folder &folder : {Folder{"few", 3, 8, true}, Folder{"lots", 800, 70, false}}) {
+        SCOPED_TRACE(folder.name);
+        std::set<std::u16string> expected{u".", u".."};
+        for (int i = 0; i < folder.files; ++i) {
+            std::string name = std::to_string(1000 + i);
+            name.resize(folder.name_length, 'y');
+            machine.write_file(std::string(folder.name) + "/" + name, "");
+            expected.insert(host::utf16_of(name));
+        }
+        host::CreateFileRequest request{u"\\??\\C:\\" + host::utf16_of(folder.name), FILE_LIST_DIRECTORY, 0,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_OPEN, FILE_DIRECTORY_FILE};
+        auto opened = kernel().create_file(request);
+        ASSERT_TRUE(opened.ok());
+        host::KernelHandle directory = opened.value().handle;
+
+        std::multiset<std::u16string> listed;
+        int listings = 0;
+        for (bool complete = false; !complete;) {
+            auto listing = kernel().query_directory(directory, u"*", listings == 0);
+            ASSERT_TRUE(listing.ok()) << std::hex << listing.error();
+            ASSERT_FALSE(listing.value().entries.empty());
+            for (const auto &entry : listing.value().entries)
+                listed.insert(entry.name);
+            complete = listing.value().complete;
+            ++listings;
+        }
+        EXPECT_EQ(listings == 1, folder.one_listing) << listings << " listings";
+        EXPECT_EQ(std::set<std::u16string>(listed.begin(), listed.end()), expected);
+        EXPECT_EQ(listed.size(), expected.size()) << "a name came twice";
+        auto after = kernel().query_directory(directory, u"*", false);
+        ASSERT_FALSE(after.ok());
+        EXPECT_EQ(after.error(), STATUS_NO_MORE_FILES);
+        auto again = kernel().query_directory(directory, u"*", true);
+        ASSERT_TRUE(again.ok());
+        EXPECT_EQ(again.value().entries.front().name, u".");
+        EXPECT_EQ(again.value().complete, folder.one_listing);
+        EXPECT_EQ(kernel().close(directory), STATUS_SUCCESS);
+    }
 }
 
 } // namespace

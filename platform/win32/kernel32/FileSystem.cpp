@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <iterator>
 
 using namespace win32;
 
@@ -79,13 +80,18 @@ public:
     {
     }
 
-    // The first query restarts the scan; the later ones go on where it stopped.
+    // The first query restarts the scan; the later ones go on where it stopped. Once a listing
+    // came with the scan's end, there is nothing left to ask for.
     NTSTATUS fill(bool restart)
     {
-        auto entries = folder_->kernel().query_directory(folder_->handle(), pattern_, restart);
-        if (!entries)
-            return entries.error();
-        pending_.insert(pending_.end(), entries.value().begin(), entries.value().end());
+        if (ended_)
+            return STATUS_NO_MORE_FILES;
+        auto listing = folder_->kernel().query_directory(folder_->handle(), pattern_, restart);
+        if (!listing)
+            return listing.error();
+        ended_ = listing.value().complete;
+        auto &entries = listing.value().entries;
+        pending_.insert(pending_.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
         return pending_.empty() ? STATUS_NO_MORE_FILES : STATUS_SUCCESS;
     }
 
@@ -105,6 +111,7 @@ private:
     std::shared_ptr<KernelFile> folder_;
     std::u16string pattern_;
     std::deque<host::DirectoryEntry> pending_;
+    bool ended_ = false;
 };
 
 } // namespace

@@ -22,21 +22,24 @@ constexpr ULONG file_system_attributes = FILE_CASE_PRESERVED_NAMES | FILE_UNICOD
 
 // The listing of a directory as NTFS orders it: "." and ".." first below the root, then the
 // names by their upcased form.
+// Each name is upcased once, not once for every comparison of the sort.
 std::vector<std::string> listing_of(const HostVolume &volume, const std::string &path)
 {
-    std::vector<std::string> names;
+    std::vector<std::pair<std::u16string, std::string>> keyed;
     DIR *listing = ::opendir(path.c_str());
     if (!listing)
-        return names;
+        return {};
     while (dirent *entry = ::readdir(listing)) {
         std::string_view name(entry->d_name);
         if (name != "." && name != ".." && !is_sidecar_name(name))
-            names.emplace_back(name);
+            keyed.emplace_back(rtl::upcased(rtl::utf16_of(name)), name);
     }
     ::closedir(listing);
-    std::sort(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
-        return rtl::upcased(rtl::utf16_of(a)) < rtl::upcased(rtl::utf16_of(b));
-    });
+    std::sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<std::string> names;
+    names.reserve(keyed.size() + 2);
+    for (auto &[key, name] : keyed)
+        names.push_back(std::move(name));
     if (path != volume.root)
         names.insert(names.begin(), {".", ".."});
     return names;
@@ -45,28 +48,37 @@ std::vector<std::string> listing_of(const HostVolume &volume, const std::string 
 // Writes one entry at the given place; its size, or nothing when it does not fit. An entry
 // deleted since the folder was read, a dangling link and a link out of the folder are passed
 // over: what lies outside the folder is not shown, not even as a name that cannot be opened.
-std::size_t write_entry(const HostVolume &volume, const std::string &directory, const std::string &host_name,
-                        FILE_INFORMATION_CLASS type, unsigned char *at, std::size_t room)
+// A name of a folder that lies inside the volume, and that is no link, lies inside too: only
+// links, "." and "..", and the names of a folder that does not, are followed to where they lead,
+// which costs a look at every component of the path.
+std::size_t write_entry(const HostVolume &volume, const std::string &directory, bool directory_inside,
+                        const std::string &host_name, FILE_INFORMATION_CLASS type, unsigned char *at, std::size_t room)
 {
+    bool relative = host_name == "." || host_name == "..";
     std::string path = host_name == "." ? directory : host_name == ".." ? directory + "/.." : directory + "/" + host_name;
-    struct stat status {};
-    if (!lies_inside(volume.root, path) || ::stat(path.c_str(), &status) != 0)
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0)
+        return common::entry_gone;
+    bool is_link = S_ISLNK(link.st_mode);
+    struct stat status = link;
+    if ((is_link || relative || !directory_inside) &&
+        (!lies_inside(volume.root, path) || ::stat(path.c_str(), &status) != 0))
         return common::entry_gone;
     auto [entry, size] = common::start_entry(type, rtl::utf16_of(host_name), at, room);
     if (!entry)
         return 0;
-    entry->CreationTime.QuadPart = creation_time_of(volume, path, status);
+    ShownMetadata shown = shown_metadata_of(volume, path, status);
+    entry->CreationTime.QuadPart = shown.creation_time;
     entry->LastAccessTime.QuadPart = filetime_of(status.st_atim);
     entry->LastWriteTime.QuadPart = filetime_of(status.st_mtim);
     entry->ChangeTime.QuadPart = filetime_of(status.st_ctim);
     bool is_directory = S_ISDIR(status.st_mode);
     entry->EndOfFile.QuadPart = is_directory ? 0 : status.st_size;
     entry->AllocationSize.QuadPart = is_directory ? 0 : static_cast<LONGLONG>(status.st_blocks) * bytes_per_sector;
-    entry->FileAttributes = attributes_of(volume, path, status);
+    entry->FileAttributes = shown.attributes;
     // A link inside the folder is listed as what it leads to, marked as a reparse point the way
     // a symbolic link is, so a walk of the tree can tell it from a folder of its own.
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+    if (is_link)
         entry->FileAttributes = (entry->FileAttributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_REPARSE_POINT;
     return size;
 }
@@ -89,10 +101,12 @@ NTSTATUS HostVolume::query_directory(PIRP irp)
             if (wildcard_match(open.listing.pattern, rtl::utf16_of(name)))
                 open.entries.push_back(std::move(name));
     }
+    // Where the folder lies is looked at once for the request, not once for each of its names.
+    bool directory_inside = lies_inside(volume.root, open.node->path);
     auto packed = common::pack_entries(irp, first, open.entries.size(), open.listing.next_entry,
                                            [&](std::size_t index, unsigned char *at, std::size_t room) {
-                                               return write_entry(volume, open.node->path, open.entries[index],
-                                                                  type, at, room);
+                                               return write_entry(volume, open.node->path, directory_inside,
+                                                                  open.entries[index], type, at, room);
                                            });
     return complete(irp, packed.status, packed.bytes);
 }

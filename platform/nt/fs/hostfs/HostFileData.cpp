@@ -44,11 +44,12 @@ Result<FILE_BASIC_INFORMATION> basic_of(HostVolume &volume, OpenFile &open, Node
     if (::fstat(open.fd, &status) != 0)
         return fail(STATUS_UNEXPECTED_IO_ERROR);
     FILE_BASIC_INFORMATION info{};
-    info.CreationTime.QuadPart = creation_time_of(volume, node.path, status);
+    ShownMetadata shown = shown_metadata_of(volume, node.path, status);
+    info.CreationTime.QuadPart = shown.creation_time;
     info.LastAccessTime.QuadPart = filetime_of(status.st_atim);
     info.LastWriteTime.QuadPart = filetime_of(status.st_mtim);
     info.ChangeTime.QuadPart = filetime_of(status.st_ctim);
-    info.FileAttributes = attributes_of(volume, node.path, status);
+    info.FileAttributes = shown.attributes;
     return info;
 }
 

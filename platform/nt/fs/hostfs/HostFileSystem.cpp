@@ -205,17 +205,13 @@ void unload(PDRIVER_OBJECT driver)
 
 } // namespace
 
-ULONG attributes_of(const HostVolume &volume, const std::string &path, const struct stat &status)
+ShownMetadata shown_metadata_of(const HostVolume &volume, const std::string &path, const struct stat &status)
 {
-    ULONG attributes = volume.store.read(path).attributes;
+    WindowsMetadata kept = volume.store.read(path);
+    ULONG attributes = kept.attributes;
     if (S_ISDIR(status.st_mode))
         attributes |= FILE_ATTRIBUTE_DIRECTORY;
-    return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
-}
-
-LONGLONG creation_time_of(const HostVolume &volume, const std::string &path, const struct stat &status)
-{
-    return volume.store.read(path).creation_time.value_or(filetime_of(status.st_mtim));
+    return {attributes ? attributes : FILE_ATTRIBUTE_NORMAL, kept.creation_time.value_or(filetime_of(status.st_mtim))};
 }
 
 HostVolume::~HostVolume()

@@ -86,8 +86,13 @@ struct HostVolume final : common::MountedVolume {
 
 using common::complete;
 
-// The Windows attributes of a host file: the kept bits, the directory bit, NORMAL for none.
-ULONG attributes_of(const HostVolume &volume, const std::string &path, const struct stat &status);
-LONGLONG creation_time_of(const HostVolume &volume, const std::string &path, const struct stat &status);
+// What Windows shows of a host file beside its status: its attributes (the kept bits, the
+// directory bit, NORMAL for none) and its creation time (the kept one, else its last write).
+// What the volume keeps is read once for both.
+struct ShownMetadata {
+    ULONG attributes;
+    LONGLONG creation_time;
+};
+ShownMetadata shown_metadata_of(const HostVolume &volume, const std::string &path, const struct stat &status);
 
 } // namespace nt::fs::hostfs
