@@ -192,13 +192,22 @@ NTSTATUS MachineKernel::rename(host::KernelHandle handle, std::u16string_view ne
 host::ControlResult MachineKernel::query_volume_information(host::KernelHandle handle, FS_INFORMATION_CLASS type,
                                                              ULONG output_length)
 {
+    return variable_record(handle, output_length,
+                           [type](HANDLE file, PIO_STATUS_BLOCK status_block, PVOID into, ULONG length) {
+                               return ZwQueryVolumeInformationFile(file, status_block, into, length, type);
+                           });
+}
+
+host::ControlResult MachineKernel::variable_record(host::KernelHandle handle, ULONG output_length,
+                                                   const RecordQuery &query)
+{
     HANDLE file = kernel_handle(handle);
     if (!file)
         return {STATUS_INVALID_HANDLE, {}};
     // Records of variable length end in text; storage of LONGLONGs keeps their alignment.
     std::vector<LONGLONG> storage((output_length + sizeof(LONGLONG) - 1) / sizeof(LONGLONG));
     IO_STATUS_BLOCK status_block{};
-    NTSTATUS status = ZwQueryVolumeInformationFile(file, &status_block, storage.data(), output_length, type);
+    NTSTATUS status = query(file, &status_block, storage.data(), output_length);
     if (NT_ERROR(status))
         return {status, {}};
     auto bytes = std::as_bytes(std::span(storage));

@@ -11,6 +11,7 @@
 #include "nt/Kernel.h"
 #include "nt/ob/HandleTable.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -56,6 +57,12 @@ public:
     std::vector<host::AttachedDisk> list_disks() override;
     host::NtResult<std::unique_ptr<host::DriveWatch>> watch_drives(host::DriveChangeListener listener) override;
     void shutdown() override;
+    host::ControlResult query_information(host::KernelHandle handle, FILE_INFORMATION_CLASS type,
+                                          ULONG output_length) override;
+    host::NtResult<std::vector<std::byte>> query_security(host::KernelHandle handle,
+                                                          SECURITY_INFORMATION information) override;
+    NTSTATUS set_security(host::KernelHandle handle, SECURITY_INFORMATION information,
+                          std::span<const std::byte> descriptor) override;
 
 private:
     // The kernel's handle behind one of ours; 0 when the handle is not one this kernel gave out.
@@ -63,6 +70,9 @@ private:
     host::ControlResult control(host::KernelHandle handle, ULONG code, std::span<const std::byte> input,
                                 ULONG output_length, bool file_system);
     NTSTATUS set_information(host::KernelHandle handle, void *data, ULONG length, FILE_INFORMATION_CLASS type);
+    // A record of variable length that `query` has the kernel write, as far as `output_length`.
+    using RecordQuery = std::function<NTSTATUS(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG)>;
+    host::ControlResult variable_record(host::KernelHandle handle, ULONG output_length, const RecordQuery &query);
     void remember_letters(const std::vector<host::RememberedLetter> &letters);
     void plug_configured_disks();
     void attach_folder_drives();

@@ -1,5 +1,7 @@
 #include "../../../tests/DiskFixture.h"
 
+#include "base/SecurityDescriptor.h"
+
 #include <cstdio>
 #include <random>
 
@@ -730,6 +732,117 @@ TEST_F(NtfsVolume, AWritePastTheEndTakesTheExtensionsClustersOrFailsChangingNoth
     int status = 0;
     std::string fix = shell("ntfsfix -n " + quoted(volume), &status);
     EXPECT_EQ(status, 0) << fix;
+}
+
+// S-1-5-32-544 and S-1-1-0, and a DACL letting the second do everything.
+const platform::security::Bytes administrators_sid = {std::byte{1}, std::byte{2}, std::byte{0}, std::byte{0},
+                                                      std::byte{0}, std::byte{0}, std::byte{0}, std::byte{5},
+                                                      std::byte{32}, std::byte{0}, std::byte{0}, std::byte{0},
+                                                      std::byte{0x20}, std::byte{2}, std::byte{0}, std::byte{0}};
+
+platform::security::Bytes everyone_may_do_all()
+{
+    platform::security::Bytes acl(28);
+    ACL header{ACL_REVISION, 0, 28, 1, 0};
+    ACCESS_ALLOWED_ACE ace{{ACCESS_ALLOWED_ACE_TYPE, 0, 20}, GENERIC_ALL, 0};
+    const BYTE everyone[12] = {1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+    std::memcpy(acl.data(), &header, sizeof header);
+    std::memcpy(acl.data() + 8, &ace, 8);
+    std::memcpy(acl.data() + 16, everyone, sizeof everyone);
+    return acl;
+}
+
+std::optional<platform::security::DescriptorParts> security_of(HANDLE file, SECURITY_INFORMATION information)
+{
+    ULONG needed = 0;
+    BYTE small[8];
+    EXPECT_EQ(ZwQuerySecurityObject(file, information, small, sizeof small, &needed), STATUS_BUFFER_TOO_SMALL);
+    std::vector<std::byte> descriptor(needed);
+    EXPECT_EQ(ZwQuerySecurityObject(file, information, descriptor.data(), needed, &needed), STATUS_SUCCESS);
+    return platform::security::read_self_relative(descriptor);
+}
+
+TEST_F(NtfsVolume, SecurityDescriptorsAreKeptPartByPartAndAuditedClean)
+{
+    make_volume();
+    plug_volume();
+    ASSERT_EQ(write_file(root + u"owned.txt", "x"), STATUS_SUCCESS);
+    {
+        Created file = create(root + u"owned.txt", READ_CONTROL | WRITE_OWNER | WRITE_DAC, FILE_OPEN);
+        ASSERT_EQ(file.status, STATUS_SUCCESS);
+        auto before = security_of(file.handle.get(), OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION |
+                                                         DACL_SECURITY_INFORMATION);
+        ASSERT_TRUE(before);
+        platform::security::DescriptorParts given{SE_DACL_PRESENT, administrators_sid, {}, {}, everyone_may_do_all()};
+        auto descriptor = platform::security::self_relative(given);
+        ASSERT_EQ(ZwSetSecurityObject(file.handle.get(), DACL_SECURITY_INFORMATION, descriptor.data()), STATUS_SUCCESS);
+        auto after = security_of(file.handle.get(),
+                                 OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION);
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->dacl, given.dacl);
+        EXPECT_EQ(after->owner, before->owner) << "the owner was not named";
+        EXPECT_EQ(after->group, before->group);
+        ASSERT_EQ(ZwSetSecurityObject(file.handle.get(), OWNER_SECURITY_INFORMATION, descriptor.data()), STATUS_SUCCESS);
+        auto owned = security_of(file.handle.get(), OWNER_SECURITY_INFORMATION);
+        ASSERT_TRUE(owned);
+        EXPECT_EQ(owned->owner, administrators_sid);
+        EXPECT_TRUE(owned->dacl.empty()) << "only the owner was asked for";
+    }
+    unplug_volume();
+    int status = 0;
+    std::string audit = shell("ntfssecaudit -a " + quoted(volume), &status);
+    EXPECT_EQ(status, 0) << audit;
+    std::string fix = shell("ntfsfix -n " + quoted(volume), &status);
+    EXPECT_EQ(status, 0) << fix;
+}
+
+// Each record is 24 bytes of sizes and the name; the second starts 8-byte aligned.
+TEST_F(NtfsVolume, StreamListingsFillWholeRecordsAndSayWhenThereIsMore)
+{
+    make_volume();
+    plug_volume();
+    ASSERT_EQ(write_file(root + u"f.txt", "12345"), STATUS_SUCCESS);
+    ASSERT_EQ(write_file(root + u"f.txt:ab", "xyz"), STATUS_SUCCESS);
+    constexpr ULONG first_length = 24 + 7 * 2;            // "::$DATA"
+    constexpr ULONG second_at = (first_length + 7) & ~7u; // 40
+    constexpr ULONG both_length = second_at + 24 + 9 * 2; // ":ab:$DATA"
+    struct Case {
+        ULONG room;
+        NTSTATUS status;
+        ULONG_PTR information;
+    };
+    const Case cases[] = {
+        {0, STATUS_BUFFER_TOO_SMALL, 0},
+        {first_length - 1, STATUS_BUFFER_TOO_SMALL, 0},
+        {first_length, STATUS_BUFFER_OVERFLOW, first_length},
+        {both_length - 1, STATUS_BUFFER_OVERFLOW, first_length},
+        {both_length, STATUS_SUCCESS, both_length},
+        {4096, STATUS_SUCCESS, both_length},
+    };
+    Created file = create(root + u"f.txt", GENERIC_READ, FILE_OPEN);
+    ASSERT_EQ(file.status, STATUS_SUCCESS);
+    for (const Case &c : cases) {
+        std::vector<BYTE> buffer(c.room + 1, 0xCC);
+        IO_STATUS_BLOCK status_block{};
+        EXPECT_EQ(ZwQueryInformationFile(file.handle.get(), &status_block, buffer.data(), c.room, FileStreamInformation),
+                  c.status)
+            << c.room;
+        EXPECT_EQ(status_block.Information, c.information) << c.room;
+        EXPECT_EQ(buffer[c.room], 0xCC) << "written past the buffer of " << c.room;
+        if (c.status != STATUS_SUCCESS)
+            continue;
+        FILE_STREAM_INFORMATION first, second;
+        std::memcpy(&first, buffer.data(), sizeof first);
+        std::memcpy(&second, buffer.data() + first.NextEntryOffset, offsetof(FILE_STREAM_INFORMATION, StreamName));
+        EXPECT_EQ(first.NextEntryOffset, second_at);
+        EXPECT_EQ(first.StreamSize.QuadPart, 5);
+        EXPECT_EQ(second.NextEntryOffset, 0u);
+        EXPECT_EQ(second.StreamSize.QuadPart, 3);
+        EXPECT_EQ(second.StreamNameLength, 18u);
+        std::u16string name(9, u'\0');
+        std::memcpy(name.data(), buffer.data() + second_at + 24, 18);
+        EXPECT_EQ(name, u":ab:$DATA");
+    }
 }
 
 } // namespace
