@@ -57,6 +57,12 @@ public:
     std::vector<host::AttachedDisk> list_disks() override;
     host::NtResult<std::unique_ptr<host::DriveWatch>> watch_drives(host::DriveChangeListener listener) override;
     void shutdown() override;
+    host::ControlResult query_information(host::KernelHandle handle, FILE_INFORMATION_CLASS type,
+                                          ULONG output_length) override;
+    host::NtResult<std::vector<std::byte>> query_security(host::KernelHandle handle,
+                                                          SECURITY_INFORMATION information) override;
+    NTSTATUS set_security(host::KernelHandle handle, SECURITY_INFORMATION information,
+                          std::span<const std::byte> descriptor) override;
 
 private:
     // The kernel's handle behind one of ours; 0 when the handle is not one this kernel gave out.

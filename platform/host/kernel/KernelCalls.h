@@ -299,6 +299,24 @@ wire::Fault take(wire::Reader &in, DriveList &r);
 void put(wire::Writer &out, const DiskList &r);
 wire::Fault take(wire::Reader &in, DiskList &r);
 
+// A file's records and security: the FILE_INFORMATION_CLASS or the SECURITY_INFORMATION in `code`.
+// A query carries no bytes; a security query asks for no length, as its answer comes whole.
+struct InformationQueryArguments {
+    ControlArguments control;
+};
+struct SecurityQueryArguments {
+    ControlArguments control;
+};
+struct SecuritySetArguments {
+    ControlArguments control;
+};
+void put(wire::Writer &out, const InformationQueryArguments &a);
+wire::Fault take(wire::Reader &in, InformationQueryArguments &a);
+void put(wire::Writer &out, const SecurityQueryArguments &a);
+wire::Fault take(wire::Reader &in, SecurityQueryArguments &a);
+void put(wire::Writer &out, const SecuritySetArguments &a);
+wire::Fault take(wire::Reader &in, SecuritySetArguments &a);
+
 } // namespace host::kernel
 
 namespace host {
@@ -348,7 +366,10 @@ using wire::Nothing;
     CALL(attach_disk, AttachArguments, NumberRecord, socket)                                                 \
     CALL(detach_disk, DetachArguments, Nothing, socket)                                                      \
     CALL(list_disks, Nothing, DiskList, socket)                                                              \
-    CALL(shutdown, Nothing, Nothing, socket)
+    CALL(shutdown, Nothing, Nothing, socket)                                                                 \
+    CALL(query_information, InformationQueryArguments, ControlOutput, socket)                                \
+    CALL(query_security, SecurityQueryArguments, ControlOutput, socket)                                      \
+    CALL(set_security, SecuritySetArguments, Nothing, socket)
 
 KORV_WIRE_DECLARE_CALLS(KORV_KERNEL_CALLS)
 

@@ -148,6 +148,16 @@ public:
     // Sets what one FILE_FS_* record names (FileFsLabelInformation: the volume label).
     virtual NTSTATUS set_volume_information(KernelHandle handle, FS_INFORMATION_CLASS type,
                                             std::span<const std::byte> record) = 0;
+    // A file's record of one class whose length varies (FileStreamInformation), as the file system
+    // writes it; at most `output_length` bytes, STATUS_BUFFER_OVERFLOW with what fit.
+    virtual ControlResult query_information(KernelHandle handle, FILE_INFORMATION_CLASS type,
+                                            ULONG output_length) = 0;
+    // The self-relative security descriptor of the parts `information` names
+    // (OWNER_/GROUP_/DACL_/SACL_SECURITY_INFORMATION), whole however long it is.
+    virtual NtResult<std::vector<std::byte>> query_security(KernelHandle handle, SECURITY_INFORMATION information) = 0;
+    // Sets the parts `information` names from a self-relative descriptor; the others stay.
+    virtual NTSTATUS set_security(KernelHandle handle, SECURITY_INFORMATION information,
+                                  std::span<const std::byte> descriptor) = 0;
 
     // DOS device names: `name` is the bare name ("X:", "Korvdrv"), targets are raw NT paths.
     // A name keeps a stack of targets; the newest one is the one in use.

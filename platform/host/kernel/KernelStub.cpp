@@ -251,3 +251,40 @@ NTSTATUS Stub::shutdown(Caller &caller, const Nothing &, Out<Nothing> &)
 }
 
 } // namespace host::kernel
+
+namespace host::kernel {
+
+NTSTATUS Stub::query_information(Caller &caller, const InformationQueryArguments &arguments,
+                                 Out<ControlOutput> &reply)
+{
+    const ControlArguments &query = arguments.control;
+    auto handle = target(caller, query.handle);
+    if (!handle)
+        return STATUS_INVALID_HANDLE;
+    return give_control(kernel_.query_information(*handle, static_cast<FILE_INFORMATION_CLASS>(query.code),
+                                                  query.output_length),
+                        query.output_length, reply);
+}
+
+NTSTATUS Stub::query_security(Caller &caller, const SecurityQueryArguments &arguments, Out<ControlOutput> &reply)
+{
+    auto handle = target(caller, arguments.control.handle);
+    if (!handle)
+        return STATUS_INVALID_HANDLE;
+    auto descriptor = kernel_.query_security(*handle, arguments.control.code);
+    if (!descriptor)
+        return descriptor.error();
+    if (descriptor->size() > wire::max_transfer)
+        return STATUS_BUFFER_OVERFLOW;
+    reply.give({std::move(descriptor.value())});
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS Stub::set_security(Caller &caller, const SecuritySetArguments &arguments, Out<Nothing> &)
+{
+    const ControlArguments &set = arguments.control;
+    auto handle = target(caller, set.handle);
+    return handle ? kernel_.set_security(*handle, set.code, set.input) : STATUS_INVALID_HANDLE;
+}
+
+} // namespace host::kernel

@@ -270,3 +270,31 @@ void RemoteKernelServices::shutdown()
 }
 
 } // namespace host
+
+namespace host {
+
+ControlResult RemoteKernelServices::query_information(KernelHandle handle, FILE_INFORMATION_CLASS type,
+                                                      ULONG output_length)
+{
+    if (!within_transfer({}, output_length))
+        return {STATUS_INVALID_PARAMETER, {}};
+    return control_result(
+        proxy_.query_information({{wire_handle(handle), static_cast<ULONG>(type), output_length, {}}}), output_length);
+}
+
+NtResult<std::vector<std::byte>> RemoteKernelServices::query_security(KernelHandle handle,
+                                                                      SECURITY_INFORMATION information)
+{
+    return converted(proxy_.query_security({{wire_handle(handle), information, 0, {}}}),
+                     [](ControlOutput &output) { return std::move(output.bytes); });
+}
+
+NTSTATUS RemoteKernelServices::set_security(KernelHandle handle, SECURITY_INFORMATION information,
+                                            std::span<const std::byte> descriptor)
+{
+    if (descriptor.empty() || !within_transfer(descriptor, 0))
+        return STATUS_INVALID_SECURITY_DESCR;
+    return status_of(proxy_.set_security({{wire_handle(handle), information, 0, descriptor}}));
+}
+
+} // namespace host

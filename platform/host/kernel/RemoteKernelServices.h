@@ -44,6 +44,10 @@ public:
     // Drive changes come on a socket of their own, read by a thread of the watch.
     NtResult<std::unique_ptr<DriveWatch>> watch_drives(DriveChangeListener listener) override;
     void shutdown() override;
+    ControlResult query_information(KernelHandle handle, FILE_INFORMATION_CLASS type, ULONG output_length) override;
+    NtResult<std::vector<std::byte>> query_security(KernelHandle handle, SECURITY_INFORMATION information) override;
+    NTSTATUS set_security(KernelHandle handle, SECURITY_INFORMATION information,
+                          std::span<const std::byte> descriptor) override;
 
 private:
     client::Connection &connection_;

@@ -79,6 +79,19 @@ public:
     {
         return kernel_.set_volume_information(handle, type, record);
     }
+    ControlResult query_information(KernelHandle handle, FILE_INFORMATION_CLASS type, ULONG output_length) override
+    {
+        return kernel_.query_information(handle, type, output_length);
+    }
+    NtResult<std::vector<std::byte>> query_security(KernelHandle handle, SECURITY_INFORMATION information) override
+    {
+        return kernel_.query_security(handle, information);
+    }
+    NTSTATUS set_security(KernelHandle handle, SECURITY_INFORMATION information,
+                          std::span<const std::byte> descriptor) override
+    {
+        return kernel_.set_security(handle, information, descriptor);
+    }
     NTSTATUS define_dos_device(std::u16string_view name, std::u16string_view target) override
     {
         return kernel_.define_dos_device(name, target);

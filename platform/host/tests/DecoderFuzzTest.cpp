@@ -48,6 +48,8 @@ std::vector<std::vector<std::byte>> seeds()
         encode_request<connection::watch>({}, 1),
         encode_request<kernel::query_volume_information>({ControlArguments{4, 5, 64, {}}}, 1),
         encode_request<kernel::set_volume_information>({ControlArguments{4, 2, 0, data}}, 1),
+        encode_request<kernel::query_information>({ControlArguments{4, 22, 512, {}}}, 1),
+        encode_request<kernel::set_security>({ControlArguments{4, 4, 0, data}}, 1),
         encode_request<registry::create_key>({0x80000001u, 0xF003F, 0, "Software\\Korvana"}, 1),
         encode_request<registry::set_value>({8, 1, "RuningPath", data}, 1),
         encode_request<registry::query_value>({8, ""}, 1),

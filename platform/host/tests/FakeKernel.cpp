@@ -246,6 +246,8 @@ NTSTATUS FakeKernel::close(KernelHandle handle)
             return STATUS_INVALID_HANDLE;
         open = std::move(it->second);
         opens_.erase(it);
+        if (open->delete_on_close)
+            kept_attributes_.erase(open->target.linux_path);
     }
     if (open->delete_on_close) {
         std::error_code ignored;

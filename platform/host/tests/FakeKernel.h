@@ -64,6 +64,10 @@ public:
     std::vector<AttachedDisk> list_disks() override;
     NtResult<std::unique_ptr<DriveWatch>> watch_drives(DriveChangeListener listener) override;
     void shutdown() override;
+    ControlResult query_information(KernelHandle handle, FILE_INFORMATION_CLASS type, ULONG output_length) override;
+    NtResult<std::vector<std::byte>> query_security(KernelHandle handle, SECURITY_INFORMATION information) override;
+    NTSTATUS set_security(KernelHandle handle, SECURITY_INFORMATION information,
+                          std::span<const std::byte> descriptor) override;
 
 private:
     struct Target;
@@ -81,6 +85,8 @@ private:
     std::map<std::u16string, std::vector<std::u16string>> links_; // upper-cased name -> targets, newest last
     std::map<std::u16string, ControlHandler> devices_;             // upper-cased NT name
     std::map<KernelHandle, std::shared_ptr<Open>> opens_;
+    // The attribute bits a Linux file cannot keep (hidden, system, archive), by Linux path.
+    std::map<std::string, ULONG> kept_attributes_;
     std::map<std::u16string, std::unique_ptr<Loaded>> drivers_;
     std::vector<AttachedDisk> disks_;
     // The watchers' forwarders, kept apart from lock_ so that a listener may call the kernel.

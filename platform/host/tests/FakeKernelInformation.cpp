@@ -23,6 +23,8 @@ NtResult<BasicInformation> FakeKernel::query_basic_information(KernelHandle hand
     if (::stat(open.value()->target.linux_path.c_str(), &st) != 0)
         return platform::fail(status_of_errno(errno));
     ULONG attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+    if (auto kept = kept_attributes_.find(open.value()->target.linux_path); kept != kept_attributes_.end())
+        attributes = (attributes & FILE_ATTRIBUTE_DIRECTORY) | kept->second;
     if (!(st.st_mode & S_IWUSR))
         attributes |= FILE_ATTRIBUTE_READONLY;
     return BasicInformation{ticks_of(st.st_ctim), ticks_of(st.st_atim), ticks_of(st.st_mtim), ticks_of(st.st_ctim),
@@ -44,6 +46,9 @@ NTSTATUS FakeKernel::set_basic_information(KernelHandle handle, const BasicInfor
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0)
         return status_of_errno(errno);
+    // The rest is kept beside, as the machine's host folder keeps it.
+    kept_attributes_[path] = information.file_attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                                            FILE_ATTRIBUTE_ARCHIVE);
     mode_t mode = (information.file_attributes & FILE_ATTRIBUTE_READONLY) ? (st.st_mode & ~S_IWUSR) : (st.st_mode | S_IWUSR);
     return ::chmod(path.c_str(), mode & 07777) == 0 ? STATUS_SUCCESS : status_of_errno(errno);
 }
@@ -108,6 +113,8 @@ NTSTATUS FakeKernel::rename(KernelHandle handle, std::u16string_view new_path, b
         return STATUS_OBJECT_NAME_COLLISION;
     if (::rename(open.value()->target.linux_path.c_str(), target.value().linux_path.c_str()) != 0)
         return status_of_errno(errno);
+    if (auto kept = kept_attributes_.extract(open.value()->target.linux_path))
+        kept_attributes_[target.value().linux_path] = kept.mapped();
     open.value()->target.linux_path = target.value().linux_path;
     return STATUS_SUCCESS;
 }
@@ -160,6 +167,27 @@ NtResult<std::vector<DirectoryEntry>> FakeKernel::query_directory(KernelHandle h
                                       open.listing.end());
     open.listed = open.listing.size();
     return batch;
+}
+
+} // namespace host::testing
+
+namespace host::testing {
+
+// A folder of the host keeps neither streams nor security here; Windows answers the same of a
+// file system without them.
+ControlResult FakeKernel::query_information(KernelHandle, FILE_INFORMATION_CLASS, ULONG)
+{
+    return {STATUS_INVALID_PARAMETER, {}};
+}
+
+NtResult<std::vector<std::byte>> FakeKernel::query_security(KernelHandle, SECURITY_INFORMATION)
+{
+    return platform::fail(STATUS_INVALID_DEVICE_REQUEST);
+}
+
+NTSTATUS FakeKernel::set_security(KernelHandle, SECURITY_INFORMATION, std::span<const std::byte>)
+{
+    return STATUS_INVALID_DEVICE_REQUEST;
 }
 
 } // namespace host::testing

@@ -506,3 +506,46 @@ NTSTATUS IoGetDeviceObjectPointer(PUNICODE_STRING ObjectName, ACCESS_MASK Desire
     ZwClose(handle);
     return status;
 }
+
+// The file system answers a query of security with STATUS_BUFFER_TOO_SMALL and the length it
+// needs in the request's information when the caller's buffer is short.
+NTSTATUS ZwQuerySecurityObject(HANDLE Handle, SECURITY_INFORMATION SecurityInformation,
+                               PSECURITY_DESCRIPTOR SecurityDescriptor, ULONG Length, PULONG LengthNeeded)
+{
+    auto request = file_of(Handle);
+    if (!request)
+        return request.error();
+    PIRP irp = new_request(*request, IRP_MJ_QUERY_SECURITY);
+    if (!irp)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    if (!attach_answer_buffer(irp, SecurityDescriptor, Length)) {
+        discard_unsent(irp);
+        return STATUS_INSUFFICIENT_RESOURCES;
+    }
+    PIO_STACK_LOCATION stack = IoGetNextIrpStackLocation(irp);
+    stack->Parameters.QuerySecurity.SecurityInformation = SecurityInformation;
+    stack->Parameters.QuerySecurity.Length = Length;
+    IO_STATUS_BLOCK status_block{};
+    NTSTATUS status = issue(*request, irp, &status_block);
+    if (LengthNeeded)
+        *LengthNeeded = static_cast<ULONG>(status_block.Information);
+    return status;
+}
+
+NTSTATUS ZwSetSecurityObject(HANDLE Handle, SECURITY_INFORMATION SecurityInformation,
+                             PSECURITY_DESCRIPTOR SecurityDescriptor)
+{
+    if (!SecurityDescriptor)
+        return STATUS_INVALID_SECURITY_DESCR;
+    auto request = file_of(Handle);
+    if (!request)
+        return request.error();
+    PIRP irp = new_request(*request, IRP_MJ_SET_SECURITY);
+    if (!irp)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    PIO_STACK_LOCATION stack = IoGetNextIrpStackLocation(irp);
+    stack->Parameters.SetSecurity.SecurityInformation = SecurityInformation;
+    stack->Parameters.SetSecurity.SecurityDescriptor = SecurityDescriptor;
+    IO_STATUS_BLOCK status_block{};
+    return issue(*request, irp, &status_block);
+}

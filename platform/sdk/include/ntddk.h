@@ -338,6 +338,7 @@ typedef enum _FILE_INFORMATION_CLASS {
     FileAllInformation = 18,
     FileAllocationInformation = 19,
     FileEndOfFileInformation = 20,
+    FileStreamInformation = 22,
     FileMaximumInformation = 41,
 } FILE_INFORMATION_CLASS, *PFILE_INFORMATION_CLASS;
 
@@ -931,6 +932,14 @@ struct _IO_STACK_LOCATION {
             PVOID Type3InputBuffer;
         } DeviceIoControl;
         struct {
+            SECURITY_INFORMATION SecurityInformation;
+            ULONG Length;
+        } QuerySecurity;
+        struct {
+            SECURITY_INFORMATION SecurityInformation;
+            PSECURITY_DESCRIPTOR SecurityDescriptor;
+        } SetSecurity;
+        struct {
             PVPB Vpb;
             PDEVICE_OBJECT DeviceObject;
         } MountVolume;
@@ -1136,3 +1145,21 @@ NTSTATUS ZwQuerySymbolicLinkObject(HANDLE LinkHandle, PUNICODE_STRING LinkTarget
 // is permanent until the kernel goes.
 NTSTATUS ZwCreateDirectoryObject(PHANDLE DirectoryHandle, ACCESS_MASK DesiredAccess,
                                  POBJECT_ATTRIBUTES ObjectAttributes);
+
+// The security of an object a handle is open on, as a self-relative descriptor.
+NTSTATUS ZwQuerySecurityObject(HANDLE Handle, SECURITY_INFORMATION SecurityInformation,
+                               PSECURITY_DESCRIPTOR SecurityDescriptor, ULONG Length, PULONG LengthNeeded);
+NTSTATUS ZwSetSecurityObject(HANDLE Handle, SECURITY_INFORMATION SecurityInformation,
+                             PSECURITY_DESCRIPTOR SecurityDescriptor);
+
+// One named stream of a file in a FileStreamInformation answer; records are 8-byte aligned.
+typedef struct alignas(8) _FILE_STREAM_INFORMATION {
+    ULONG NextEntryOffset;
+    ULONG StreamNameLength;
+    LARGE_INTEGER StreamSize;
+    LARGE_INTEGER StreamAllocationSize;
+    WCHAR StreamName[1];
+} FILE_STREAM_INFORMATION, *PFILE_STREAM_INFORMATION;
+static_assert(sizeof(FILE_STREAM_INFORMATION) == 32 && offsetof(FILE_STREAM_INFORMATION, StreamSize) == 8 &&
+              offsetof(FILE_STREAM_INFORMATION, StreamAllocationSize) == 16 &&
+              offsetof(FILE_STREAM_INFORMATION, StreamName) == 24);

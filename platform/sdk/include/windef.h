@@ -141,3 +141,6 @@ static_assert(sizeof(SYSTEMTIME) == 16);
 static_assert(sizeof(POINT) == 8);
 static_assert(sizeof(SIZE) == 8);
 static_assert(sizeof(RECT) == 16);
+
+// A BOOL a call fills in.
+typedef BOOL *PBOOL, *LPBOOL;

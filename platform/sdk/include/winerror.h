@@ -185,3 +185,16 @@ inline HRESULT HRESULT_FROM_WIN32(DWORD x)
 #define MAKE_HRESULT(sev, fac, code) \
     static_cast<HRESULT>((static_cast<ULONG>(sev) << 31) | (static_cast<ULONG>(fac) << 16) | static_cast<ULONG>(code))
 #define ERROR_DLL_INIT_FAILED 1114L
+
+// Tokens, privileges, identifiers and security descriptors.
+#define ERROR_NO_TOKEN 1008L
+#define ERROR_NOT_ALL_ASSIGNED 1300L
+#define ERROR_REVISION_MISMATCH 1306L
+#define ERROR_INVALID_OWNER 1307L
+#define ERROR_NO_SUCH_PRIVILEGE 1313L
+#define ERROR_INVALID_ACL 1336L
+#define ERROR_INVALID_SID 1337L
+#define ERROR_INVALID_SECURITY_DESCR 1338L
+#define ERROR_ALLOTTED_SPACE_EXCEEDED 1344L
+#define ERROR_UNKNOWN_REVISION 1305L
+#define ERROR_BAD_DESCRIPTOR_FORMAT 1361L

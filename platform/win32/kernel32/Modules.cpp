@@ -17,6 +17,7 @@
 #include "win32/kernel32/ResourceLibrary.h"
 #include "win32/comdlg32/ComdlgModule.h"
 #include "win32/fmifs/FmifsModule.h"
+#include "win32/ntdll/NtdllModule.h"
 #include "win32/setupapi/SetupApiModule.h"
 #include "win32/shell32/ShellModule.h"
 
@@ -33,9 +34,9 @@ using namespace win32;
 
 namespace {
 
-const std::array<const BuiltinModule *, 5> builtin_modules{&fmifs::fmifs_module, &setupapi::setupapi_module,
+const std::array<const BuiltinModule *, 6> builtin_modules{&fmifs::fmifs_module, &setupapi::setupapi_module,
                                                            &setupapi::cfgmgr32_module, &shell::shell32_module,
-                                                           &comdlg::comdlg32_module};
+                                                           &comdlg::comdlg32_module, &ntdll::ntdll_module};
 constexpr std::string_view library_extension = ".dll";
 
 std::recursive_mutex modules_lock;

@@ -124,7 +124,11 @@ NTSTATUS hold_node(Volume &volume, const Key &key, PIRP irp, const CreateRequest
         }
         information = *opened;
     }
-    IoSetShareAccess(request.access, request.share, file, &node.share);
+    // A node other handles hold keeps their sharing: this open is added to it.
+    if (node.opens)
+        IoUpdateShareAccess(file, &node.share);
+    else
+        IoSetShareAccess(request.access, request.share, file, &node.share);
     ++node.opens;
     auto open = std::make_unique<typename decltype(volume.opens)::mapped_type::element_type>();
     open->node = &node;

@@ -3,6 +3,7 @@
 #include "nt/Kernel.h"
 #include "nt/drivers/SendControl.h"
 #include "nt/fs/common/Completion.h"
+#include "nt/fs/common/SecurityRequests.h"
 #include "nt/io/IoManager.h"
 
 #include <ntdddisk.h>
@@ -207,6 +208,10 @@ NTSTATUS serve_file(MountedVolume &volume, PIRP irp, VolumeGuard &guard)
         return volume.query_volume(irp);
     case IRP_MJ_SET_VOLUME_INFORMATION:
         return volume.set_volume(irp);
+    case IRP_MJ_QUERY_SECURITY:
+        return query_security(volume, irp);
+    case IRP_MJ_SET_SECURITY:
+        return set_security(volume, irp);
     default:
         return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
     }
@@ -348,7 +353,8 @@ NTSTATUS start_file_system(PDRIVER_OBJECT driver, const FileSystem &file_system)
         driver->MajorFunction[major] = dispatch;
     if (file_system.holds_files)
         for (UCHAR major : {IRP_MJ_QUERY_INFORMATION, IRP_MJ_SET_INFORMATION, IRP_MJ_DIRECTORY_CONTROL,
-                            IRP_MJ_QUERY_VOLUME_INFORMATION, IRP_MJ_SET_VOLUME_INFORMATION})
+                            IRP_MJ_QUERY_VOLUME_INFORMATION, IRP_MJ_SET_VOLUME_INFORMATION, IRP_MJ_QUERY_SECURITY,
+                            IRP_MJ_SET_SECURITY})
             driver->MajorFunction[major] = dispatch;
     if (file_system.shutdown_notification)
         driver->MajorFunction[IRP_MJ_SHUTDOWN] = dispatch;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <span>
+#include <vector>
 #include <string_view>
 
 namespace nt::fs::common {
@@ -83,6 +85,16 @@ public:
     virtual NTSTATUS set_volume(PIRP irp);
     // A flush of buffers has no finish_request after it; the step may pass the request down.
     virtual NTSTATUS flush_buffers(PIRP irp, VolumeGuard &guard);
+
+    // --- Security of an open file (SecurityRequests.cpp) ---
+    // Whether the file system keeps a security descriptor per file. One that does not (FAT, RAW)
+    // answers every query with a descriptor of no owner and a null DACL, and takes every set
+    // without keeping it, as Windows does for a volume without persistent ACLs.
+    virtual bool keeps_security() const { return false; }
+    // The whole self-relative descriptor kept for the open's file; empty when none was ever set.
+    virtual Result<std::vector<std::byte>> stored_security(PFILE_OBJECT) { return std::vector<std::byte>{}; }
+    // Keeps a whole self-relative descriptor for the open's file.
+    virtual Result<void> store_security(PFILE_OBJECT, std::span<const std::byte>) { return {}; }
 
     // --- Lock, unlock, dismount, shutdown, unload ---
     // A volume that cannot be locked refuses lock and dismount with STATUS_ACCESS_DENIED.

@@ -17,9 +17,13 @@ namespace {
 constexpr const char *attribute_name = "user.korvana.attributes";
 constexpr const char *probe_name = ".korvana-probe";
 
-// The record: the attribute bits (4 bytes, little-endian), then the creation time (8) when set.
+// The record: the attribute bits (4 bytes, little-endian), then the creation time (8) when set,
+// then the security descriptor when one was set; a record with a descriptor but no creation
+// time holds no_creation_time in its place.
 constexpr std::size_t bits_size = 4;
 constexpr std::size_t with_time_size = 12;
+constexpr LONGLONG no_creation_time = -1;
+constexpr std::size_t largest_record = with_time_size + 0x10000;
 
 std::string sidecar_of(const std::string &path)
 {
@@ -48,18 +52,28 @@ WindowsMetadata decode(const unsigned char *record, std::size_t size)
     if (size >= with_time_size) {
         LONGLONG time = 0;
         std::memcpy(&time, record + bits_size, sizeof time);
-        metadata.creation_time = time;
+        if (time != no_creation_time)
+            metadata.creation_time = time;
+    }
+    if (size > with_time_size) {
+        auto *descriptor = reinterpret_cast<const std::byte *>(record + with_time_size);
+        metadata.security.assign(descriptor, descriptor + (size - with_time_size));
     }
     return metadata;
 }
 
 std::vector<unsigned char> encode(const WindowsMetadata &metadata)
 {
-    std::vector<unsigned char> record(metadata.creation_time ? with_time_size : bits_size);
+    bool time_slot = metadata.creation_time || !metadata.security.empty();
+    std::vector<unsigned char> record(time_slot ? with_time_size : bits_size);
     ULONG bits = metadata.attributes & kept_attributes;
     std::memcpy(record.data(), &bits, bits_size);
-    if (metadata.creation_time)
-        std::memcpy(record.data() + bits_size, &*metadata.creation_time, sizeof(LONGLONG));
+    if (time_slot) {
+        LONGLONG time = metadata.creation_time.value_or(no_creation_time);
+        std::memcpy(record.data() + bits_size, &time, sizeof time);
+    }
+    auto *descriptor = reinterpret_cast<const unsigned char *>(metadata.security.data());
+    record.insert(record.end(), descriptor, descriptor + metadata.security.size());
     return record;
 }
 
@@ -86,10 +100,10 @@ AttributeStore MetadataStore::probe(const std::string &folder)
 
 WindowsMetadata MetadataStore::read(const std::string &path) const
 {
-    unsigned char record[with_time_size] = {};
+    std::vector<unsigned char> record(largest_record);
     if (kind_ == AttributeStore::extended_attributes) {
-        ssize_t size = ::getxattr(path.c_str(), attribute_name, record, sizeof record);
-        return size > 0 ? decode(record, static_cast<std::size_t>(size)) : WindowsMetadata{};
+        ssize_t size = ::getxattr(path.c_str(), attribute_name, record.data(), record.size());
+        return size > 0 ? decode(record.data(), static_cast<std::size_t>(size)) : WindowsMetadata{};
     }
     // A sidecar is read only when it is a plain file of its own: a link or a pipe under its name
     // reads as nothing kept.
@@ -100,8 +114,8 @@ WindowsMetadata MetadataStore::read(const std::string &path) const
     struct stat status {};
     if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return {};
-    ssize_t size = ::read(fd.get(), record, sizeof record);
-    return size > 0 ? decode(record, static_cast<std::size_t>(size)) : WindowsMetadata{};
+    ssize_t size = ::read(fd.get(), record.data(), record.size());
+    return size > 0 ? decode(record.data(), static_cast<std::size_t>(size)) : WindowsMetadata{};
 }
 
 Result<void> MetadataStore::write(const std::string &path, const WindowsMetadata &metadata) const

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nt::fs::hostfs {
 
@@ -15,6 +16,7 @@ namespace nt::fs::hostfs {
 struct WindowsMetadata {
     ULONG attributes = 0; // FILE_ATTRIBUTE_READONLY | _HIDDEN | _SYSTEM | _ARCHIVE
     std::optional<LONGLONG> creation_time;
+    std::vector<std::byte> security; // the whole self-relative descriptor, once one was set
 };
 
 constexpr ULONG kept_attributes = 0x27; // read-only, hidden, system, archive

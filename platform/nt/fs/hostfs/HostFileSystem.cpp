@@ -102,7 +102,7 @@ Result<ULONG_PTR> make_or_open(HostVolume &volume, const Resolved &target, const
         directory = wants_directory;
         ULONG kept = (request.attributes & kept_attributes) | (wants_directory ? 0 : FILE_ATTRIBUTE_ARCHIVE);
         if (kept)
-            (void)volume.store.write(target.path, {kept, std::nullopt});
+            (void)volume.store.write(target.path, {kept, std::nullopt, {}});
         return ULONG_PTR{FILE_CREATED};
     }
     struct stat status {};
@@ -173,9 +173,10 @@ NTSTATUS open_path(HostVolume &volume, PIRP irp, const CreateRequest &request)
         return complete(irp, fd.error());
     }
     open->fd = *fd;
+    // An overwritten file keeps its security, as Windows keeps it.
     if (replaces)
         (void)volume.store.write(target->path, {(request.attributes & kept_attributes) | FILE_ATTRIBUTE_ARCHIVE,
-                                                std::nullopt});
+                                                std::nullopt, volume.store.read(target->path).security});
     ++node.opens;
     open->node = &node;
     open->directory = directory;

@@ -78,6 +78,10 @@ struct HostVolume final : common::MountedVolume {
     NTSTATUS set_information(PIRP irp) override;
     NTSTATUS query_directory(PIRP irp) override;
     NTSTATUS query_volume(PIRP irp) override;
+    // The descriptor is kept beside the file with its attributes (HostSecurity.cpp).
+    bool keeps_security() const override { return true; }
+    Result<std::vector<std::byte>> stored_security(PFILE_OBJECT file) override;
+    Result<void> store_security(PFILE_OBJECT file, std::span<const std::byte> descriptor) override;
 };
 
 using common::complete;

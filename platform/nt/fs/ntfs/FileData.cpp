@@ -186,6 +186,8 @@ NTSTATUS Volume::set_information(PIRP irp)
 
 NTSTATUS Volume::query_information(PIRP irp)
 {
+    if (IoGetCurrentIrpStackLocation(irp)->Parameters.QueryFile.FileInformationClass == FileStreamInformation)
+        return query_streams(irp);
     return common::query_file(*this, opens, irp, file_queries);
 }
 

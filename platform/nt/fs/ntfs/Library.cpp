@@ -511,4 +511,81 @@ Status Volume::set_basic(FileId file, const Times &times, std::optional<std::uin
     return close_all(std::move(*inode));
 }
 
+namespace {
+
+// A stream's first extent tells its sizes; later extents of one stream are no streams of their own.
+std::optional<StreamEntry> stream_of(const ATTR_RECORD *record)
+{
+    if (record->non_resident && sle64_to_cpu(record->lowest_vcn) != 0)
+        return std::nullopt;
+    const auto *name = reinterpret_cast<const char16_t *>(reinterpret_cast<const u8 *>(record) +
+                                                          le16_to_cpu(record->name_offset));
+    StreamEntry entry{std::u16string(name, record->name_length), 0, 0};
+    if (record->non_resident) {
+        entry.size = static_cast<std::uint64_t>(sle64_to_cpu(record->data_size));
+        entry.allocated = static_cast<std::uint64_t>(sle64_to_cpu(record->allocated_size));
+    } else {
+        entry.size = le32_to_cpu(record->value_length);
+        entry.allocated = (entry.size + 7) & ~std::uint64_t{7}; // resident values are kept 8-byte aligned
+    }
+    return entry;
+}
+
+// What libntfs-3g's descriptor calls need of a caller: the volume, and no mapping of users.
+SECURITY_CONTEXT security_context(ntfs_volume *volume)
+{
+    SECURITY_CONTEXT context{};
+    context.vol = volume;
+    return context;
+}
+
+} // namespace
+
+Outcome<std::vector<StreamEntry>> Volume::streams(FileId file)
+{
+    auto inode = open_inode(state_->volume, file);
+    if (!inode)
+        return Outcome<std::vector<StreamEntry>>::failed(inode.error());
+    Search search(ntfs_attr_get_search_ctx(inode->get(), nullptr));
+    if (!search)
+        return failure<std::vector<StreamEntry>>();
+    std::vector<StreamEntry> streams;
+    // A null name asks for data attributes of every name.
+    while (!ntfs_attr_lookup(AT_DATA, nullptr, 0, CASE_SENSITIVE, 0, nullptr, 0, search.get()))
+        if (auto entry = stream_of(search->attr))
+            streams.push_back(std::move(*entry));
+    if (errno != ENOENT)
+        return failure<std::vector<StreamEntry>>();
+    return streams;
+}
+
+Outcome<std::vector<std::byte>> Volume::security(FileId file)
+{
+    auto inode = open_inode(state_->volume, file);
+    if (!inode)
+        return Outcome<std::vector<std::byte>>::failed(inode.error());
+    SECURITY_CONTEXT context = security_context(state_->volume);
+    // Asked with no room, the call tells the length the descriptor needs.
+    int length = ntfs_get_ntfs_acl(&context, inode->get(), nullptr, 0);
+    if (length <= 0)
+        return failure<std::vector<std::byte>>();
+    std::vector<std::byte> descriptor(static_cast<std::size_t>(length));
+    if (ntfs_get_ntfs_acl(&context, inode->get(), reinterpret_cast<char *>(descriptor.data()), descriptor.size()) !=
+        length)
+        return failure<std::vector<std::byte>>();
+    return descriptor;
+}
+
+Status Volume::set_security(FileId file, const std::vector<std::byte> &descriptor)
+{
+    auto inode = open_inode(state_->volume, file);
+    if (!inode)
+        return Status::failed(inode.error());
+    SECURITY_CONTEXT context = security_context(state_->volume);
+    if (ntfs_set_ntfs_acl(&context, inode->get(), reinterpret_cast<const char *>(descriptor.data()), descriptor.size(),
+                          0))
+        return failure<Done>();
+    return Done{};
+}
+
 } // namespace nt::fs::ntfs::lib

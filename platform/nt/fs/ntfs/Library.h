@@ -81,6 +81,12 @@ struct Found {
     std::u16string name; // as the directory holds it
 };
 
+struct StreamEntry {
+    std::u16string name; // empty for the unnamed data stream
+    std::uint64_t size = 0;
+    std::uint64_t allocated = 0;
+};
+
 struct Space {
     std::uint64_t total_clusters;
     std::uint64_t free_clusters;
@@ -127,6 +133,12 @@ public:
     Status resize(FileId file, std::u16string_view stream, std::uint64_t size);
     // Zero times stay as they are; the attributes replace the settable ones when given.
     Status set_basic(FileId file, const Times &times, std::optional<std::uint32_t> attributes);
+
+    // Every data stream of the file, the unnamed one first where it comes first on disk.
+    Outcome<std::vector<StreamEntry>> streams(FileId file);
+    // The file's whole self-relative security descriptor, as NTFS keeps it.
+    Outcome<std::vector<std::byte>> security(FileId file);
+    Status set_security(FileId file, const std::vector<std::byte> &descriptor);
 
 private:
     struct State;

@@ -21,6 +21,7 @@ extern "C" {
 #include <ntfs-3g/layout.h>
 #include <ntfs-3g/unistr.h>
 #include <ntfs-3g/volume.h>
+#include <ntfs-3g/security.h>
 }
 
 #undef min

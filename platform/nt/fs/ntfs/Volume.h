@@ -99,6 +99,11 @@ struct Volume final : common::MountedVolume {
     NTSTATUS query_information(PIRP irp) override;
     NTSTATUS set_information(PIRP irp) override;
     NTSTATUS flush_buffers(PIRP irp, common::VolumeGuard &guard) override;
+    // The security descriptor and the stream listing of a file are in FileSecurity.cpp.
+    bool keeps_security() const override { return true; }
+    Result<std::vector<std::byte>> stored_security(PFILE_OBJECT file) override;
+    Result<void> store_security(PFILE_OBJECT file, std::span<const std::byte> descriptor) override;
+    NTSTATUS query_streams(PIRP irp);
 };
 
 // What an errno of libntfs-3g means to a Windows caller.

@@ -290,3 +290,46 @@ TEST_F(DiskTest, RandomlyDamagedVolumesNeitherCrashNorHang)
 
 } // namespace
 } // namespace nt::test
+
+namespace nt::test {
+namespace {
+
+Created create_shared(const std::u16string &path, ACCESS_MASK access, ULONG share)
+{
+    UNICODE_STRING name = unicode(path.c_str());
+    OBJECT_ATTRIBUTES object;
+    InitializeObjectAttributes(&object, &name, OBJ_CASE_INSENSITIVE | OBJ_KERNEL_HANDLE, nullptr, nullptr);
+    IO_STATUS_BLOCK status_block{};
+    Created result{STATUS_UNSUCCESSFUL, 0, {}};
+    result.status = ZwCreateFile(result.handle.put(), access | SYNCHRONIZE, &object, &status_block, nullptr,
+                                 FILE_ATTRIBUTE_NORMAL, share, FILE_OPEN, FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    return result;
+}
+
+} // namespace
+
+// An open that shares nothing keeps its sharing while other opens come and go: one for
+// attributes only takes part in no decision, and must not let a deletion through after it.
+TEST_P(FatVolume, AFileOpenedWithoutSharingCannotBeDeletedByAnotherOpen)
+{
+    const FatKind &kind = GetParam();
+    make_volume(kind);
+    plug_volume(kind);
+    std::u16string path = root + u"held.txt";
+    ASSERT_EQ(write_file(path, "kept"), STATUS_SUCCESS);
+    Created holder = create_shared(path, FILE_GENERIC_READ | FILE_GENERIC_WRITE, 0);
+    ASSERT_EQ(holder.status, STATUS_SUCCESS);
+    {
+        Created looker = create_shared(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+        EXPECT_EQ(looker.status, STATUS_SUCCESS);
+        EXPECT_EQ(create_shared(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE).status,
+                  STATUS_SHARING_VIOLATION);
+    }
+    EXPECT_EQ(create_shared(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE).status,
+              STATUS_SHARING_VIOLATION);
+    EXPECT_EQ(create_shared(path, FILE_READ_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE).status, STATUS_SHARING_VIOLATION);
+    holder.handle.reset();
+    EXPECT_EQ(read_file(path).data, "kept");
+}
+
+} // namespace nt::test
