@@ -7,6 +7,8 @@
 #include "shellext/NtfsScrubber.h"
 #include "shellext/RawVolume.h"
 
+#include <winternl.h>
+
 #include <ctime>
 
 namespace {
@@ -222,7 +224,8 @@ void CSecureDeleteEngine::RunDelete()
     m_filesDone = 0;
     char fileSystem[MAX_PATH] = {};
     CString root = m_workList.GetSize() ? m_workList[0].Left(3) : CString();
-    if (!GetVolumeInformationA(root, nullptr, 0, nullptr, nullptr, nullptr, fileSystem, sizeof fileSystem))
+    if (!GetVolumeInformationA(root, nullptr, 0, nullptr, nullptr, &m_fileSystemFlags, fileSystem,
+                               sizeof fileSystem))
         fileSystem[0] = '\0';
     m_fileSystemName = fileSystem;
 
@@ -257,6 +260,11 @@ BOOL CSecureDeleteEngine::IsFatVolume() const
 {
     return m_fileSystemName.CompareNoCase("FAT") == 0 || m_fileSystemName.CompareNoCase("FAT12") == 0 ||
            m_fileSystemName.CompareNoCase("FAT16") == 0 || m_fileSystemName.CompareNoCase("FAT32") == 0;
+}
+
+BOOL CSecureDeleteEngine::VolumeKeepsSecurity() const
+{
+    return (m_fileSystemFlags & FILE_PERSISTENT_ACLS) != 0;
 }
 
 // A FAT directory entry is scrubbed after the delete; other file systems keep the name in a record

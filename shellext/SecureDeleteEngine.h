@@ -21,6 +21,14 @@ struct CPreparedItem {
     CString path;
     DWORD attributes = INVALID_FILE_ATTRIBUTES;
     BOOL attributesChanged = FALSE;
+    std::vector<BYTE> security; // owner and DACL as they were, self-relative
+    BOOL securityChanged = FALSE;
+};
+
+// One named data stream: its name as the system lists it (":name:$DATA") and its size.
+struct StreamEntry {
+    CString name;
+    ULONGLONG size = 0;
 };
 
 class CSecureDeleteEngine {
@@ -62,6 +70,8 @@ public:
     BOOL WipeFolder(const CString &folder);
     ULONGLONG CountItems(const CStringArray &items);
     BOOL PrepareItem(const CString &path, CPreparedItem &prepared);
+    // The file's named streams on NTFS (none elsewhere); FALSE when they could not all be listed.
+    BOOL ListStreams(const CString &path, std::vector<StreamEntry> &streams);
     void RestoreItem(const CPreparedItem &prepared);
     CString RandomRename(const CString &path, BOOL keepContents);
     CString CounterRename(const CString &path);
@@ -77,6 +87,7 @@ public:
 private:
     BOOL WipeStream(const CString &path, ULONGLONG size, CDeleteProgress *progress);
     BOOL IsFatVolume() const;
+    BOOL VolumeKeepsSecurity() const;
     BOOL KeepsNamesInRecords() const;
     BOOL ProbeFolderWritable(const CString &firstPath);
     void CountItem(const CString &path, BOOL isFolder, ULONGLONG size);
@@ -100,6 +111,7 @@ private:
     std::unique_ptr<CWinThread> m_thread;
     int m_passCount = 1;
     CString m_fileSystemName;
+    DWORD m_fileSystemFlags = 0;
     LONGLONG m_startTime = 0;
     int m_filesDone = 0;
     int m_fileCount = 0;

@@ -97,7 +97,18 @@ BOOL CSecureDeleteEngine::WipeFile(const CString &path)
         return FALSE;
     }
     ULONGLONG size = 0;
-    if (!FileSize(path, size) || !WipeStream(path, size, m_progress)) {
+    std::vector<StreamEntry> streams;
+    if (!ListStreams(path, streams)) {
+        CString text;
+        text.Format("%s\nThe file's data streams could not be listed, so it was not deleted.", path.GetString());
+        ShowEngineMessage(text);
+        RestoreItem(prepared);
+        return FALSE;
+    }
+    BOOL wiped = FileSize(path, size) && WipeStream(path, size, m_progress);
+    for (std::size_t i = 0; wiped && i < streams.size(); ++i)
+        wiped = WipeStream(path + streams[i].name, streams[i].size, nullptr);
+    if (!wiped) {
         RestoreItem(prepared);
         return FALSE;
     }

@@ -184,6 +184,32 @@ protected:
         return texts;
     }
 
+    // The owner and DACL of an item, self-relative; empty when they cannot be read.
+    static std::vector<BYTE> SecurityOf(const std::string &path)
+    {
+        constexpr SECURITY_INFORMATION wanted = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+        DWORD needed = 0;
+        GetFileSecurityA(path.c_str(), wanted, nullptr, 0, &needed);
+        std::vector<BYTE> security(needed);
+        if (!needed || !GetFileSecurityA(path.c_str(), wanted, security.data(), needed, &needed))
+            return {};
+        return security;
+    }
+
+    static std::vector<BYTE> PrivilegesOfToken()
+    {
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+            return {};
+        DWORD needed = 0;
+        GetTokenInformation(token, TokenPrivileges, nullptr, 0, &needed);
+        std::vector<BYTE> privileges(needed);
+        if (!needed || !GetTokenInformation(token, TokenPrivileges, privileges.data(), needed, &needed))
+            privileges.clear();
+        CloseHandle(token);
+        return privileges;
+    }
+
     static bool Exists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
     // Unplugs the disk, then searches the whole image for every marker written and runs the

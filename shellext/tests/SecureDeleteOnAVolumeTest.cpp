@@ -194,6 +194,60 @@ TEST_P(SecureDeleteOnEachFileSystem, AReadOnlyVolumeIsReportedAndTheFileKept)
     EXPECT_EQ(run("chattr -i '" + image.string() + "'").exit_code, 0);
 }
 
+// A file another program holds open without sharing cannot be overwritten: the run ends there,
+// the file stays as it was, read-only again, and the user is told which file it was.
+TEST_P(SecureDeleteOnEachFileSystem, AFileThatCannotBeOverwrittenIsKeptAndNamed)
+{
+    std::string drive = PlugFormatted(GetParam());
+    std::string first = drive + "first.bin", held = drive + "held.bin", last = drive + "last.bin";
+    WriteMarked(first, "first", 5000);
+    WriteMarked(held, "held", 5000);
+    WriteMarked(last, "last", 5000);
+    ASSERT_TRUE(SetFileAttributesA(held.c_str(), FILE_ATTRIBUTE_READONLY));
+    std::vector<BYTE> securityBefore = SecurityOf(held);
+    std::vector<BYTE> privilegesBefore = PrivilegesOfToken();
+    HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+
+    ASSERT_TRUE(Delete({first, held, last}, ZeroWriteRow));
+    CloseHandle(holder);
+
+    EXPECT_EQ(SecurityOf(held), securityBefore) << "the kept file's owner and DACL are given back";
+    EXPECT_EQ(PrivilegesOfToken(), privilegesBefore) << "the token's privileges are as they were";
+
+    EXPECT_FALSE(Exists(first));
+    EXPECT_EQ(machine::testing::read_file(held), MarkedContents("held", 5000).substr(0, 4096));
+    EXPECT_EQ(GetFileAttributesA(held.c_str()) & FILE_ATTRIBUTE_READONLY, DWORD{FILE_ATTRIBUTE_READONLY});
+    EXPECT_EQ(machine::testing::read_file(last), MarkedContents("last", 5000).substr(0, 4096));
+    std::vector<std::string> shown = ShownTexts();
+    ASSERT_EQ(shown.size(), 1u) << "no completion after a failure";
+    EXPECT_NE(shown[0].find(held), std::string::npos) << shown[0];
+}
+
+// Every named stream is overwritten like the main data, whatever its name's characters.
+TEST_F(SecureDeleteOnAVolume, NamedStreamsOnNtfsAreWipedWithTheFile)
+{
+    std::string drive = PlugFormatted(FileSystem::Ntfs);
+    std::string file = drive + "streams.txt";
+    WriteMarked(file, "main", 3000);
+    const std::pair<const char *, std::size_t> streams[] = {
+        {":alpha", 200000}, {":beta:$DATA", 700}, {":caf\xC3\xA9", 90000}, {":empty", 0}};
+    for (auto [name, length] : streams) {
+        markers.push_back(MarkerOf(name));
+        ASSERT_TRUE(machine::testing::write_file(file + name, MarkedContents(name, length))) << name;
+    }
+    ASSERT_EQ(machine::testing::read_file(file + ":alpha").substr(0, 20), MarkedContents(":alpha", 20));
+    std::erase_if(markers, [](const std::string &marker) { return marker == MarkerOf(":empty"); });
+
+    ASSERT_TRUE(Delete({file}, ZeroWriteRow));
+
+    EXPECT_FALSE(Exists(file));
+    EXPECT_EQ(ShownTexts().size(), 1u);
+    ImageFindings findings = UnplugAndInspect();
+    EXPECT_TRUE(findings.markersFound.empty()) << findings.markersFound.front();
+    EXPECT_EQ(findings.check.exit_code, 0) << findings.check.output;
+}
+
 // An overwrite in place needs no free space: a full volume still wipes and deletes.
 TEST_P(SecureDeleteOnEachFileSystem, AFullVolumeStillOverwritesInPlace)
 {
