@@ -45,10 +45,11 @@ std::string dotted(const std::string &raw)
     return extension.empty() ? base : base + "." + extension;
 }
 
-// mdir's lines by short name: "TREE         <DIR>     2026-12-19  10:43  Tree" gives "TREE" -> "Tree".
+// mdir's lines by short name: "TREE         <DIR>     2026-12-19  10:43  Tree" gives "TREE" -> "Tree";
+// before ten o'clock the hour has one digit.
 std::map<std::string, std::string> mdir_names(const std::string &listing)
 {
-    static const std::regex line(R"(^(.{12}) +(<DIR>|\d[\d ]*) +\d{4}-\d\d-\d\d +\d\d:\d\d *(.*)$)");
+    static const std::regex line(R"(^(.{12}) +(<DIR>|\d[\d ]*) +\d{4}-\d\d-\d\d +\d?\d:\d\d *(.*)$)");
     std::map<std::string, std::string> names;
     std::istringstream lines(listing);
     for (std::string text; std::getline(lines, text);) {
