@@ -455,7 +455,9 @@ protected:
         fs::path image = parent / name;
         char id[9];
         std::snprintf(id, sizeof id, "%08X", serial);
-        std::string command = "mkfs.fat -C -i " + std::string(id) + " '" + image.string() + "' 4096 >/dev/null";
+        std::string command = "mkfs.fat -C -i ";
+        command += id;
+        command += " '" + image.string() + "' 4096 >/dev/null";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return image.string();
     }
@@ -488,7 +490,10 @@ TEST_F(SavedStateOnMachine, TrayMountAllMountsTheSavedVolumeAfterItsPassword)
 
     pick_from_tray_menu("Mount All "); // the item ends in a blank
     answer_password_prompt(volume_password);
-    EXPECT_TRUE(container_mounted()) << drives() << windows();
+    ASSERT_TRUE(container_mounted()) << drives() << windows();
+    // A program on the machine reads the volume's plain content through the drive.
+    Outcome read = run({KORVANA_READ_MOUNTED_SECTOR, root.string(), "E:"});
+    EXPECT_EQ(read.output, "plain\n");
 }
 
 TEST_F(SavedStateOnMachine, PermitOnlyEjectsAnUnregisteredStickAndKeepsARegisteredOne)
