@@ -2,7 +2,10 @@
 // icon, the switches, the hand-over to a running instance and the uninstaller's clean-up.
 #include "KorvanaOnMachine.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace app::testing {
 namespace {
@@ -401,6 +404,117 @@ TEST_F(KorvanaOnMachine, APasswdCheckLeftByAKilledPromptIsClearedByTheNextFirstS
     start({});
     answer_password_prompt(app_password);
     EXPECT_FALSE(wait_for_main_window().empty()) << windows();
+}
+
+} // namespace
+} // namespace app::testing
+
+namespace app::testing {
+namespace {
+
+// The saved volumes and the registered sticks as the engine keeps them in the system directory,
+// written into the machine before the program starts, as an earlier session of the user left them.
+class SavedStateOnMachine : public TrayMenu {
+protected:
+    fs::path system_file(const char *name) { return root / "C" / "WINDOWS" / "system32" / name; }
+
+    // One VolStore.bin record: magic, in-use flag, value, label, path; no identity.
+    void save_volume(const std::string &path)
+    {
+        std::string record(512, '\0');
+        const unsigned char magic[4] = {0xAC, 0xF9, 0x66, 0x87};
+        record.replace(0, 4, reinterpret_cast<const char *>(magic), 4);
+        record[4] = 0x01;
+        record.replace(76, path.size(), path);
+        std::ofstream(system_file("VolStore.bin"), std::ios::binary) << record;
+    }
+    // One QVreg.bin record: the serial's bytes, least significant first, at 7, 23, 41 and 52 of
+    // the filler, the name at 60.
+    void register_stick(std::uint32_t serial, const std::string &name)
+    {
+        std::string record(118, '\x5A');
+        const int places[4] = {7, 23, 41, 52};
+        for (int part = 0; part < 4; ++part)
+            record[static_cast<std::size_t>(places[part])] = static_cast<char>((serial >> (8 * part)) & 0xFF);
+        record.replace(60, 58, std::string(58, '\0'));
+        record.replace(60, name.size(), name);
+        std::ofstream(system_file("QVreg.bin"), std::ios::binary) << record;
+    }
+    // The first start sets up the password and the options; the program then runs again hidden,
+    // as the log-on starts it, over the state written in between.
+    void restart_hidden_after(const std::function<void()> &write_state)
+    {
+        programs.clear();
+        write_state();
+        start({"/winstart"});
+        ASSERT_TRUE(wait_for_hidden_main_window()) << windows();
+    }
+    // A FAT stick of 4 MiB whose volume serial is `serial`.
+    std::string make_stick(const std::string &name, std::uint32_t serial)
+    {
+        fs::path image = parent / name;
+        char id[9];
+        std::snprintf(id, sizeof id, "%08X", serial);
+        std::string command = "mkfs.fat -C -i ";
+        command += id;
+        command += " '" + image.string() + "' 4096 >/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return image.string();
+    }
+    // The drive letter the listing shows for the image, "" when it has none or is gone.
+    std::string letter_of(const std::string &image)
+    {
+        std::istringstream lines(drives());
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(image) != std::string::npos && line.size() > 1 && line[1] == ':')
+                return line.substr(0, 2);
+        return "";
+    }
+    // Whether E: appears, waiting up to 20 s for the program to mount it.
+    bool container_mounted()
+    {
+        for (int tries = 0; tries < 200 && drives().find("E:") == std::string::npos; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return drives().find("E:") != std::string::npos;
+    }
+};
+
+TEST_F(SavedStateOnMachine, TrayMountAllMountsTheSavedVolumeAfterItsPassword)
+{
+    install();
+    make_container();
+    start_first_time();
+    ASSERT_NO_FATAL_FAILURE(
+        restart_hidden_after([&] { save_volume("C:\\Program Files\\Korvana\\dyndtc.qvd"); }));
+    ASSERT_EQ(drives().find("E:"), std::string::npos) << "mounted before Mount All: " << drives();
+
+    pick_from_tray_menu("Mount All "); // the item ends in a blank
+    answer_password_prompt(volume_password);
+    ASSERT_TRUE(container_mounted()) << drives() << windows();
+    // A program on the machine reads the volume's plain content through the drive.
+    Outcome read = run({KORVANA_READ_MOUNTED_SECTOR, root.string(), "E:"});
+    EXPECT_EQ(read.output, "plain\n");
+}
+
+TEST_F(SavedStateOnMachine, PermitOnlyEjectsAnUnregisteredStickAndKeepsARegisteredOne)
+{
+    install();
+    start_first_time();
+    ASSERT_NO_FATAL_FAILURE(restart_hidden_after([&] {
+        ASSERT_EQ(run({KORVANA_SET_VALUE, root.string(), "Software\\Korvana\\Option", "RemoveableMedia", "1"}).status, 0);
+        register_stick(0x0BADF00D, "Kept");
+    }));
+    std::string kept = make_stick("kept.img", 0x0BADF00D);
+    std::string stranger = make_stick("stranger.img", 0x1234ABCD);
+    ASSERT_EQ(tool({"plug", kept, "--removable"}).status, 0);
+    ASSERT_EQ(tool({"plug", stranger, "--removable"}).status, 0);
+    ASSERT_FALSE(letter_of(stranger).empty()) << drives();
+
+    // The poll pass comes 5 s after the arrival; the stick goes within 20 s.
+    for (int tries = 0; tries < 200 && !letter_of(stranger).empty(); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(letter_of(stranger), "") << drives();
+    EXPECT_FALSE(letter_of(kept).empty()) << drives();
 }
 
 } // namespace
