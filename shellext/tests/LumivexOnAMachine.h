@@ -4,6 +4,7 @@
 
 #include "MenuHandlerClass.h"
 #include "OnAMachine.h"
+#include "RegistryText.h"
 
 #include <objbase.h>
 #include <windows.h>
@@ -29,19 +30,9 @@ protected:
 
     static bool server_loaded() { return GetModuleHandleA("Lumivex.dll") != nullptr; }
 
-    // A text value, or nothing when the key or the value is missing.
     static std::optional<std::string> text_value(HKEY root, const std::string &key, const char *name)
     {
-        HKEY opened = nullptr;
-        if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
-            return std::nullopt;
-        char data[MAX_PATH * 4] = {};
-        DWORD size = sizeof data - 1;
-        LSTATUS status = RegQueryValueExA(opened, name, nullptr, nullptr, reinterpret_cast<BYTE *>(data), &size);
-        RegCloseKey(opened);
-        if (status != ERROR_SUCCESS)
-            return std::nullopt;
-        return std::string(data);
+        return registry_text(root, key, name);
     }
 
     static bool key_exists(HKEY root, const std::string &key)

@@ -3,6 +3,10 @@
 #include "LumivexOnAMachine.h"
 #include "SelfRegistration.h"
 
+#include "win32/InProcessPort.h"
+
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,6 +80,57 @@ TEST_F(LumivexRegistration, UnregistrationStopsAtTheFirstKeyItCannotDelete)
     EXPECT_TRUE(key_exists(HKEY_CLASSES_ROOT, "CLSID\\" + class_text));
     EXPECT_TRUE(key_exists(HKEY_CLASSES_ROOT, "*\\shellex\\ContextMenuHandlers\\SimpleShlExtFernwold"));
     EXPECT_TRUE(key_exists(HKEY_CLASSES_ROOT, "Folder\\shellex\\ContextMenuHandlers\\SimpleShlExtFernwold"));
+}
+
+// Windows 98 has no list of approved handlers: registration writes every row but that one.
+class LumivexOn98 : public ::testing::Test {
+protected:
+    LumivexOn98() : machine(config_of_98()), kernel(machine.layout(), machine.config())
+    {
+        // The version calls read the program's own machine, which this one is for the test.
+        if (const char *before = std::getenv("KORVANA_MACHINE"))
+            machine_before = before;
+        ::setenv("KORVANA_MACHINE", machine.layout().root.c_str(), 1);
+        win32::install_kernel_port(win32::make_in_process_port(kernel, true));
+        std::filesystem::copy_file(LUMIVEX_LIBRARY, machine.c_drive("WINDOWS/system32/Lumivex.dll"));
+        CoInitialize(nullptr);
+    }
+    ~LumivexOn98() override
+    {
+        CoUninitialize();
+        win32::install_kernel_port(nullptr);
+        if (machine_before.empty())
+            ::unsetenv("KORVANA_MACHINE");
+        else
+            ::setenv("KORVANA_MACHINE", machine_before.c_str(), 1);
+    }
+    static host::MachineConfig config_of_98()
+    {
+        host::MachineConfig config;
+        config.family = "9x";
+        config.major_version = 4;
+        config.minor_version = 10;
+        return config;
+    }
+
+    std::string machine_before;
+    host::testing::TemporaryMachine machine;
+    host::testing::FakeKernel kernel;
+};
+
+TEST_F(LumivexOn98, RegistrationLeavesOutTheApproval)
+{
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+    ASSERT_TRUE(GetVersionExA(&version));
+    ASSERT_EQ(version.dwPlatformId, static_cast<DWORD>(VER_PLATFORM_WIN32_WINDOWS));
+
+    ASSERT_EQ(register_server("C:\\WINDOWS\\system32\\Lumivex.dll", Registration::install).result, S_OK);
+    EXPECT_EQ(registry_text(HKEY_CLASSES_ROOT, "Folder\\shellex\\ContextMenuHandlers\\SimpleShlExtFernwold", nullptr)
+                  .value_or("(missing)"),
+              class_text);
+    EXPECT_EQ(registry_text(HKEY_LOCAL_MACHINE, named_class, nullptr).value_or("(missing)"), class_text);
+    EXPECT_FALSE(registry_text(HKEY_LOCAL_MACHINE, approved, class_text.c_str()));
 }
 
 } // namespace

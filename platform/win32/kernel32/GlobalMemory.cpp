@@ -22,10 +22,18 @@ std::mutex blocks_lock;
 std::map<HGLOBAL, GlobalBlock> blocks;                // guarded by blocks_lock
 std::map<HGLOBAL, std::unique_ptr<MovableHandle>> handles; // guarded by blocks_lock
 
+// A movable block is also reached through the address its lock gave, as Windows allows: shell
+// extensions hand DragQueryFileA the locked CF_HDROP block rather than its handle.
 GlobalBlock *block_of(HGLOBAL handle)
 {
     auto found = blocks.find(handle);
-    return found == blocks.end() ? nullptr : &found->second;
+    if (found != blocks.end())
+        return &found->second;
+    for (auto &[owner, block] : blocks) {
+        if (static_cast<HGLOBAL>(block.bytes.data()) == handle)
+            return &block;
+    }
+    return nullptr;
 }
 
 } // namespace

@@ -1,74 +1,26 @@
 // The machine's own programs as processes of a running machine: regsvr32 registering the test
 // handler, and explorer.exe's folder window whose context menu `machine ui` opens and picks from,
 // the handler carrying out the pick in the explorer's process.
+#include "ExplorerMachine.h"
 #include "HandlerIds.h"
-#include "MachineToolRuns.h"
-#include "Subprocess.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
-#include <memory>
 
 namespace {
 
-namespace fs = std::filesystem;
-using host::testing::Subprocess;
-
-constexpr const char *regsvr32 = "C:\\WINDOWS\\system32\\regsvr32.exe";
 constexpr const char *handler = "C:\\WINDOWS\\system32\\" HANDLER_FILE_NAME;
 constexpr const char *class_key = "HKLM\\Software\\Classes\\CLSID\\" HANDLER_CLSID_TEXT;
 
-class ExplorerOnMachine : public ::testing::Test {
+class ExplorerOnMachine : public ExplorerMachine {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "korvana-explorer-XXXXXX").string();
-        parent = ::mkdtemp(pattern.data());
-        root = parent / "machine";
-        ASSERT_EQ(run({KORVANA_MACHINE_TOOL, "create", root.string()}).status, 0);
-        ASSERT_EQ(tool({"boot"}).status, 0);
-        install(KORVANA_EXPLORER, "WINDOWS/explorer.exe");
-        install(KORVANA_REGSVR32, "WINDOWS/system32/regsvr32.exe");
+        ExplorerMachine::SetUp();
         install(KORVANA_TEST_HANDLER, "WINDOWS/system32/" HANDLER_FILE_NAME);
-        fs::create_directories(root / "C" / "Files");
-        std::ofstream(root / "C" / "Files" / "report.txt") << "report";
     }
-
-    void TearDown() override
-    {
-        explorer.reset();
-        tool({"shutdown"});
-        std::error_code ignored;
-        fs::remove_all(parent, ignored);
-    }
-
-    void install(const char *built, const std::string &where)
-    {
-        fs::copy_file(built, root / "C" / where);
-        fs::permissions(root / "C" / where, fs::perms::owner_all);
-    }
-
-    using Outcome = host::testing::ToolOutcome;
-    static Outcome run(std::vector<std::string> arguments) { return host::testing::run_program(std::move(arguments)); }
-    Outcome tool(std::vector<std::string> arguments) const { return runs().tool(std::move(arguments)); }
-    Outcome ui(std::vector<std::string> arguments) const { return runs().ui(std::move(arguments)); }
-    host::testing::MachineToolRuns runs() const { return {KORVANA_MACHINE_TOOL, root}; }
-    std::string start_explorer()
-    {
-        explorer = std::make_unique<Subprocess>(std::vector<std::string>{
-            KORVANA_MACHINE_TOOL, "--machine", root.string(), "run", "C:\\WINDOWS\\explorer.exe", "C:\\Files"});
-        std::string ready = explorer->read_line();
-        EXPECT_EQ(ready.rfind("ready ", 0), 0u) << ready;
-        return ready.size() >= 22 ? ready.substr(6, 16) : std::string{};
-    }
-
-    fs::path parent;
-    fs::path root;
-    std::unique_ptr<Subprocess> explorer;
 };
 
 TEST_F(ExplorerOnMachine, Regsvr32WritesTheKeysAndRemovesThemAgain)

@@ -94,17 +94,7 @@ protected:
     // The folder window with the open menu drawn over it where it shows on the screen.
     QImage picture_with(QMenu &menu) const
     {
-        QWidget *frame = ui::qt::qt_backing().peer_of(folder->window());
-        QPixmap window_shot = frame->grab();
-        QPixmap menu_shot = menu.grab();
-        QPoint offset = menu.mapToGlobal(QPoint(0, 0)) - frame->mapToGlobal(QPoint(0, 0));
-        QImage picture(std::max(window_shot.width(), offset.x() + menu_shot.width()),
-                       std::max(window_shot.height(), offset.y() + menu_shot.height()), QImage::Format_RGB32);
-        picture.fill(Qt::black);
-        QPainter painter(&picture);
-        painter.drawPixmap(0, 0, window_shot);
-        painter.drawPixmap(offset, menu_shot);
-        return picture;
+        return ui_qt_test::picture_with_menu(*ui::qt::qt_backing().peer_of(folder->window()), menu);
     }
     static std::string record()
     {

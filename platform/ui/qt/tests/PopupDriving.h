@@ -3,10 +3,14 @@
 #pragma once
 
 #include <QApplication>
+#include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace ui_qt_test {
@@ -43,6 +47,21 @@ inline QAction *action_named(QWidget &widget, const char *text)
         if (action->text() == QString::fromUtf8(text))
             return action;
     return nullptr;
+}
+
+// The window with the open menu drawn over it where it shows on the screen.
+inline QImage picture_with_menu(QWidget &frame, QMenu &menu)
+{
+    QPixmap window_shot = frame.grab();
+    QPixmap menu_shot = menu.grab();
+    QPoint offset = menu.mapToGlobal(QPoint(0, 0)) - frame.mapToGlobal(QPoint(0, 0));
+    QImage picture(std::max(window_shot.width(), offset.x() + menu_shot.width()),
+                   std::max(window_shot.height(), offset.y() + menu_shot.height()), QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QPainter painter(&picture);
+    painter.drawPixmap(0, 0, window_shot);
+    painter.drawPixmap(offset, menu_shot);
+    return picture;
 }
 
 } // namespace ui_qt_test

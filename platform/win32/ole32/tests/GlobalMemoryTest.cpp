@@ -27,6 +27,20 @@ TEST(GlobalMemory, MovableBlocksAreReachedThroughTheirLocks)
     EXPECT_EQ(GlobalFree(block), block) << "a second free fails";
 }
 
+TEST(GlobalMemory, AMovableBlocksLockedAddressStandsForItsHandle)
+{
+    HGLOBAL block = GlobalAlloc(GHND, 64);
+    auto *address = static_cast<char *>(GlobalLock(block));
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(GlobalSize(address), 64u);
+    EXPECT_EQ(GlobalLock(address), address);
+    EXPECT_TRUE(GlobalUnlock(address));
+    EXPECT_FALSE(GlobalUnlock(block));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(NO_ERROR));
+    EXPECT_EQ(GlobalFree(block), nullptr);
+    EXPECT_EQ(GlobalSize(address), 0u) << "a freed block is gone by either name";
+}
+
 TEST(GlobalMemory, AFixedBlockIsItsOwnAddress)
 {
     HGLOBAL block = GlobalAlloc(GPTR, 16);
