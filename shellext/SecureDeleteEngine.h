@@ -98,6 +98,9 @@ private:
     void CloseVolumeScrub();
     void FinishRun();
     char RandomLetter();
+    // A box for the user: through the progress window while a run has one, since the worker
+    // must not make windows; on the caller's thread otherwise.
+    void TellUser(const CString &text, UINT icon = MB_ICONEXCLAMATION);
 
     DWORD m_renameCounter = 0;
     CString m_methodTitle;
