@@ -205,7 +205,7 @@ void CSecureDeleteEngine::ScrubVolume(const CString &targetFolder, char driveLet
     else if (result == 0)
         TellUser("The names the deleted files left on the volume could not be cleared.");
     if (ntfs)
-        RunChkdsk(&driveLetter);
+        RunChkdsk(&driveLetter, TellUserFor, this);
 }
 
 void CSecureDeleteEngine::FinishRun()

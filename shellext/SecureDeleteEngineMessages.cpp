@@ -23,3 +23,8 @@ void CSecureDeleteEngine::TellUser(const CString &text, UINT icon)
     else
         ShowEngineMessage(text, icon);
 }
+
+void CSecureDeleteEngine::TellUserFor(void *pEngine, const CString &text, UINT icon)
+{
+    static_cast<CSecureDeleteEngine *>(pEngine)->TellUser(text, icon);
+}
