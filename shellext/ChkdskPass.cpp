@@ -25,11 +25,19 @@ BOOL LoadChkdsk()
     return s_pChkdsk != NULL;
 }
 
-void ShowQueryFailure(DWORD dwError)
+void TellFailure(CHKDSK_TELL pfnTell, void *pContext, const CString &text)
+{
+    if (pfnTell)
+        pfnTell(pContext, text, MB_ICONERROR);
+    else
+        AfxMessageBox(text, MB_OK | MB_ICONERROR);
+}
+
+void TellQueryFailure(CHKDSK_TELL pfnTell, void *pContext, DWORD dwError)
 {
     CString text;
     text.Format("Could not query volume\n\nError %u", dwError);
-    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    TellFailure(pfnTell, pContext, text);
 }
 
 } // namespace
@@ -46,10 +54,10 @@ BOOL WINAPI ChkdskConsoleHandler(DWORD)
     return TRUE;
 }
 
-int RunChkdsk(const char *pDriveLetter)
+int RunChkdsk(const char *pDriveLetter, CHKDSK_TELL pfnTell, void *pContext)
 {
     if (!LoadChkdsk()) {
-        AfxMessageBox("Could not located FMIFS entry points.\n\n", MB_OK | MB_ICONERROR);
+        TellFailure(pfnTell, pContext, "Could not located FMIFS entry points.\n\n");
         return -1;
     }
     const WCHAR letter = static_cast<WCHAR>(static_cast<unsigned char>(*pDriveLetter));
@@ -59,7 +67,7 @@ int RunChkdsk(const char *pDriveLetter)
     DWORD serial = 0, maxComponent = 0, flags = 0;
     if (!GetVolumeInformationW(root, label, kVolumeTextChars, &serial, &maxComponent, &flags, fileSystem,
                                kVolumeTextChars)) {
-        ShowQueryFailure(GetLastError());
+        TellQueryFailure(pfnTell, pContext, GetLastError());
         return -1;
     }
     if (!s_bConsoleHandlerSet)

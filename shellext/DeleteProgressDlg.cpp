@@ -12,6 +12,7 @@ enum : UINT {
     WM_PROGRESS_STEP = WM_APP + 1,
     WM_PROGRESS_TEXTS,
     WM_PROGRESS_CANCEL_OFF,
+    WM_PROGRESS_MESSAGE,
     WM_PROGRESS_FINISHED,
 };
 
@@ -21,6 +22,7 @@ BEGIN_MESSAGE_MAP(CDeleteProgressDlg, CDialog)
 ON_MESSAGE(WM_PROGRESS_STEP, OnProgressStep)
 ON_MESSAGE(WM_PROGRESS_TEXTS, OnProgressTexts)
 ON_MESSAGE(WM_PROGRESS_CANCEL_OFF, OnProgressCancelOff)
+ON_MESSAGE(WM_PROGRESS_MESSAGE, OnProgressMessage)
 ON_MESSAGE(WM_PROGRESS_FINISHED, OnProgressFinished)
 END_MESSAGE_MAP()
 
@@ -124,6 +126,15 @@ void CDeleteProgressDlg::DisableCancel()
     PostToWindow(WM_PROGRESS_CANCEL_OFF);
 }
 
+void CDeleteProgressDlg::ShowMessage(const CString &text, const CString &caption, UINT icon)
+{
+    {
+        std::lock_guard<std::mutex> hold(m_textLock);
+        m_messages.push_back({text, caption, icon});
+    }
+    PostToWindow(WM_PROGRESS_MESSAGE);
+}
+
 void CDeleteProgressDlg::Finish()
 {
     PostToWindow(WM_PROGRESS_FINISHED);
@@ -154,6 +165,36 @@ LRESULT CDeleteProgressDlg::OnProgressCancelOff(WPARAM, LPARAM)
     if (CWnd *cancel = GetDlgItem(IDCANCEL))
         cancel->EnableWindow(FALSE);
     return 0;
+}
+
+LRESULT CDeleteProgressDlg::OnProgressMessage(WPARAM, LPARAM)
+{
+    // While a box is open the one that came is shown after it, by the loop that showed it.
+    if (m_bAsking)
+        return 0;
+    ShowQueuedMessages();
+    if (m_bFinishedWhileAsking)
+        CloseAfterRun();
+    return 0;
+}
+
+// Shows each box the worker queued, oldest first, one at a time; boxes and the run's end that come
+// meanwhile wait for this loop.
+void CDeleteProgressDlg::ShowQueuedMessages()
+{
+    for (;;) {
+        QueuedMessage message;
+        {
+            std::lock_guard<std::mutex> hold(m_textLock);
+            if (m_messages.empty())
+                return;
+            message = m_messages.front();
+            m_messages.pop_front();
+        }
+        m_bAsking = TRUE;
+        MessageBox(message.text, message.caption, MB_OK | message.icon);
+        m_bAsking = FALSE;
+    }
 }
 
 LRESULT CDeleteProgressDlg::OnProgressFinished(WPARAM, LPARAM)
@@ -190,12 +231,15 @@ void CDeleteProgressDlg::OnCancel()
     }
     if (m_pEngine != nullptr)
         m_pEngine->ResumeDelete();
+    ShowQueuedMessages();
     if (m_bFinishedWhileAsking)
         CloseAfterRun();
 }
 
 void CDeleteProgressDlg::CloseAfterRun()
 {
+    // What the worker told before it stopped is still the user's to read.
+    ShowQueuedMessages();
     m_pEngine = nullptr;
     EndDialog(0);
     DestroyWindow();

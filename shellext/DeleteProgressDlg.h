@@ -9,6 +9,7 @@
 #include <afxcmn.h>
 #include <afxdialog.h>
 
+#include <deque>
 #include <mutex>
 
 class CDeleteProgressDlg : public CDialog, public CDeleteProgress {
@@ -25,6 +26,7 @@ public:
     void SetStatus(const CString &text) override;
     void SetCountText(const CString &text) override;
     void DisableCancel() override;
+    void ShowMessage(const CString &text, const CString &caption, UINT icon) override;
     void Finish() override;
 
     // The bar's arithmetic, on the shell's thread.
@@ -40,11 +42,13 @@ protected:
     afx_msg LRESULT OnProgressStep(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnProgressTexts(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnProgressCancelOff(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnProgressMessage(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnProgressFinished(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
     void PostToWindow(UINT message, WPARAM wParam = 0);
+    void ShowQueuedMessages();
     void CloseAfterRun();
 
     CProgressCtrl m_progress;
@@ -57,7 +61,14 @@ private:
     std::mutex m_textLock;
     CString m_strStatus;
     CString m_strCount;
+    struct QueuedMessage {
+        CString text;
+        CString caption;
+        UINT icon;
+    };
+    std::deque<QueuedMessage> m_messages;
 
+    // A box of ours is open (Cancel's question or one of the worker's); what comes meanwhile waits.
     BOOL m_bAsking = FALSE;
     BOOL m_bFinishedWhileAsking = FALSE;
 };

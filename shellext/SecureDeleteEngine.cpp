@@ -73,7 +73,7 @@ BOOL CSecureDeleteEngine::ProbeFolderWritable(const CString &firstPath)
     CString text;
     text.Format("The test file %s could not be removed (error %lu); nothing was deleted.",
                 probe.GetString(), static_cast<unsigned long>(GetLastError()));
-    ShowEngineMessage(text);
+    TellUser(text);
     return FALSE;
 }
 
@@ -85,7 +85,7 @@ BOOL CSecureDeleteEngine::StartDelete(const CStringArray &selection, CDeleteProg
         CString text;
         text.Format(LoadEngineText(IDS_READ_ONLY_MEDIA, "%s\nCannot delete files or folders on a read only media."),
                     selection[0].GetString());
-        ShowEngineMessage(text);
+        TellUser(text);
         return FALSE;
     }
     m_fileCount = 0;
@@ -201,11 +201,11 @@ void CSecureDeleteEngine::ScrubVolume(const CString &targetFolder, char driveLet
     CloseVolumeScrub();
     RemoveScrubbedFolders();
     if (refused)
-        ShowEngineMessage("The volume is in use, so the names the deleted files left on it were not cleared.");
+        TellUser("The volume is in use, so the names the deleted files left on it were not cleared.");
     else if (result == 0)
-        ShowEngineMessage("The names the deleted files left on the volume could not be cleared.");
+        TellUser("The names the deleted files left on the volume could not be cleared.");
     if (ntfs)
-        RunChkdsk(&driveLetter);
+        RunChkdsk(&driveLetter, TellUserFor, this);
 }
 
 void CSecureDeleteEngine::FinishRun()
@@ -251,8 +251,8 @@ void CSecureDeleteEngine::RunDelete()
     if (m_progress)
         m_progress->DisableCancel();
     ScrubVolume(targetFolder, root.IsEmpty() ? '\0' : root[0]);
-    ShowEngineMessage(LoadEngineText(IDS_DELETE_COMPLETE, "The delete operation is complete successfully."),
-                      MB_ICONINFORMATION);
+    TellUser(LoadEngineText(IDS_DELETE_COMPLETE, "The delete operation is complete successfully."),
+             MB_ICONINFORMATION);
     FinishRun();
 }
 

@@ -98,6 +98,11 @@ private:
     void CloseVolumeScrub();
     void FinishRun();
     char RandomLetter();
+    // A box for the user: through the progress window while a run has one, since the worker
+    // must not make windows; on the caller's thread otherwise.
+    void TellUser(const CString &text, UINT icon = MB_ICONEXCLAMATION);
+    // The Chkdsk pass's teller: its failure texts take the same way as the engine's own.
+    static void TellUserFor(void *pEngine, const CString &text, UINT icon);
 
     DWORD m_renameCounter = 0;
     CString m_methodTitle;

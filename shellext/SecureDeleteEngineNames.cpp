@@ -93,7 +93,7 @@ CString CSecureDeleteEngine::RandomRename(const CString &path, BOOL keepContents
             CString text;
             text.Format(LoadEngineText(IDS_RENAME_FAILED, "Rename failed (error %d):\n%s\n%s"),
                         static_cast<int>(GetLastError()), current.GetString(), renamed.GetString());
-            ShowEngineMessage(text);
+            TellUser(text);
             return current;
         }
         current = renamed;

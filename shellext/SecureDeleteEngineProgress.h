@@ -12,6 +12,9 @@ public:
     virtual void SetCountText(const CString &text) = 0;
     // Before the scrub phase, which must not be abandoned half way.
     virtual void DisableCancel() = 0;
-    // The run is over, whether it ended early or not.
+    // A box for the user, shown by the window on its own thread in the order given; the worker
+    // goes on without waiting, since nothing it shows asks a question.
+    virtual void ShowMessage(const CString &text, const CString &caption, UINT icon) = 0;
+    // The run is over, whether it ended early or not; boxes given before it are still shown.
     virtual void Finish() = 0;
 };

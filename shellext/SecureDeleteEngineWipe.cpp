@@ -70,7 +70,7 @@ BOOL CSecureDeleteEngine::WipeStream(const CString &path, ULONGLONG size, CDelet
     if (file == INVALID_HANDLE_VALUE) {
         CString text;
         text.Format("File create failed\n%s", path.GetString());
-        ShowEngineMessage(text);
+        TellUser(text);
         return FALSE;
     }
     BOOL wiped = TRUE;
@@ -82,7 +82,7 @@ BOOL CSecureDeleteEngine::WipeStream(const CString &path, ULONGLONG size, CDelet
     if (!wiped && !m_gate.StopAsked()) {
         CString text;
         text.Format("%s\nThe file could not be overwritten completely and was not deleted.", path.GetString());
-        ShowEngineMessage(text);
+        TellUser(text);
     }
     return wiped;
 }
@@ -93,7 +93,7 @@ BOOL CSecureDeleteEngine::WipeFile(const CString &path)
         return FALSE;
     CPreparedItem prepared;
     if (!PrepareItem(path, prepared)) {
-        ShowEngineMessage(ReadOnlyText(path));
+        TellUser(ReadOnlyText(path));
         return FALSE;
     }
     ULONGLONG size = 0;
@@ -101,7 +101,7 @@ BOOL CSecureDeleteEngine::WipeFile(const CString &path)
     if (!ListStreams(path, streams)) {
         CString text;
         text.Format("%s\nThe file's data streams could not be listed, so it was not deleted.", path.GetString());
-        ShowEngineMessage(text);
+        TellUser(text);
         RestoreItem(prepared);
         return FALSE;
     }
@@ -148,7 +148,7 @@ BOOL CSecureDeleteEngine::DeleteWipedFile(const CString &path)
     CString text;
     text.Format(LoadEngineText(IDS_DELETE_FAILED, "Delete process failed. Error Code: %d"),
                 static_cast<int>(GetLastError()));
-    ShowEngineMessage(text);
+    TellUser(text);
     return FALSE;
 }
 
@@ -158,7 +158,7 @@ BOOL CSecureDeleteEngine::WipeFolder(const CString &folder)
         return FALSE;
     CPreparedItem prepared;
     if (!PrepareItem(folder, prepared)) {
-        ShowEngineMessage(ReadOnlyText(folder));
+        TellUser(ReadOnlyText(folder));
         return FALSE;
     }
     // The whole listing is taken before anything in it changes: a search left open across
@@ -206,7 +206,7 @@ BOOL CSecureDeleteEngine::RemoveWipedFolder(const CString &folder, const CString
         // The platform has no message table for system errors yet; the code says what failed.
         text.Format(LoadEngineText(IDS_FOLDER_FAILED, "The folder %s could not be removed. Error Code: %d\n%s"),
                     folder.GetString(), static_cast<int>(error), "");
-        ShowEngineMessage(text);
+        TellUser(text);
         AddResult(text);
         return FALSE;
     }

@@ -5,6 +5,9 @@
 
 #include "win32/user32/MessageSink.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using machine::testing::fsck_fat_of;
@@ -67,6 +70,19 @@ TEST_F(ChkdskPass, AVolumeThatCannotBeQueriedIsToldAndSkipped)
     auto shown = MessageSink::instance().shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text.rfind("Could not query volume", 0), 0u) << shown[0].text;
+}
+
+// A worker hands its own teller: the failure goes there and no box is made on the worker's thread.
+TEST_F(ChkdskPass, AFailureGoesToTheTellerWhenOneIsGiven)
+{
+    std::vector<std::string> told;
+    auto tell = [](void *context, const CString &text, UINT) {
+        static_cast<std::vector<std::string> *>(context)->push_back(static_cast<const char *>(text));
+    };
+    EXPECT_EQ(RunChkdsk("Q", tell, &told), -1);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("Could not query volume", 0), 0u) << told[0];
+    EXPECT_TRUE(MessageSink::instance().shown().empty());
 }
 
 } // namespace

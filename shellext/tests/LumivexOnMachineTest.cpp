@@ -176,4 +176,37 @@ TEST_F(LumivexOnMachine, CancelOnTheFoldersDeletionAsksAndYesStopsWithTheRestInt
     EXPECT_TRUE(window_shown("C:\\Files")) << "explorer.exe lives on";
 }
 
+// A delete that runs to the end tells so in a box that explorer.exe shows on its own thread (the
+// worker making it would end the process), and the file is gone.
+TEST_F(LumivexOnMachine, ARunToTheEndShowsTheFinalBoxAndExplorerLivesOn)
+{
+    registered();
+    std::string window = start_explorer();
+    ASSERT_FALSE(window.empty());
+    ASSERT_EQ(ui({"rclick", window, "1", "report.txt"}).status, 0);
+    ASSERT_EQ(ui({"popup", window, item_text}).status, 0);
+    ASSERT_TRUE(wait_for(box_title, true));
+    ASSERT_EQ(ui({"click", box_title, "6"}).status, 0);
+
+    // The scrub's own boxes (a volume it may not clear) come first, each answered in turn.
+    const std::string final_text = "The delete operation is complete successfully.";
+    std::string shown = controls_of(box_title);
+    for (int tries = 0; tries < 300 && shown.find(final_text) == std::string::npos; ++tries) {
+        if (shown.find("1 Button \"OK\"") != std::string::npos)
+            ui({"click", box_title, "1"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        shown = controls_of(box_title);
+    }
+    ASSERT_NE(shown.find(final_text), std::string::npos) << shown;
+    EXPECT_FALSE(fs::exists(root / "C" / "Files" / "report.txt")) << "the box comes after the delete";
+    EXPECT_TRUE(window_shown(progress_title)) << "the window waits for its box to be answered";
+    ui({"snapshot", box_title, (fs::path(LUMIVEX_PICTURES) / "lumivex-complete.png").string()});
+    ASSERT_EQ(ui({"click", box_title, "1"}).status, 0);
+
+    EXPECT_TRUE(wait_for(box_title, false));
+    EXPECT_TRUE(wait_for(progress_title, false)) << "the answered box lets the window close";
+    EXPECT_FALSE(fs::exists(root / "C" / "Files" / "report.txt"));
+    EXPECT_TRUE(window_shown("C:\\Files")) << "explorer.exe lives on";
+}
+
 } // namespace

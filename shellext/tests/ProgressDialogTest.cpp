@@ -137,4 +137,47 @@ TEST_F(ProgressDialog, CancelAsksAndOnlyYesEndsTheWindow)
     EXPECT_EQ(win32::ui::MessageSink::instance().shown().size(), 2u);
 }
 
+// The worker's boxes are the window's to show: on its own thread, oldest first, and the run's end
+// that came behind them closes the window only once they are answered.
+TEST_F(ProgressDialog, TheWorkersBoxesShowOnTheWindowsThreadInOrderBeforeItCloses)
+{
+    dialog->SetRange(1024);
+    win32::ui::MessageSink::instance().script_answers({IDOK, IDOK});
+    std::thread worker([this] {
+        dialog->ShowMessage("The file C:\\a.txt could not be wiped.", "Ternwick Nullspan", MB_ICONEXCLAMATION);
+        dialog->ShowMessage("The delete operation is complete successfully.", "Ternwick Nullspan", MB_ICONINFORMATION);
+        dialog->Finish();
+    });
+    worker.join();
+    EXPECT_TRUE(win32::ui::MessageSink::instance().shown().empty()) << "the worker's thread shows nothing";
+    EXPECT_TRUE(IsWindow(window));
+    pump();
+    auto shown = win32::ui::MessageSink::instance().shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "The file C:\\a.txt could not be wiped.");
+    EXPECT_EQ(shown[0].style & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
+    EXPECT_EQ(shown[1].text, "The delete operation is complete successfully.");
+    EXPECT_EQ(shown[1].caption, "Ternwick Nullspan");
+    EXPECT_EQ(shown[1].style & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
+    EXPECT_FALSE(IsWindow(window));
+}
+
+// Yes ends the window at once; a box the worker gave before it stopped is still shown, after the
+// question, not dropped with the window.
+TEST_F(ProgressDialog, YesStillShowsTheBoxTheWorkerGaveBeforeItStopped)
+{
+    dialog->SetRange(1024);
+    std::thread worker([this] { dialog->ShowMessage("The folder C:\\d could not be removed.", "Ternwick Nullspan", MB_ICONEXCLAMATION); });
+    worker.join();
+    win32::ui::MessageSink::instance().script_answers({IDYES, IDOK});
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
+    EXPECT_FALSE(IsWindow(window));
+    auto shown = win32::ui::MessageSink::instance().shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "Do you want to cancel the operation?");
+    EXPECT_EQ(shown[1].text, "The folder C:\\d could not be removed.");
+    pump();
+    EXPECT_EQ(win32::ui::MessageSink::instance().shown().size(), 2u) << "shown once";
+}
+
 } // namespace

@@ -124,6 +124,11 @@ public:
     void SetStatus(const CString &) override {}
     void DisableCancel() override { cancelDisabled = true; }
     void Finish() override { finished = true; }
+    // Shown at once, so the run's boxes reach the script as they would without a progress.
+    void ShowMessage(const CString &text, const CString &caption, UINT icon) override
+    {
+        ::MessageBoxA(nullptr, text, caption, MB_OK | icon);
+    }
     void SetCountText(const CString &) override
     {
         m_engine.PauseDelete();
