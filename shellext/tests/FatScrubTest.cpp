@@ -1,15 +1,16 @@
 // The FAT scrub after a delete run on FAT12, FAT16 and FAT32 volumes that mkfs.fat made: the
 // deleted files' and folders' names leave the image, the volume stays clean and kept files whole.
 #include "ScrubVolumeFixture.h"
+#include "Windows98.h"
 
 #include "shellext/FatScrubber.h"
 #include "shellext/FileSystemDetect.h"
 #include "shellext/RawVolume.h"
 
-#include "host/common/MachineConfig.h"
-
 namespace scrub::testing {
 namespace {
+
+using machine::testing::set_windows_98;
 
 const std::string kept_text = "kept text, every byte of it\r\n";
 
@@ -135,19 +136,6 @@ INSTANTIATE_TEST_SUITE_P(
         Volume{"Fat32", "mkfs.fat -F 32 -s 1 -C", 40960, FAT_STATE_FAT32, "DOCS"},
         Volume{"Fat32Root", "mkfs.fat -F 32 -s 1 -C", 40960, FAT_STATE_FAT32, ""}),
     [](const ::testing::TestParamInfo<Volume> &info) { return std::string(info.param.name); });
-
-// Windows 98 in machine.conf, which every call of this process reads afresh.
-void set_windows_98(const host::MachineLayout &layout)
-{
-    auto config = host::load_machine_config(layout.config());
-    ASSERT_TRUE(config.ok());
-    config.value().family = "9x";
-    config.value().major_version = 4;
-    config.value().minor_version = 10;
-    config.value().build_number = 1998;
-    config.value().service_pack = "";
-    std::ofstream(layout.config()) << host::format_machine_config(config.value());
-}
 
 class FatScrubOnWindows98 : public FatScrub, public ::testing::WithParamInterface<Volume> {};
 
