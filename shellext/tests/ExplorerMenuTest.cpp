@@ -1,73 +1,34 @@
 // Lumivex.dll in the Explorer stand-in's folder window, painted by Qt: the context menu of a file
 // and of a folder shows the item with its bitmap, and the picture of the open menu is kept.
-#include "FolderWindow.h"
+#include "FolderWindowFixture.h"
 #include "LumivexOnAMachine.h"
-#include "PopupDriving.h"
-#include "PumpUntilDone.h"
-#include "SelfRegistration.h"
-
-#include "ui/qt/QtBacking.h"
-#include "ui/qt/WindowBacking.h"
-
-#include <commctrl.h>
 
 #include <QImage>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QTest>
-#include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
 
-using programs::explorer::FolderWindow;
 using ui_qt_test::action_named;
 using ui_qt_test::pump_until_done;
 using ui_qt_test::when_popup_shows;
 
 constexpr const char *item_text = "Ternwick Nullspan";
 
-class ExplorerMenu : public LumivexOnAMachine {
+class ExplorerMenu : public explorer_test::FolderWindowFixture<LumivexOnAMachine> {
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "lumivex_explorer_tests";
-        static char *argv[] = {name, nullptr};
-        static bool started = (ui::qt::use_qt_backing(argc, argv), true);
-        ASSERT_TRUE(started);
+        ASSERT_NO_FATAL_FAILURE(FolderWindowFixture::SetUp());
         std::filesystem::create_directories(machine.c_drive("Files/Sub"));
         std::ofstream(machine.c_drive("Files/report.txt")) << std::string(3000, 'r');
-        ASSERT_EQ(programs::regsvr32::register_server(server_path, programs::regsvr32::Registration::install).result,
-                  S_OK);
-        folder = FolderWindow::open(GetModuleHandleA(nullptr), "C:\\Files");
-        ASSERT_NE(folder, nullptr);
-        pump_until_done();
+        open_folder_window(server_path);
     }
-    void TearDown() override
-    {
-        folder.reset();
-        pump_until_done();
-    }
-
-    void right_click(int row)
-    {
-        auto *shown = dynamic_cast<QTreeView *>(ui::qt::qt_backing().peer_of(folder->list()));
-        ASSERT_NE(shown, nullptr);
-        QPoint at = shown->visualRect(shown->model()->index(row, 0)).center();
-        QTest::mouseClick(shown->viewport(), Qt::RightButton, Qt::NoModifier, at);
-        pump_until_done();
-    }
-    QImage picture_with(QMenu &menu) const
-    {
-        return ui_qt_test::picture_with_menu(*ui::qt::qt_backing().peer_of(folder->window()), menu);
-    }
-
-    std::unique_ptr<FolderWindow> folder;
 };
 
 TEST_F(ExplorerMenu, AFileAndAFolderGetTheItemWithItsBitmap)
@@ -95,7 +56,7 @@ TEST_F(ExplorerMenu, AFileAndAFolderGetTheItemWithItsBitmap)
             }
             QTest::keyClick(&menu, Qt::Key_Escape);
         });
-        right_click(item.row);
+        right_click_row(item.row);
         EXPECT_TRUE(seen.found) << item.row;
         EXPECT_EQ(seen.cross, QColor(208, 32, 32)) << "the red cross of bitmap 209";
         EXPECT_EQ(seen.page, QColor(255, 255, 255)) << "its white page";

@@ -1,34 +1,26 @@
 // The Explorer stand-in's folder window as a person meets it: the folder's items in the list, a
 // right-click that opens the context menu the registered handlers build, the handler's item with
 // its bitmap, and a click on that item that the handler carries out.
-#include "FolderWindow.h"
-#include "PopupDriving.h"
-#include "PumpUntilDone.h"
-#include "SelfRegistration.h"
+#include "FolderWindowFixture.h"
 #include "ServerOnAMachine.h"
-
-#include "ui/qt/QtBacking.h"
-#include "ui/qt/WindowBacking.h"
 
 #include <commctrl.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QTest>
-#include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 namespace {
 
-using programs::explorer::FolderWindow;
 using ui_qt_test::action_named;
 using ui_qt_test::click_item;
-using ui_qt_test::pump_until_done;
 using ui_qt_test::when_popup_shows;
 
 std::string cell_text(HWND list, int row, int column)
@@ -42,36 +34,17 @@ std::string cell_text(HWND list, int row, int column)
     return text;
 }
 
-class FolderWindowOnAMachine : public ServerOnAMachine {
+class FolderWindowOnAMachine : public explorer_test::FolderWindowFixture<ServerOnAMachine> {
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "explorer_tests";
-        static char *argv[] = {name, nullptr};
-        static bool started = (ui::qt::use_qt_backing(argc, argv), true);
-        ASSERT_TRUE(started);
+        ASSERT_NO_FATAL_FAILURE(FolderWindowFixture::SetUp());
         std::filesystem::create_directories(machine.c_drive("Files/Sub"));
         std::ofstream(machine.c_drive("Files/report.txt")) << std::string(3000, 'r');
         std::ofstream(machine.c_drive("Files/notes.txt")) << "n";
-        ASSERT_EQ(programs::regsvr32::register_server(handler_path, programs::regsvr32::Registration::install).result,
-                  S_OK);
-        folder = FolderWindow::open(GetModuleHandleA(nullptr), "C:\\Files");
-        ASSERT_NE(folder, nullptr);
-        pump_until_done();
-    }
-    void TearDown() override
-    {
-        folder.reset();
-        pump_until_done();
+        open_folder_window(handler_path);
     }
 
-    QTreeView &view() const
-    {
-        auto *found = dynamic_cast<QTreeView *>(ui::qt::qt_backing().peer_of(folder->list()));
-        EXPECT_NE(found, nullptr);
-        return *found;
-    }
     std::vector<std::string> rows() const
     {
         std::vector<std::string> texts;
@@ -80,28 +53,18 @@ protected:
             texts.push_back(cell_text(folder->list(), row, 0));
         return texts;
     }
-    // A right-click over the row that shows the item, as the mouse gives it.
+    // A right-click over the row that shows the item.
     void right_click(const std::string &item)
     {
         std::vector<std::string> texts = rows();
         auto row = std::find(texts.begin(), texts.end(), item);
         ASSERT_NE(row, texts.end()) << item;
-        QTreeView &shown = view();
-        QPoint at = shown.visualRect(shown.model()->index(static_cast<int>(row - texts.begin()), 0)).center();
-        QTest::mouseClick(shown.viewport(), Qt::RightButton, Qt::NoModifier, at);
-        pump_until_done();
-    }
-    // The folder window with the open menu drawn over it where it shows on the screen.
-    QImage picture_with(QMenu &menu) const
-    {
-        return ui_qt_test::picture_with_menu(*ui::qt::qt_backing().peer_of(folder->window()), menu);
+        right_click_row(static_cast<int>(row - texts.begin()));
     }
     static std::string record()
     {
         return text_value(HKEY_CURRENT_USER, HANDLER_RECORD_KEY, HANDLER_RECORD_VALUE).value_or("");
     }
-
-    std::unique_ptr<FolderWindow> folder;
 };
 
 TEST_F(FolderWindowOnAMachine, TheWindowListsTheFolderFoldersFirst)
