@@ -5,7 +5,7 @@
 #include "GoalReport.h"
 #include "KorvdrvMachine.h"
 
-#include <fmifs.h>
+#include "platform/machine/tests/FormatThroughFmifs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,8 @@
 #include <vector>
 
 namespace {
+
+using machine::testing::format_through_fmifs;
 
 constexpr uint64_t file_bytes = 100ull << 20;
 constexpr uint64_t raw_volume_bytes = 128ull << 20;
@@ -23,29 +25,6 @@ constexpr uint32_t drive_e = 4;
 constexpr uint32_t drive_f = 5;
 constexpr const char *source_path = "C:\\source.bin";
 constexpr const char *copy_path = "F:\\copy.bin";
-
-BOOLEAN format_succeeded = FALSE;
-
-BOOLEAN WINAPI listen(FMIFS_PACKET_TYPE type, ULONG, PVOID data)
-{
-    if (type == FmIfsFinished)
-        format_succeeded = *static_cast<BOOLEAN *>(data);
-    return TRUE;
-}
-
-bool format_fat32(char16_t letter)
-{
-    HMODULE library = LoadLibraryA("fmifs.dll");
-    auto format_ex = reinterpret_cast<PFORMATEX>(reinterpret_cast<void (*)()>(GetProcAddress(library, "FormatEx")));
-    if (format_ex) {
-        std::u16string root{letter, u':', u'\\'};
-        std::u16string name = u"FAT32";
-        std::u16string label = u"BENCH";
-        format_ex(root.data(), FmMediaFixed, name.data(), label.data(), TRUE, fat_cluster_bytes, listen);
-    }
-    FreeLibrary(library);
-    return format_ex && format_succeeded;
-}
 
 void write_source(const std::filesystem::path &path)
 {
@@ -65,7 +44,7 @@ bench::KorvdrvMachine &machine()
         if (!instance.mount_new_container("raw.qvd", raw_volume_bytes, drive_e) ||
             !instance.mount_new_container("fat.qvd", fat_volume_bytes, drive_f))
             return false;
-        if (!format_fat32(u'F')) {
+        if (!format_through_fmifs(u'F', u"FAT32", u"BENCH", fat_cluster_bytes)) {
             instance.error = "F: was not formatted";
             return false;
         }

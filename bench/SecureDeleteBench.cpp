@@ -5,15 +5,17 @@
 #include "GoalReport.h"
 #include "KorvdrvMachine.h"
 
-#include "shellext/WipeMethod.h"
+#include "platform/machine/tests/FormatThroughFmifs.h"
 
-#include <fmifs.h>
+#include "shellext/WipeMethod.h"
 
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 namespace {
+
+using machine::testing::format_through_fmifs;
 
 constexpr uint64_t file_bytes = 100ull << 20;
 constexpr uint64_t fat_volume_bytes = 320ull << 20;
@@ -22,29 +24,6 @@ constexpr DWORD request_size = 64u << 10;
 constexpr uint32_t drive_f = 5;
 constexpr const char *wiped_path = "F:\\wiped.bin";
 constexpr const char *written_path = "F:\\written.bin";
-
-BOOLEAN format_succeeded = FALSE;
-
-BOOLEAN WINAPI listen(FMIFS_PACKET_TYPE type, ULONG, PVOID data)
-{
-    if (type == FmIfsFinished)
-        format_succeeded = *static_cast<BOOLEAN *>(data);
-    return TRUE;
-}
-
-bool format_fat32()
-{
-    HMODULE library = LoadLibraryA("fmifs.dll");
-    auto format_ex = reinterpret_cast<PFORMATEX>(reinterpret_cast<void (*)()>(GetProcAddress(library, "FormatEx")));
-    if (format_ex) {
-        std::u16string root = u"F:\\";
-        std::u16string name = u"FAT32";
-        std::u16string label = u"WIPE";
-        format_ex(root.data(), FmMediaFixed, name.data(), label.data(), TRUE, fat_cluster_bytes, listen);
-    }
-    FreeLibrary(library);
-    return format_ex && format_succeeded;
-}
 
 // Writes `file_bytes` to `path` from its start in 64 KiB requests; false unless all were written.
 bool write_whole(const char *path, DWORD disposition)
@@ -68,7 +47,7 @@ bench::KorvdrvMachine &machine()
     static bool ready = [] {
         if (!instance.mount_new_container("fat.qvd", fat_volume_bytes, drive_f))
             return false;
-        if (!format_fat32()) {
+        if (!format_through_fmifs(u'F', u"FAT32", u"WIPE", fat_cluster_bytes)) {
             instance.error = "F: was not formatted";
             return false;
         }

@@ -1,44 +1,21 @@
 // Secure deletion on the FAT32 volume of a mounted Korvana container: once the container is
 // dismounted and decrypted offline with nothing but its password, none of the deleted files'
 // bytes are in the volume and fsck.fat finds it clean.
+#include "FormatThroughFmifs.h"
 #include "OnAMachineWithKorvdrv.h"
 #include "SecureDeleteFixture.h"
 
 #include "crypto/Modes.h"
 #include "crypto/VolumeHeader.h"
 
-#include <fmifs.h>
-
 namespace shellext::testing {
 namespace {
+
+using machine::testing::format_through_fmifs;
 
 constexpr const char *password = "wiped in a container";
 constexpr uint64_t volume_sectors = 80 * 2048; // 40 MiB: room for FAT32's least clusters
 constexpr int program_aes_chain = 1;
-
-BOOLEAN format_finished = FALSE;
-
-BOOLEAN WINAPI listen(FMIFS_PACKET_TYPE type, ULONG, PVOID data)
-{
-    if (type == FmIfsFinished)
-        format_finished = *static_cast<BOOLEAN *>(data);
-    return TRUE;
-}
-
-bool format_fat32_on_e()
-{
-    format_finished = FALSE;
-    HMODULE library = LoadLibraryA("fmifs.dll");
-    auto format_ex = reinterpret_cast<PFORMATEX>(reinterpret_cast<void (*)()>(GetProcAddress(library, "FormatEx")));
-    if (format_ex) {
-        std::u16string drive = u"E:\\";
-        std::u16string name = u"FAT32";
-        std::u16string label = u"WIPE";
-        format_ex(drive.data(), FmMediaFixed, name.data(), label.data(), TRUE, 0, listen);
-    }
-    FreeLibrary(library);
-    return format_ex && format_finished;
-}
 
 class SecureDeleteInAContainer : public korvdrv::testing::OnAMachineWithKorvdrv {
 protected:
@@ -73,7 +50,7 @@ protected:
 TEST_F(SecureDeleteInAContainer, LeavesNoByteOfTheFilesInTheDecryptedVolume)
 {
     ASSERT_EQ(mount(make_container("wipe.qvd", program_aes_chain, password, volume_sectors), password), VOLDRV_OK);
-    ASSERT_TRUE(format_fat32_on_e());
+    ASSERT_TRUE(format_through_fmifs(u'E', u"FAT32", u"WIPE", 0));
     std::vector<std::string> markers;
     ASSERT_TRUE(CreateDirectoryA("E:\\letters", nullptr));
     for (int i = 0; i < 20; ++i) {
