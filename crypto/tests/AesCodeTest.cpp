@@ -7,6 +7,8 @@
 #include "crypto/Modes.h"
 #include "crypto/Sha1.h"
 
+#include "TestBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,15 +18,8 @@
 
 namespace {
 
+using crypto_testing::RandomBytes;
 using Bytes = std::vector<uint8_t>;
-
-Bytes RandomBytes(std::mt19937 &random, size_t length)
-{
-    Bytes bytes(length);
-    for (auto &b : bytes)
-        b = static_cast<uint8_t>(random());
-    return bytes;
-}
 
 // Runs Transform on a copy of In with the given code, then puts the code found back.
 template <typename Transform>

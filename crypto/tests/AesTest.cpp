@@ -1,5 +1,7 @@
 #include "crypto/Aes.h"
 
+#include "TestBytes.h"
+
 #include <openssl/aes.h>
 
 #include <gtest/gtest.h>
@@ -12,23 +14,9 @@
 
 namespace {
 
+using crypto_testing::BlockFromHex;
+using crypto_testing::FromHex;
 using Block = std::array<uint8_t, AES_BLOCK_SIZE>;
-
-std::vector<uint8_t> FromHex(const std::string &Hex)
-{
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < Hex.size(); i += 2)
-        bytes.push_back(static_cast<uint8_t>(std::stoi(Hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
-
-Block BlockFromHex(const std::string &Hex)
-{
-    Block block{};
-    const std::vector<uint8_t> bytes = FromHex(Hex);
-    std::memcpy(block.data(), bytes.data(), block.size());
-    return block;
-}
 
 // A schedule filled with a pattern, so that a refused call can be seen to have left it alone.
 AES_SCHEDULE PatternSchedule()
@@ -75,7 +63,8 @@ TEST_P(AesKnownAnswer, EncryptsAndDecryptsTheVector)
 {
     const KnownAnswer &vector = std::get<0>(GetParam());
     const std::vector<uint8_t> key = FromHex(vector.key);
-    const Block plain = BlockFromHex(vector.plain), cipher = BlockFromHex(vector.cipher);
+    const Block plain = BlockFromHex<AES_BLOCK_SIZE>(vector.plain);
+    const Block cipher = BlockFromHex<AES_BLOCK_SIZE>(vector.cipher);
     AES_SCHEDULE encrypt, decrypt;
     ASSERT_EQ(AesSetEncryptKey(key.data(), KeyLength(), &encrypt), 0);
     ASSERT_EQ(AesSetDecryptKey(key.data(), KeyLength(), &decrypt), 0);

@@ -1,5 +1,7 @@
 #include "crypto/Hmac.h"
 
+#include "TestBytes.h"
+
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -11,38 +13,17 @@
 
 namespace {
 
+using crypto_testing::FromText;
+using crypto_testing::RandomBytes;
+using crypto_testing::ToHex;
 using Bytes = std::vector<uint8_t>;
 using HmacFunction = void (*)(const uint8_t *, size_t, const uint8_t *, size_t, uint8_t *, size_t);
-
-std::string ToHex(const uint8_t *Data, size_t Length)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (size_t i = 0; i < Length; ++i) {
-        hex += digits[Data[i] >> 4];
-        hex += digits[Data[i] & 15];
-    }
-    return hex;
-}
-
-Bytes FromText(const std::string &Text)
-{
-    return Bytes(Text.begin(), Text.end());
-}
 
 Bytes Counting(uint8_t First, size_t Length)
 {
     Bytes bytes(Length);
     for (size_t i = 0; i < Length; ++i)
         bytes[i] = uint8_t(First + i);
-    return bytes;
-}
-
-Bytes RandomBytes(std::mt19937 &Random, size_t Length)
-{
-    Bytes bytes(Length);
-    for (auto &byte : bytes)
-        byte = uint8_t(Random());
     return bytes;
 }
 

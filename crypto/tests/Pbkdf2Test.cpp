@@ -1,5 +1,7 @@
 #include "crypto/Hmac.h"
 
+#include "TestBytes.h"
+
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
@@ -9,6 +11,9 @@
 
 namespace {
 
+using crypto_testing::FromText;
+using crypto_testing::RandomBytes;
+using crypto_testing::ToHex;
 using Bytes = std::vector<uint8_t>;
 using Pbkdf2Function = void (*)(const uint8_t *, size_t, const uint8_t *, size_t, uint32_t,
                                 uint8_t *, size_t);
@@ -25,30 +30,6 @@ struct Prf {
 };
 const Prf Prfs[] = {{Pbkdf2HmacSha1, EVP_sha1, "HMAC-SHA-1"},
                     {Pbkdf2HmacRipemd160, EVP_ripemd160, "HMAC-RIPEMD-160"}};
-
-std::string ToHex(const Bytes &Data)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (uint8_t byte : Data) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 15];
-    }
-    return hex;
-}
-
-Bytes FromText(const std::string &Text)
-{
-    return Bytes(Text.begin(), Text.end());
-}
-
-Bytes RandomBytes(std::mt19937 &Random, size_t Length)
-{
-    Bytes bytes(Length);
-    for (auto &byte : bytes)
-        byte = uint8_t(Random());
-    return bytes;
-}
 
 Bytes Derive(Pbkdf2Function Pbkdf2, const Bytes &Password, const Bytes &Salt, uint32_t Iterations,
              size_t Length)

@@ -1,5 +1,7 @@
 #include "crypto/Serpent.h"
 
+#include "TestBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,24 +12,10 @@
 
 namespace {
 
+using crypto_testing::BlockFromHex;
+using crypto_testing::FromHex;
 using Block = std::array<uint8_t, SERPENT_BLOCK_SIZE>;
 using Key256 = std::array<uint8_t, 32>;
-
-std::vector<uint8_t> FromHex(const std::string &Hex)
-{
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < Hex.size(); i += 2)
-        bytes.push_back(static_cast<uint8_t>(std::stoi(Hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
-
-Block BlockFromHex(const std::string &Hex)
-{
-    Block block{};
-    const std::vector<uint8_t> bytes = FromHex(Hex);
-    std::memcpy(block.data(), bytes.data(), block.size());
-    return block;
-}
 
 template <size_t N>
 std::array<uint8_t, N> RandomBytes(std::mt19937 &Random)
@@ -65,7 +53,8 @@ TEST(Serpent, NessieVectorsEncryptAndDecrypt)
     for (const NessieVector &vector : NessieVectors) {
         SCOPED_TRACE(vector.key);
         const std::vector<uint8_t> key = FromHex(vector.key);
-        const Block plain = BlockFromHex(vector.plain), cipher = BlockFromHex(vector.cipher);
+        const Block plain = BlockFromHex<SERPENT_BLOCK_SIZE>(vector.plain);
+        const Block cipher = BlockFromHex<SERPENT_BLOCK_SIZE>(vector.cipher);
         SERPENT_SCHEDULE schedule;
         ASSERT_EQ(SerpentSetKey(key.data(), vector.keyBits, &schedule), 0);
         Block out{};

@@ -1,5 +1,7 @@
 #include "crypto/Twofish.h"
 
+#include "TestBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,16 +16,9 @@
 
 namespace {
 
+using crypto_testing::BlockFromHex;
 using Block = std::array<uint8_t, TWOFISH_BLOCK_SIZE>;
 using Key256 = std::array<uint8_t, 32>;
-
-Block BlockFromHex(const std::string &Hex)
-{
-    Block block{};
-    for (size_t i = 0; i < block.size(); ++i)
-        block[i] = static_cast<uint8_t>(std::stoi(Hex.substr(2 * i, 2), nullptr, 16));
-    return block;
-}
 
 struct KeySizeVectors {
     int keyBits;
@@ -61,7 +56,7 @@ TEST(Twofish, ZeroKeyVectorsEncryptAndDecrypt)
     for (const KeySizeVectors &vector : TwofishVectors) {
         SCOPED_TRACE(vector.keyBits);
         auto schedule = NewSchedule();
-        const Block cipher = BlockFromHex(vector.zeroKeyCipher);
+        const Block cipher = BlockFromHex<TWOFISH_BLOCK_SIZE>(vector.zeroKeyCipher);
         EXPECT_EQ(EncryptZeroBlockUnderZeroKey(vector.keyBits, schedule.get()), cipher);
         Block out{};
         TwofishDecrypt(schedule.get(), cipher.data(), out.data());
@@ -88,7 +83,7 @@ TEST(Twofish, IteratedVectorsReachThe49thCiphertext)
             std::memcpy(key, next, keyBytes);
             plain = cipher;
         }
-        EXPECT_EQ(cipher, BlockFromHex(vector.iteration49Cipher));
+        EXPECT_EQ(cipher, BlockFromHex<TWOFISH_BLOCK_SIZE>(vector.iteration49Cipher));
     }
 }
 
@@ -132,7 +127,7 @@ TEST(Twofish, DecryptInvertsEncryptOnRandomKeysAndBlocks)
 bool FirstKeySetupsRacingAllGetTheVector()
 {
     constexpr int ThreadCount = 8;
-    const Block expected = BlockFromHex(TwofishVectors[2].zeroKeyCipher);
+    const Block expected = BlockFromHex<TWOFISH_BLOCK_SIZE>(TwofishVectors[2].zeroKeyCipher);
     std::latch start(ThreadCount);
     std::array<Block, ThreadCount> results{};
     std::vector<std::thread> threads;
