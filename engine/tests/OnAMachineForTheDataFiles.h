@@ -7,13 +7,10 @@
 #include "OnAMachineForTheEngine.h"
 
 #include "engine/UserInterfaceCalls.h"
+#include "platform/win32/tests/ReferenceSessionCipher.h"
 
 #include <wincrypt.h>
 
-#include <openssl/evp.h>
-#include <openssl/provider.h>
-
-#include <array>
 #include <fstream>
 #include <random>
 #include <string>
@@ -22,6 +19,7 @@
 namespace engine::testing {
 
 using Bytes = std::vector<BYTE>;
+using win32::testing::reference_cipher_text;
 
 // Stands in for the user interface: answers prompts as told and keeps what it was shown.
 class AnsweringUserInterface : public CEngineUserInterface {
@@ -113,41 +111,6 @@ protected:
         for (BYTE &b : bytes)
             b = static_cast<BYTE>(generator());
         return bytes;
-    }
-
-    // What a strong provider keys RC2 with: all 16 bytes of the MD5 value, 128 effective bits; a
-    // base provider: 5 of them and 11 zero bytes, 40 effective bits. CBC from a zero IV, padded.
-    static Bytes reference_cipher_text(const std::string &strength, const std::string &pass_phrase, const Bytes &plain)
-    {
-        std::array<BYTE, 16> key{};
-        unsigned int digest_length = 0;
-        EXPECT_EQ(EVP_Digest(pass_phrase.data(), pass_phrase.size(), key.data(), &digest_length, EVP_md5(), nullptr),
-                  1);
-        size_t effective_bits = 128;
-        if (strength == "base") {
-            std::fill(key.begin() + 5, key.end(), 0);
-            effective_bits = 40;
-        }
-        static OSSL_PROVIDER *legacy = OSSL_PROVIDER_load(nullptr, "legacy");
-        static OSSL_PROVIDER *standard = OSSL_PROVIDER_load(nullptr, "default");
-        EXPECT_NE(legacy, nullptr);
-        EXPECT_NE(standard, nullptr);
-        EVP_CIPHER *rc2 = EVP_CIPHER_fetch(nullptr, "RC2-CBC", nullptr);
-        EVP_CIPHER_CTX *context = EVP_CIPHER_CTX_new();
-        size_t key_length = key.size();
-        OSSL_PARAM params[] = {OSSL_PARAM_construct_size_t("keylen", &key_length),
-                               OSSL_PARAM_construct_size_t("keybits", &effective_bits), OSSL_PARAM_construct_end()};
-        std::array<BYTE, 8> iv{};
-        Bytes out(plain.size() + 8);
-        int written = 0, last = 0;
-        EXPECT_EQ(EVP_EncryptInit_ex2(context, rc2, nullptr, nullptr, params), 1);
-        EXPECT_EQ(EVP_EncryptInit_ex2(context, nullptr, key.data(), iv.data(), nullptr), 1);
-        EXPECT_EQ(EVP_EncryptUpdate(context, out.data(), &written, plain.data(), static_cast<int>(plain.size())), 1);
-        EXPECT_EQ(EVP_EncryptFinal_ex(context, out.data() + written, &last), 1);
-        out.resize(static_cast<size_t>(written + last));
-        EVP_CIPHER_CTX_free(context);
-        EVP_CIPHER_free(rc2);
-        return out;
     }
 
     AnsweringUserInterface user;
