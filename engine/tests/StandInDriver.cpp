@@ -6,11 +6,15 @@
 
 #include "common/VolDrvControl.h"
 
+#include "platform/machine/tests/TestDeviceDriver.h"
+
 #include <ntddk.h>
 
 #include <cstring>
 
 namespace {
+
+using machine::testing::finish;
 
 using engine::testing::StandInDismounts;
 
@@ -19,26 +23,6 @@ ULONG last_mount_length = 0;
 LONG mounted_drive = -1;
 char16_t mounted_path[VOLDRV_PATH_CHARS];
 StandInDismounts dismounts;
-
-UNICODE_STRING name_of(const char16_t *text)
-{
-    UNICODE_STRING name;
-    RtlInitUnicodeString(&name, text);
-    return name;
-}
-
-NTSTATUS finish(PIRP irp, NTSTATUS status, ULONG_PTR information = 0)
-{
-    irp->IoStatus.Status = status;
-    irp->IoStatus.Information = information;
-    IoCompleteRequest(irp, IO_NO_INCREMENT);
-    return status;
-}
-
-NTSTATUS open_or_close(PDEVICE_OBJECT, PIRP irp)
-{
-    return finish(irp, STATUS_SUCCESS);
-}
 
 NTSTATUS answer(PIRP irp, ULONG output_length, const void *data, ULONG size)
 {
@@ -123,33 +107,9 @@ NTSTATUS control(PDEVICE_OBJECT, PIRP irp)
     }
 }
 
-void unload(PDRIVER_OBJECT driver)
-{
-    UNICODE_STRING link_name = name_of(VOLDRV_LINK_NAME);
-    IoDeleteSymbolicLink(&link_name);
-    IoDeleteDevice(driver->DeviceObject);
-}
-
 } // namespace
 
 extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING)
 {
-    UNICODE_STRING device_name = name_of(VOLDRV_DEVICE_NAME);
-    UNICODE_STRING link_name = name_of(VOLDRV_LINK_NAME);
-    PDEVICE_OBJECT device = nullptr;
-    NTSTATUS status = IoCreateDevice(driver, 0, &device_name, FILE_DEVICE_UNKNOWN, 0, FALSE, &device);
-    if (!NT_SUCCESS(status))
-        return status;
-    status = IoCreateSymbolicLink(&link_name, &device_name);
-    if (!NT_SUCCESS(status)) {
-        IoDeleteDevice(device);
-        return status;
-    }
-    device->Flags |= DO_BUFFERED_IO;
-    device->Flags &= ~DO_DEVICE_INITIALIZING;
-    driver->MajorFunction[IRP_MJ_CREATE] = open_or_close;
-    driver->MajorFunction[IRP_MJ_CLOSE] = open_or_close;
-    driver->MajorFunction[IRP_MJ_DEVICE_CONTROL] = control;
-    driver->DriverUnload = unload;
-    return STATUS_SUCCESS;
+    return machine::testing::start_test_device(driver, VOLDRV_DEVICE_NAME, VOLDRV_LINK_NAME, control);
 }

@@ -2,6 +2,8 @@
 // one buffered IOCTL that turns a TransformRequest into a TransformAnswer.
 #include "KorvTestRecords.h"
 
+#include "TestDeviceDriver.h"
+
 #include <ntddk.h>
 
 #include <algorithm>
@@ -9,31 +11,13 @@
 
 namespace {
 
+using machine::testing::finish;
+
 using machine::testing::TransformAnswer;
 using machine::testing::TransformRequest;
 
 constexpr const char16_t *device_path = u"\\Device\\KorvTest";
 constexpr const char16_t *link_path = u"\\DosDevices\\KorvTest";
-
-UNICODE_STRING name_of(const char16_t *text)
-{
-    UNICODE_STRING name;
-    RtlInitUnicodeString(&name, text);
-    return name;
-}
-
-NTSTATUS finish(PIRP irp, NTSTATUS status, ULONG_PTR information = 0)
-{
-    irp->IoStatus.Status = status;
-    irp->IoStatus.Information = information;
-    IoCompleteRequest(irp, IO_NO_INCREMENT);
-    return status;
-}
-
-NTSTATUS open_or_close(PDEVICE_OBJECT, PIRP irp)
-{
-    return finish(irp, STATUS_SUCCESS);
-}
 
 // The answer's head fits a short output buffer and comes back with STATUS_BUFFER_OVERFLOW; less
 // than its size field is too small for anything.
@@ -68,33 +52,9 @@ NTSTATUS control(PDEVICE_OBJECT, PIRP irp)
                      stack->Parameters.DeviceIoControl.OutputBufferLength);
 }
 
-void unload(PDRIVER_OBJECT driver)
-{
-    UNICODE_STRING link_name = name_of(link_path);
-    IoDeleteSymbolicLink(&link_name);
-    IoDeleteDevice(driver->DeviceObject);
-}
-
 } // namespace
 
 extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING)
 {
-    UNICODE_STRING device_name = name_of(device_path);
-    UNICODE_STRING link_name = name_of(link_path);
-    PDEVICE_OBJECT device = nullptr;
-    NTSTATUS status = IoCreateDevice(driver, 0, &device_name, FILE_DEVICE_UNKNOWN, 0, FALSE, &device);
-    if (!NT_SUCCESS(status))
-        return status;
-    status = IoCreateSymbolicLink(&link_name, &device_name);
-    if (!NT_SUCCESS(status)) {
-        IoDeleteDevice(device);
-        return status;
-    }
-    device->Flags |= DO_BUFFERED_IO;
-    device->Flags &= ~DO_DEVICE_INITIALIZING;
-    driver->MajorFunction[IRP_MJ_CREATE] = open_or_close;
-    driver->MajorFunction[IRP_MJ_CLOSE] = open_or_close;
-    driver->MajorFunction[IRP_MJ_DEVICE_CONTROL] = control;
-    driver->DriverUnload = unload;
-    return STATUS_SUCCESS;
+    return machine::testing::start_test_device(driver, device_path, link_path, control);
 }
