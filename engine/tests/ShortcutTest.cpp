@@ -1,17 +1,14 @@
 // Shell links written by the engine, read back by lnkinfo as another system would read them.
+#include "LnkInfo.h"
 #include "VolumeImages.h"
 
 #include "engine/Shortcut.h"
 
 #include <cstdlib>
 #include <map>
-#include <sstream>
 
 namespace engine::testing {
 namespace {
-
-using machine::testing::Command;
-using machine::testing::run;
 
 class Shortcuts : public machine::testing::OnARunningMachine {
 protected:
@@ -27,18 +24,7 @@ protected:
     {
         std::filesystem::path file = machine.c_drive(relative);
         EXPECT_TRUE(std::filesystem::exists(file)) << relative;
-        Command info = run("lnkinfo '" + file.string() + "'");
-        EXPECT_EQ(info.exit_code, 0) << info.output;
-        std::map<std::string, std::string> fields;
-        std::istringstream lines(info.output);
-        std::string line;
-        while (std::getline(lines, line)) {
-            size_t colon = line.find(": ");
-            if (line.empty() || line[0] != '\t' || colon == std::string::npos)
-                continue;
-            fields[line.substr(1, line.find('\t', 1) - 1)] = line.substr(colon + 2);
-        }
-        return fields;
+        return machine::testing::lnkinfo_fields(file);
     }
 };
 

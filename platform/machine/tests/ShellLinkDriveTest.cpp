@@ -1,32 +1,16 @@
 // A shell link saved at the root of a plugged removable FAT drive, as a prepared drive carries
 // its mount shortcut: lnkinfo reads the target, the arguments and the volume it lies on.
+#include "LnkInfo.h"
 #include "VolumeImages.h"
 
 #include <shobjidl.h>
 
 #include <map>
-#include <sstream>
 
 namespace machine::testing {
 namespace {
 
 using ShellLinkOnADrive = OnAPluggedVolume;
-
-std::map<std::string, std::string> lnkinfo_fields(const std::filesystem::path &file)
-{
-    Command info = run("lnkinfo '" + file.string() + "'");
-    EXPECT_EQ(info.exit_code, 0) << info.output;
-    std::map<std::string, std::string> fields;
-    std::istringstream lines(info.output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        size_t colon = line.find(": ");
-        if (line.empty() || line[0] != '\t' || colon == std::string::npos)
-            continue;
-        fields[line.substr(1, line.find('\t', 1) - 1)] = line.substr(colon + 2);
-    }
-    return fields;
-}
 
 HRESULT save_link(const std::string &target, const char *arguments, const std::u16string &file)
 {

@@ -3,15 +3,13 @@
 #pragma once
 
 #include "OnARunningMachine.h"
+#include "ShellCommand.h"
 
 #include <windows.h>
 
-#include <array>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
 
 namespace machine::testing {
 
@@ -22,26 +20,6 @@ inline constexpr std::uint64_t disk_bytes = (partition_first_sector + partition_
 inline constexpr unsigned char fat32_lba_partition = 0x0C;
 inline constexpr std::size_t partition_table_offset = 446;
 inline constexpr std::uint64_t removable_bytes = 16u << 20;
-
-struct Command {
-    int exit_code = -1;
-    std::string output;
-};
-
-// A shell command's exit code and its output, standard error included.
-inline Command run(const std::string &command)
-{
-    Command result;
-    FILE *pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return result;
-    std::array<char, 4096> chunk{};
-    while (std::size_t got = std::fread(chunk.data(), 1, chunk.size(), pipe))
-        result.output.append(chunk.data(), got);
-    int status = ::pclose(pipe);
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 inline bool tool_installed(const std::string &name)
 {

@@ -1,5 +1,6 @@
 // Shell links made through COM and kept in .lnk files on the machine's drive, read back by the
 // object itself and judged by lnkinfo (liblnk-utils).
+#include "LnkInfo.h"
 #include "OnAMachine.h"
 
 #include "host/common/Utf16.h"
@@ -7,15 +8,11 @@
 #include <windows.h>
 #include <shobjidl.h>
 
-#include <array>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
@@ -23,42 +20,7 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
-struct Command {
-    int exit_code = -1;
-    std::string output;
-};
-
-Command run(const std::string &command)
-{
-    Command result;
-    FILE *pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return result;
-    std::array<char, 4096> chunk{};
-    while (size_t got = std::fread(chunk.data(), 1, chunk.size(), pipe))
-        result.output.append(chunk.data(), got);
-    int status = ::pclose(pipe);
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-// lnkinfo's "\tName\t\t: value" lines of the link information.
-std::map<std::string, std::string> lnkinfo_fields(const std::filesystem::path &file)
-{
-    Command info = run("lnkinfo '" + file.string() + "'");
-    EXPECT_EQ(info.exit_code, 0) << info.output;
-    std::map<std::string, std::string> fields;
-    std::istringstream lines(info.output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        size_t colon = line.find(": ");
-        if (line.empty() || line[0] != '\t' || colon == std::string::npos)
-            continue;
-        std::string name = line.substr(1, line.find('\t', 1) - 1);
-        fields[name] = line.substr(colon + 2);
-    }
-    return fields;
-}
+using machine::testing::lnkinfo_fields;
 
 Bytes file_bytes(const std::filesystem::path &path)
 {
