@@ -14,18 +14,10 @@
 namespace app::testing {
 namespace {
 
-constexpr ULONGLONG mib = 1024 * 1024;
+using machine::testing::Command;
+using machine::testing::run;
 
-std::string run(const std::string &command, int *status)
-{
-    std::string output;
-    FILE *pipe = popen((command + " 2>&1").c_str(), "r");
-    char line[512];
-    while (pipe && fgets(line, sizeof line, pipe))
-        output += line;
-    *status = pipe ? pclose(pipe) : -1;
-    return output;
-}
+constexpr ULONGLONG mib = 1024 * 1024;
 
 class DriveDialogs : public VolumeDialogs {
 protected:
@@ -79,30 +71,26 @@ protected:
     std::string decrypted(const std::string &container, const std::string &image_name)
     {
         std::string image = machine.c_drive(image_name).string();
-        int status = 0;
-        std::string out = run(std::string(DECRYPT_VOLUME_PROGRAM) + " '" + machine.c_drive(container).string() +
-                                  "' '" + volume_password + "' '" + image + "' all",
-                              &status);
-        EXPECT_EQ(status, 0) << out;
+        Command out = run(std::string(DECRYPT_VOLUME_PROGRAM) + " '" + machine.c_drive(container).string() + "' '" +
+                          volume_password + "' '" + image + "' all");
+        EXPECT_EQ(out.exit_code, 0) << out.output;
         return image;
     }
     std::string fat_label_after_unmount()
     {
         EXPECT_TRUE(client.Unmount("F:\\", 1));
         std::string image = decrypted("fat.qvd", "fat.img");
-        int status = 0;
-        std::string check = run("fsck.fat -n '" + image + "'", &status);
-        EXPECT_EQ(status, 0) << check;
-        return run("MTOOLS_SKIP_CHECK=1 mlabel -s -i '" + image + "' ::", &status);
+        Command check = run("fsck.fat -n '" + image + "'");
+        EXPECT_EQ(check.exit_code, 0) << check.output;
+        return run("MTOOLS_SKIP_CHECK=1 mlabel -s -i '" + image + "' ::").output;
     }
     std::string ntfs_label_after_unmount()
     {
         EXPECT_TRUE(client.Unmount("G:\\", 1));
         std::string image = decrypted("volumes/of-the-tests/ntfs.qvd", "ntfs.img");
-        int status = 0;
-        std::string label = run("ntfslabel '" + image + "'", &status);
-        EXPECT_EQ(status, 0) << label;
-        return label;
+        Command label = run("ntfslabel '" + image + "'");
+        EXPECT_EQ(label.exit_code, 0) << label.output;
+        return label.output;
     }
 };
 

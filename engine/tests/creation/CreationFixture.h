@@ -7,6 +7,7 @@
 
 #include "engine/CreationMessages.h"
 #include "engine/Globals.h"
+#include "platform/machine/tests/ShellCommand.h"
 #include "win32/user32/MessageSink.h"
 #include "PageWindow.h"
 
@@ -63,34 +64,21 @@ protected:
 
     std::filesystem::path linux_path(const std::string &name) { return machine.c_drive(name); }
 
-    static std::string run(const std::string &command, int *status)
-    {
-        std::string output;
-        FILE *pipe = popen((command + " 2>&1").c_str(), "r");
-        char line[512];
-        while (pipe && fgets(line, sizeof line, pipe))
-            output += line;
-        *status = pipe ? pclose(pipe) : -1;
-        return output;
-    }
-
     // The chain the driver opened the header with, or -1; the plain file system goes to `image`.
     int decrypt(const std::filesystem::path &volume, const std::string &password, const std::filesystem::path &image,
                 bool everything)
     {
-        int status = 0;
-        std::string out = run(std::string(DECRYPT_VOLUME_PROGRAM) + " '" + volume.string() + "' '" + password + "' '" +
-                                  image.string() + "' " + (everything ? "all" : "structures"),
-                              &status);
-        return status == 0 ? std::stoi(out) : -1;
+        machine::testing::Command out =
+            machine::testing::run(std::string(DECRYPT_VOLUME_PROGRAM) + " '" + volume.string() + "' '" + password +
+                                  "' '" + image.string() + "' " + (everything ? "all" : "structures"));
+        return out.exit_code == 0 ? std::stoi(out.output) : -1;
     }
 
     // What fsck.fat found beyond the two things a new volume of this program always shows: the
     // label is in the boot sector only, and FAT32's free count is left for the system to count.
     std::vector<std::string> fsck_findings(const std::filesystem::path &image)
     {
-        int status = 0;
-        std::string out = run("fsck.fat -n '" + image.string() + "'", &status);
+        std::string out = machine::testing::run("fsck.fat -n '" + image.string() + "'").output;
         std::vector<std::string> findings;
         size_t start = 0;
         while (start < out.size()) {

@@ -16,18 +16,10 @@
 
 namespace {
 
-constexpr uint64_t mib = 1024 * 1024;
+using machine::testing::Command;
+using machine::testing::run;
 
-std::string run(const std::string &command, int *status)
-{
-    std::string output;
-    FILE *pipe = popen((command + " 2>&1").c_str(), "r");
-    char line[512];
-    while (pipe && fgets(line, sizeof line, pipe))
-        output += line;
-    *status = pipe ? pclose(pipe) : -1;
-    return output;
-}
+constexpr uint64_t mib = 1024 * 1024;
 
 class CreationOnTheMachine : public engine::testing::OnAMachineWithTheClient {
 protected:
@@ -129,17 +121,15 @@ TEST_F(CreationOnTheMachine, NtfsContainerIsFormattedOnATemporaryMountThatIsGone
     expect_file_round_trip("F:\\hello.txt");
     EXPECT_TRUE(client.Unmount("F:", 1));
 
-    int status = 0;
     std::string image = machine.c_drive("ntfs.img").string();
-    std::string out = run(std::string(DECRYPT_VOLUME_PROGRAM) + " '" + machine.c_drive("ntfs.qvd").string() +
-                              "' pw '" + image + "' all",
-                          &status);
-    ASSERT_EQ(status, 0) << out;
-    out = run("ntfsfix -n '" + image + "'", &status);
-    EXPECT_EQ(status, 0) << out;
-    out = run("ntfsls '" + image + "'", &status);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("hello.txt"), std::string::npos) << out;
+    Command out = run(std::string(DECRYPT_VOLUME_PROGRAM) + " '" + machine.c_drive("ntfs.qvd").string() + "' pw '" +
+                      image + "' all");
+    ASSERT_EQ(out.exit_code, 0) << out.output;
+    out = run("ntfsfix -n '" + image + "'");
+    EXPECT_EQ(out.exit_code, 0) << out.output;
+    out = run("ntfsls '" + image + "'");
+    EXPECT_EQ(out.exit_code, 0) << out.output;
+    EXPECT_NE(out.output.find("hello.txt"), std::string::npos) << out.output;
 }
 
 TEST_F(CreationOnTheMachine, NtfsCreationWithEveryLetterTakenFailsWith206AndMountsNothing)
@@ -189,21 +179,19 @@ TEST_F(CreationOnTheMachine, PartitionOfAnImageDiskBecomesAVolumeWrittenThroughA
 
     std::filesystem::path partition = extract_partition(image);
     std::filesystem::path plain = machine.c_drive("partition.img");
-    int status = 0;
-    std::string out = run(std::string(DECRYPT_VOLUME_PROGRAM) + " '" + partition.string() + "' pw '" +
-                              plain.string() + "' all",
-                          &status);
-    ASSERT_EQ(status, 0) << out;
-    out = run("fsck.fat -n '" + plain.string() + "'", &status);
+    Command out =
+        run(std::string(DECRYPT_VOLUME_PROGRAM) + " '" + partition.string() + "' pw '" + plain.string() + "' all");
+    ASSERT_EQ(out.exit_code, 0) << out.output;
+    std::string check = run("fsck.fat -n '" + plain.string() + "'").output;
     // The label stands in the boot sector only; nothing else may be found.
     const std::string label_finding = "Label in boot sector is 'ZELK VOL', but there is no volume label in root "
                                       "directory.\n  Auto-removing label from boot sector.\n\nLeaving filesystem "
                                       "unchanged.\n";
-    EXPECT_NE(out.find(label_finding), std::string::npos) << out;
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 6) << out;
-    out = run("mtype -i '" + plain.string() + "' ::moved.txt", &status);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("written on the new volume"), std::string::npos) << out;
+    EXPECT_NE(check.find(label_finding), std::string::npos) << check;
+    EXPECT_EQ(std::count(check.begin(), check.end(), '\n'), 6) << check;
+    out = run("mtype -i '" + plain.string() + "' ::moved.txt");
+    EXPECT_EQ(out.exit_code, 0) << out.output;
+    EXPECT_NE(out.output.find("written on the new volume"), std::string::npos) << out.output;
 }
 
 // A whole disk: every partition's drive is locked and dismounted before the disk is written.
@@ -223,13 +211,11 @@ TEST_F(CreationOnTheMachine, WholeDiskBecomesAVolumeAfterItsPartitionsAreDismoun
     EXPECT_EQ(kernel().detach_disk(attached.value(), false), STATUS_SUCCESS);
 
     std::filesystem::path plain = machine.c_drive("whole.plain");
-    int status = 0;
-    std::string out = run(std::string(DECRYPT_VOLUME_PROGRAM) + " '" + image.string() + "' pw '" + plain.string() +
-                              "' all",
-                          &status);
-    ASSERT_EQ(status, 0) << out;
-    out = run("fsck.fat -n '" + plain.string() + "'", &status);
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 6) << out;
+    Command out =
+        run(std::string(DECRYPT_VOLUME_PROGRAM) + " '" + image.string() + "' pw '" + plain.string() + "' all");
+    ASSERT_EQ(out.exit_code, 0) << out.output;
+    std::string check = run("fsck.fat -n '" + plain.string() + "'").output;
+    EXPECT_EQ(std::count(check.begin(), check.end(), '\n'), 6) << check;
 }
 
 } // namespace
