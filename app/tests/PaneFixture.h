@@ -3,6 +3,7 @@
 #pragma once
 
 #include "OnAMachineForTheEngine.h"
+#include "PartitionedDisk.h"
 
 #include "app/DlgLeft.h"
 #include "app/DlgRight.h"
@@ -12,7 +13,9 @@
 
 #include <afxwin.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,19 +134,16 @@ protected:
     std::string plug_removable_disk_holding(const std::filesystem::path &volume)
     {
         std::filesystem::path image_path = machine.layout().disks() / "stick.img";
-        std::vector<char> image(8u << 20, 0);
-        const uint32_t first = 2048, sectors = 8192;
-        char *entry = image.data() + 446;
-        entry[4] = 0x06;
-        std::memcpy(entry + 8, &first, 4);
-        std::memcpy(entry + 12, &sectors, 4);
-        image[510] = 0x55;
-        image[511] = static_cast<char>(0xAA);
+        constexpr uint32_t sectors = 8192;
+        std::vector<char> contents;
         if (!volume.empty()) {
             std::ifstream in(volume, std::ios::binary);
-            in.read(image.data() + first * 512, static_cast<std::streamsize>(sectors) * 512);
+            contents.assign(std::istreambuf_iterator<char>(in), {});
+            contents.resize(std::min<std::size_t>(contents.size(), sectors * 512u));
         }
-        std::ofstream(image_path, std::ios::binary).write(image.data(), static_cast<std::streamsize>(image.size()));
+        using machine::testing::fat16_partition_type;
+        machine::testing::write_one_partition_disk(image_path, 8u << 20, sectors, fat16_partition_type, contents.data(),
+                                                   contents.size());
         DWORD before = GetLogicalDrives();
         EXPECT_TRUE(kernel().attach_disk(image_path.string(), {.removable = true}).ok());
         DWORD added = GetLogicalDrives() & ~before;

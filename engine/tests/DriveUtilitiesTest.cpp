@@ -1,5 +1,6 @@
 // Device names, links and letters of a machine with an image disk and mounted volumes.
 #include "OnAMachineForTheEngine.h"
+#include "PartitionedDisk.h"
 
 #include <ntddstor.h>
 
@@ -20,18 +21,9 @@ protected:
         make_container("part.qvd", 1, password, 4095);
         std::ifstream in(machine.c_drive("part.qvd"), std::ios::binary);
         volume.assign(std::istreambuf_iterator<char>(in), {});
-        std::vector<uint8_t> image(8u << 20, 0);
-        const uint32_t first = 2048, sectors = 4096;
-        uint8_t *entry = image.data() + 446;
-        entry[4] = 0x06;
-        std::memcpy(entry + 8, &first, 4);
-        std::memcpy(entry + 12, &sectors, 4);
-        image[510] = 0x55;
-        image[511] = 0xAA;
-        std::memcpy(image.data() + first * 512, volume.data(), volume.size());
         std::filesystem::path image_path = machine.layout().disks() / "part.img";
-        std::ofstream(image_path, std::ios::binary)
-            .write(reinterpret_cast<const char *>(image.data()), static_cast<std::streamsize>(image.size()));
+        machine::testing::write_one_partition_disk(image_path, 8u << 20, 4096, machine::testing::fat16_partition_type,
+                                                   volume.data(), volume.size());
         DWORD before = GetLogicalDrives();
         EXPECT_TRUE(kernel().attach_disk(image_path.string(), {}).ok());
         DWORD added = GetLogicalDrives() & ~before;

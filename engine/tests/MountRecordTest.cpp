@@ -1,5 +1,6 @@
 // The mount record exactly as the driver receives it, read back from a driver that keeps it.
 #include "OnAMachineForTheEngine.h"
+#include "PartitionedDisk.h"
 #include "StandInDriverRecords.h"
 
 #include <cstring>
@@ -96,15 +97,8 @@ TEST_F(MountRecord, NonAsciiPathsAreConvertedToUtf16)
 
 TEST_F(MountRecord, AContainerOnARemovableDriveAsksForARemovableDevice)
 {
-    std::vector<char> image(4u << 20, 0);
-    const uint32_t first = 2048, sectors = 4096;
-    std::memcpy(&image[446 + 8], &first, 4);
-    std::memcpy(&image[446 + 12], &sectors, 4);
-    image[446 + 4] = 0x06;
-    image[510] = 0x55;
-    image[511] = static_cast<char>(0xAA);
     std::filesystem::path image_path = machine.layout().disks() / "stick.img";
-    std::ofstream(image_path, std::ios::binary).write(image.data(), static_cast<std::streamsize>(image.size()));
+    machine::testing::write_one_partition_disk(image_path, 4u << 20, 4096, machine::testing::fat16_partition_type);
     DWORD before = GetLogicalDrives();
     ASSERT_TRUE(kernel().attach_disk(image_path.string(), {.removable = true}).ok());
     DWORD added = GetLogicalDrives() & ~before;

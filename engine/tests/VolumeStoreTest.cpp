@@ -1,6 +1,7 @@
 // The saved-volume store against VolStore.bin on a machine: records as the file holds them,
 // their survival across loads, validation, re-identification and compaction.
 #include "OnAMachineForTheEngine.h"
+#include "PartitionedDisk.h"
 
 #include "engine/VolumeStore.h"
 
@@ -437,17 +438,8 @@ TEST_F(SavedVolumes, WorkersAndTheUiThreadShareTheStore)
 // A disk image of one partition whose sector 0 holds the given bytes.
 void write_partition_image(const std::filesystem::path &path, const std::string &sector0)
 {
-    std::vector<uint8_t> image(4u << 20, 0);
-    const uint32_t first = 2048, sectors = 4096;
-    uint8_t *entry = image.data() + 446;
-    entry[4] = 0x06;
-    std::memcpy(entry + 8, &first, 4);
-    std::memcpy(entry + 12, &sectors, 4);
-    image[510] = 0x55;
-    image[511] = 0xAA;
-    std::memcpy(image.data() + first * 512, sector0.data(), sector0.size());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(image.data()),
-                                                static_cast<std::streamsize>(image.size()));
+    machine::testing::write_one_partition_disk(path, 4u << 20, 4096, machine::testing::fat16_partition_type,
+                                               sector0.data(), sector0.size());
 }
 
 class SavedPartitions : public SavedVolumes {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "OnARunningMachine.h"
+#include "PartitionedDisk.h"
 #include "ShellCommand.h"
 
 #include <windows.h>
@@ -14,7 +15,7 @@
 namespace machine::testing {
 
 inline constexpr std::uint32_t sector_bytes = 512;
-inline constexpr std::uint32_t partition_first_sector = 2048;
+inline constexpr std::uint32_t partition_first_sector = one_partition_first_sector;
 inline constexpr std::uint32_t partition_sectors = 80 * 2048; // 40 MiB: room for FAT32's least clusters
 inline constexpr std::uint64_t disk_bytes = (partition_first_sector + partition_sectors + 2048ull) * sector_bytes;
 inline constexpr unsigned char fat32_lba_partition = 0x0C;
@@ -34,17 +35,7 @@ inline std::string tool(const std::string &command)
 // A zero-filled (sparse) disk image with one primary partition.
 inline void write_partitioned_image(const std::filesystem::path &path)
 {
-    std::vector<unsigned char> mbr(sector_bytes, 0);
-    unsigned char *entry = mbr.data() + partition_table_offset;
-    entry[4] = fat32_lba_partition;
-    std::memcpy(entry + 8, &partition_first_sector, 4);
-    std::memcpy(entry + 12, &partition_sectors, 4);
-    mbr[510] = 0x55;
-    mbr[511] = 0xAA;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(mbr.data()), static_cast<std::streamsize>(mbr.size()));
-    out.close();
-    std::filesystem::resize_file(path, disk_bytes);
+    write_one_partition_disk(path, disk_bytes, partition_sectors, fat32_lba_partition);
 }
 
 // The partition's bytes as an image of their own, for tools that take no offset.
