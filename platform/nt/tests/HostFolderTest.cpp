@@ -1,11 +1,14 @@
 #include "KernelFixture.h"
 
+#include "base/SecurityDescriptor.h"
 #include "nt/fs/hostfs/HostFolder.h"
+#include "nt/rtl/Utf8.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -227,6 +230,87 @@ TEST_P(HostFolderStores, ReadOnlyIsKeptBesideTheFileAndDeniesWriting)
 
 INSTANTIATE_TEST_SUITE_P(Stores, HostFolderStores,
                          ::testing::Values(hostfs::AttributeStore::probe, hostfs::AttributeStore::sidecar_files));
+
+struct ListedEntry {
+    ULONG attributes;
+    LONGLONG creation_time;
+    LONGLONG end_of_file;
+};
+
+// Every entry of a folder's listing by name, gathered through a buffer that holds a few records,
+// so the listing goes on over many queries.
+std::map<std::u16string, ListedEntry> listed_entries(const char16_t *folder)
+{
+    std::map<std::u16string, ListedEntry> entries;
+    Created directory = create(folder, FILE_LIST_DIRECTORY | SYNCHRONIZE, share_all, FILE_OPEN, FILE_DIRECTORY_FILE);
+    EXPECT_EQ(directory.status, STATUS_SUCCESS);
+    alignas(8) unsigned char buffer[512];
+    IO_STATUS_BLOCK status_block{};
+    for (BOOLEAN restart = TRUE;; restart = FALSE) {
+        NTSTATUS status = ZwQueryDirectoryFile(directory.handle.get(), nullptr, nullptr, nullptr, &status_block, buffer,
+                                               sizeof buffer, FileBothDirectoryInformation, FALSE, nullptr, restart);
+        if (status != STATUS_SUCCESS) {
+            EXPECT_EQ(status, STATUS_NO_MORE_FILES);
+            return entries;
+        }
+        for (std::size_t at = 0;;) {
+            auto *entry = reinterpret_cast<PFILE_BOTH_DIR_INFORMATION>(buffer + at);
+            std::u16string name(entry->FileName, entry->FileNameLength / 2);
+            EXPECT_EQ(entries.count(name), 0u) << "listed twice";
+            entries[name] = {entry->FileAttributes, entry->CreationTime.QuadPart, entry->EndOfFile.QuadPart};
+            if (!entry->NextEntryOffset)
+                break;
+            at += entry->NextEntryOffset;
+        }
+    }
+}
+
+// What a listing shows of each entry is what the entry's own queries show: the kept attributes
+// and creation time (a record that also holds a descriptor among them), the host's size, and the
+// name as the host spells it, also where it is not ASCII.
+TEST_P(HostFolderStores, ListingsShowWhatIsKeptOfEachEntry)
+{
+    constexpr LONGLONG born = 125911584000000000LL;
+    for (int i = 0; i < 40; ++i)
+        write(root / "Dir" / ("plain" + std::to_string(i) + ".txt"), std::string(static_cast<std::size_t>(i), 'x'));
+    write(root / "Dir" / "\xc3\x9c" "ber-\xe6\x97\xa5\xe6\x9c\xac.txt", "abc");
+    write(root / "Dir" / "Hidden.txt", "");
+    write(root / "Dir" / "Secured.txt", "");
+    {
+        Created hidden = create(u"\\??\\C:\\Dir\\Hidden.txt", FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, share_all, FILE_OPEN);
+        ASSERT_EQ(set_attributes(hidden.handle.get(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), STATUS_SUCCESS);
+        Created secured = create(u"\\??\\C:\\Dir\\Secured.txt", FILE_WRITE_ATTRIBUTES | WRITE_OWNER | SYNCHRONIZE,
+                                 share_all, FILE_OPEN);
+        const platform::security::Bytes administrators = {std::byte{1}, std::byte{2}, std::byte{0}, std::byte{0},
+                                                          std::byte{0}, std::byte{0}, std::byte{0}, std::byte{5},
+                                                          std::byte{32}, std::byte{0}, std::byte{0}, std::byte{0},
+                                                          std::byte{0x20}, std::byte{2}, std::byte{0}, std::byte{0}};
+        auto descriptor = platform::security::self_relative({0, administrators, {}, {}, {}});
+        ASSERT_EQ(ZwSetSecurityObject(secured.handle.get(), OWNER_SECURITY_INFORMATION, descriptor.data()), STATUS_SUCCESS);
+        FILE_BASIC_INFORMATION basic{};
+        basic.CreationTime.QuadPart = born;
+        basic.FileAttributes = FILE_ATTRIBUTE_READONLY;
+        ASSERT_EQ(set_file(secured.handle.get(), basic, FileBasicInformation), STATUS_SUCCESS);
+    }
+    std::map<std::u16string, ListedEntry> entries = listed_entries(u"\\??\\C:\\Dir");
+    EXPECT_EQ(entries.size(), 2u + 40u + 4u);
+    for (int i = 0; i < 40; ++i) {
+        std::u16string name = u"plain" + nt::rtl::utf16_of(std::to_string(i)) + u".txt";
+        ASSERT_EQ(entries.count(name), 1u);
+        EXPECT_EQ(entries[name].attributes, ULONG{FILE_ATTRIBUTE_NORMAL});
+        EXPECT_EQ(entries[name].end_of_file, i);
+    }
+    EXPECT_EQ(entries[u"\u00dcber-\u65e5\u672c.txt"].end_of_file, 3);
+    EXPECT_EQ(entries[u"Hidden.txt"].attributes, ULONG{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM});
+    EXPECT_EQ(entries[u"Secured.txt"].attributes, ULONG{FILE_ATTRIBUTE_READONLY});
+    EXPECT_EQ(entries[u"Secured.txt"].creation_time, born);
+    EXPECT_EQ(entries[u"."].attributes, ULONG{FILE_ATTRIBUTE_DIRECTORY});
+    fs::path secured = root / "Dir" / "Secured.txt";
+    std::size_t record = hostfs::attribute_store(u'C') == hostfs::AttributeStore::extended_attributes
+                             ? static_cast<std::size_t>(::getxattr(secured.c_str(), "user.korvana.attributes", nullptr, 0))
+                             : fs::file_size(root / "Dir" / ".korvana-attributes.Secured.txt");
+    EXPECT_GT(record, 12u) << "the descriptor is kept beside the bits and the time the listing showed";
+}
 
 TEST_F(HostFolder, TimesSetAreTheTimesReadBackAndTheHostFileKeepsThem)
 {

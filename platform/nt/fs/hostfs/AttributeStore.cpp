@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -100,20 +101,45 @@ AttributeStore MetadataStore::probe(const std::string &folder)
 
 WindowsMetadata MetadataStore::read(const std::string &path) const
 {
-    std::vector<unsigned char> record(largest_record);
-    if (kind_ == AttributeStore::extended_attributes) {
-        ssize_t size = ::getxattr(path.c_str(), attribute_name, record.data(), record.size());
-        return size > 0 ? decode(record.data(), static_cast<std::size_t>(size)) : WindowsMetadata{};
-    }
+    if (kind_ == AttributeStore::extended_attributes)
+        return read_attribute(path);
     // A sidecar is read only when it is a plain file of its own: a link or a pipe under its name
     // reads as nothing kept.
     HeldFolder sidecar = hold_folder_of(root_, sidecar_of(path));
     if (!sidecar.folder)
         return {};
-    HostDescriptor fd(::openat(sidecar.folder.get(), sidecar.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat status {};
-    if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+    return read_sidecar(sidecar.folder.get(), sidecar.name);
+}
+
+WindowsMetadata MetadataStore::read_in(int folder, const std::string &name, const std::string &path) const
+{
+    if (kind_ == AttributeStore::extended_attributes)
+        return read_attribute(path);
+    return read_sidecar(folder, std::string(sidecar_prefix) + name);
+}
+
+// Most files keep only their bits and a time: those are read into a small record on the stack,
+// and only a record that holds a descriptor is read again at its own size.
+WindowsMetadata MetadataStore::read_attribute(const std::string &path)
+{
+    unsigned char small[with_time_size];
+    ssize_t size = ::getxattr(path.c_str(), attribute_name, small, sizeof small);
+    if (size > 0)
+        return decode(small, static_cast<std::size_t>(size));
+    if (size == 0 || errno != ERANGE)
         return {};
+    std::vector<unsigned char> record(largest_record);
+    size = ::getxattr(path.c_str(), attribute_name, record.data(), record.size());
+    return size > 0 ? decode(record.data(), static_cast<std::size_t>(size)) : WindowsMetadata{};
+}
+
+WindowsMetadata MetadataStore::read_sidecar(int folder, const std::string &name)
+{
+    HostDescriptor fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0)
+        return {};
+    std::vector<unsigned char> record(std::min<std::size_t>(static_cast<std::size_t>(status.st_size), largest_record));
     ssize_t size = ::read(fd.get(), record.data(), record.size());
     return size > 0 ? decode(record.data(), static_cast<std::size_t>(size)) : WindowsMetadata{};
 }

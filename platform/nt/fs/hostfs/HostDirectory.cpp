@@ -1,6 +1,7 @@
 #include "nt/fs/common/DirectoryPacking.h"
 #include "nt/fs/common/VolumeInformation.h"
 #include "nt/fs/hostfs/FileTimes.h"
+#include "nt/fs/hostfs/HeldFolder.h"
 #include "nt/fs/hostfs/HostNames.h"
 #include "nt/fs/hostfs/HostVolume.h"
 #include "nt/rtl/Upcase.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/statvfs.h>
 
 namespace nt::fs::hostfs {
@@ -21,29 +23,60 @@ constexpr std::u16string_view file_system_name = u"NTFS";
 constexpr ULONG file_system_attributes = FILE_CASE_PRESERVED_NAMES | FILE_UNICODE_ON_DISK;
 
 // The listing of a directory as NTFS orders it: "." and ".." first below the root, then the
-// names by their upcased form.
-// Each name is upcased once, not once for every comparison of the sort.
-std::vector<std::string> listing_of(const HostVolume &volume, const std::string &path)
+// names by their upcased form. The folder is read through the descriptor its open holds, and
+// each name is turned into the form Windows sees and upcased once, not once for every comparison
+// of the sort and again for every query that packs it.
+std::vector<ListedName> listing_of(const HostVolume &volume, const OpenFile &open)
 {
-    std::vector<std::pair<std::u16string, std::string>> keyed;
-    DIR *listing = ::opendir(path.c_str());
+    std::vector<std::pair<std::u16string, ListedName>> keyed;
+    HostDescriptor again(::openat(open.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR *listing = again ? ::fdopendir(again.get()) : nullptr;
     if (!listing)
         return {};
+    again.release(); // the listing closes it
     while (dirent *entry = ::readdir(listing)) {
         std::string_view name(entry->d_name);
-        if (name != "." && name != ".." && !is_sidecar_name(name))
-            keyed.emplace_back(rtl::upcased(rtl::utf16_of(name)), name);
+        if (name == "." || name == ".." || is_sidecar_name(name))
+            continue;
+        std::u16string shown = rtl::utf16_of(name);
+        if (!wildcard_match(open.listing.pattern, shown))
+            continue;
+        std::u16string key = rtl::upcased(shown);
+        keyed.emplace_back(std::move(key), ListedName{std::string(name), std::move(shown)});
     }
     ::closedir(listing);
     std::sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    std::vector<std::string> names;
+    std::vector<ListedName> names;
     names.reserve(keyed.size() + 2);
+    if (open.node->path != volume.root)
+        for (std::string_view relative : {".", ".."})
+            if (wildcard_match(open.listing.pattern, rtl::utf16_of(relative)))
+                names.push_back({std::string(relative), rtl::utf16_of(relative)});
     for (auto &[key, name] : keyed)
         names.push_back(std::move(name));
-    if (path != volume.root)
-        names.insert(names.begin(), {".", ".."});
     return names;
 }
+
+// The folder one query packs the entries of: its descriptor and path, whether it lies inside the
+// volume (looked at once for the query, not once for each of its names), and the path of the
+// entry in hand, rebuilt in place so that no entry allocates one of its own.
+struct PackedFolder {
+    const HostVolume &volume;
+    const OpenFile &open;
+    bool inside;
+    std::string entry_path;
+
+    const std::string &path_of(const std::string &host_name)
+    {
+        const std::string &directory = open.node->path;
+        entry_path.assign(directory);
+        if (host_name == "..")
+            entry_path.append("/..");
+        else if (host_name != ".")
+            entry_path.append("/").append(host_name);
+        return entry_path;
+    }
+};
 
 // Writes one entry at the given place; its size, or nothing when it does not fit. An entry
 // deleted since the folder was read, a dangling link and a link out of the folder are passed
@@ -51,23 +84,25 @@ std::vector<std::string> listing_of(const HostVolume &volume, const std::string 
 // A name of a folder that lies inside the volume, and that is no link, lies inside too: only
 // links, "." and "..", and the names of a folder that does not, are followed to where they lead,
 // which costs a look at every component of the path.
-std::size_t write_entry(const HostVolume &volume, const std::string &directory, bool directory_inside,
-                        const std::string &host_name, FILE_INFORMATION_CLASS type, unsigned char *at, std::size_t room)
+std::size_t write_entry(PackedFolder &folder, const ListedName &listed, FILE_INFORMATION_CLASS type,
+                        unsigned char *at, std::size_t room)
 {
-    bool relative = host_name == "." || host_name == "..";
-    std::string path = host_name == "." ? directory : host_name == ".." ? directory + "/.." : directory + "/" + host_name;
+    bool relative = listed.host_name == "." || listed.host_name == "..";
     struct stat link {};
-    if (::lstat(path.c_str(), &link) != 0)
+    if (::fstatat(folder.open.fd, listed.host_name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0)
         return common::entry_gone;
     bool is_link = S_ISLNK(link.st_mode);
+    const std::string &path = folder.path_of(listed.host_name);
     struct stat status = link;
-    if ((is_link || relative || !directory_inside) &&
-        (!lies_inside(volume.root, path) || ::stat(path.c_str(), &status) != 0))
+    if ((is_link || relative || !folder.inside) &&
+        (!lies_inside(folder.volume.root, path) || ::stat(path.c_str(), &status) != 0))
         return common::entry_gone;
-    auto [entry, size] = common::start_entry(type, rtl::utf16_of(host_name), at, room);
+    auto [entry, size] = common::start_entry(type, listed.name, at, room);
     if (!entry)
         return 0;
-    ShownMetadata shown = shown_metadata_of(volume, path, status);
+    bool beside = !is_link && !relative && folder.inside; // its kept attributes are in the folder held
+    ShownMetadata shown = beside ? shown_metadata_of(folder.volume.store.read_in(folder.open.fd, listed.host_name, path), status)
+                                 : shown_metadata_of(folder.volume, path, status);
     entry->CreationTime.QuadPart = shown.creation_time;
     entry->LastAccessTime.QuadPart = filetime_of(status.st_atim);
     entry->LastWriteTime.QuadPart = filetime_of(status.st_mtim);
@@ -94,20 +129,13 @@ NTSTATUS HostVolume::query_directory(PIRP irp)
     FILE_INFORMATION_CLASS type = query->type;
     OpenFile &open = *query->open;
     // The folder is read when a listing begins; the place in it is the count of entries given.
-    bool first = query->first;
-    if (first) {
-        open.entries.clear();
-        for (std::string &name : listing_of(volume, open.node->path))
-            if (wildcard_match(open.listing.pattern, rtl::utf16_of(name)))
-                open.entries.push_back(std::move(name));
-    }
-    // Where the folder lies is looked at once for the request, not once for each of its names.
-    bool directory_inside = lies_inside(volume.root, open.node->path);
-    auto packed = common::pack_entries(irp, first, open.entries.size(), open.listing.next_entry,
-                                           [&](std::size_t index, unsigned char *at, std::size_t room) {
-                                               return write_entry(volume, open.node->path, directory_inside,
-                                                                  open.entries[index], type, at, room);
-                                           });
+    if (query->first)
+        open.entries = listing_of(volume, open);
+    PackedFolder folder{volume, open, lies_inside(volume.root, open.node->path), {}};
+    auto packed = common::pack_entries(irp, query->first, open.entries.size(), open.listing.next_entry,
+                                       [&](std::size_t index, unsigned char *at, std::size_t room) {
+                                           return write_entry(folder, open.entries[index], type, at, room);
+                                       });
     return complete(irp, packed.status, packed.bytes);
 }
 

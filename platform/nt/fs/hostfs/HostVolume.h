@@ -25,6 +25,12 @@ struct Node {
     bool delete_pending = false;
 };
 
+// A name of a listed folder: as the host has it, and as Windows sees it.
+struct ListedName {
+    std::string host_name;
+    std::u16string name;
+};
+
 // One open of the volume: FsContext2 of its file object.
 struct OpenFile {
     OpenFile() = default;
@@ -44,7 +50,7 @@ struct OpenFile {
     std::u16string windows_path; // below the volume, for opens relative to this one
 
     common::Listing listing;
-    std::vector<std::string> entries; // host names, in the order they are listed
+    std::vector<ListedName> entries; // in the order they are listed
 };
 
 // The shell's lock guards the nodes and the open files, and is held across the host calls of a
@@ -94,5 +100,6 @@ struct ShownMetadata {
     LONGLONG creation_time;
 };
 ShownMetadata shown_metadata_of(const HostVolume &volume, const std::string &path, const struct stat &status);
+ShownMetadata shown_metadata_of(const WindowsMetadata &kept, const struct stat &status);
 
 } // namespace nt::fs::hostfs
