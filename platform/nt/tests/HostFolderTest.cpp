@@ -4,6 +4,7 @@
 #include "nt/fs/hostfs/HostFolder.h"
 #include "nt/rtl/Utf8.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -235,6 +236,12 @@ struct ListedEntry {
     ULONG attributes;
     LONGLONG creation_time;
     LONGLONG end_of_file;
+    LONGLONG last_access_time = 0;
+    LONGLONG last_write_time = 0;
+    LONGLONG change_time = 0;
+    LONGLONG allocation_size = 0;
+
+    bool operator==(const ListedEntry &) const = default;
 };
 
 // Every entry of a folder's listing by name, gathered through a buffer that holds a few records,
@@ -257,11 +264,63 @@ std::map<std::u16string, ListedEntry> listed_entries(const char16_t *folder)
             auto *entry = reinterpret_cast<PFILE_BOTH_DIR_INFORMATION>(buffer + at);
             std::u16string name(entry->FileName, entry->FileNameLength / 2);
             EXPECT_EQ(entries.count(name), 0u) << "listed twice";
-            entries[name] = {entry->FileAttributes, entry->CreationTime.QuadPart, entry->EndOfFile.QuadPart};
+            entries[name] = {entry->FileAttributes,          entry->CreationTime.QuadPart,
+                             entry->EndOfFile.QuadPart,       entry->LastAccessTime.QuadPart,
+                             entry->LastWriteTime.QuadPart,   entry->ChangeTime.QuadPart,
+                             entry->AllocationSize.QuadPart};
             if (!entry->NextEntryOffset)
                 break;
             at += entry->NextEntryOffset;
         }
+    }
+}
+
+// A folder listed again shows what changed in it since, whatever changed it: the same as a
+// volume attached afresh to the same folder shows. Every file and folder starts with times of
+// long ago, so a change that sets a time now cannot pass unseen.
+TEST_P(HostFolderStores, AFolderListedAgainShowsWhatChangedSince)
+{
+    const std::pair<const char *, std::function<void(const fs::path &)>> changes[] = {
+        {"a file written from the host", [](const fs::path &root) { std::ofstream(root / "Dir" / "File.qvd", std::ios::app) << "more"; }},
+        {"a file's times set from the host", [](const fs::path &root) { fs::last_write_time(root / "Dir" / "File.qvd", fs::file_time_type::clock::now()); }},
+        {"a file's attributes set", [](const fs::path &) {
+             Created file = create(u"\\??\\C:\\Dir\\File.qvd", FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, share_all, FILE_OPEN);
+             ASSERT_EQ(set_attributes(file.handle.get(), FILE_ATTRIBUTE_HIDDEN), STATUS_SUCCESS);
+         }},
+        {"a file made", [](const fs::path &root) { write(root / "Dir" / "New.txt", "new"); }},
+        {"a file removed", [](const fs::path &root) { fs::remove(root / "Dir" / "File.qvd"); }},
+        {"a file renamed", [](const fs::path &root) { fs::rename(root / "Dir" / "File.qvd", root / "Dir" / "Renamed.qvd"); }},
+        {"a file made in a subfolder", [](const fs::path &root) { write(root / "Dir" / "Sub" / "Inner.txt", "inner"); }},
+        {"a file written through its other name", [](const fs::path &root) { std::ofstream(root / "Other" / "Twin.txt", std::ios::app) << "more"; }},
+        {"a file cut short", [](const fs::path &) {
+             Created file = create(u"\\??\\C:\\Dir\\File.qvd", GENERIC_WRITE | SYNCHRONIZE, share_all, FILE_OPEN);
+             FILE_END_OF_FILE_INFORMATION end{};
+             ASSERT_EQ(set_file(file.handle.get(), end, FileEndOfFileInformation), STATUS_SUCCESS);
+         }},
+    };
+    for (const auto &[change, make] : changes) {
+        fs::remove_all(root / "Dir");
+        fs::remove_all(root / "Other");
+        fs::create_directories(root / "Dir" / "Sub");
+        fs::create_directories(root / "Other");
+        write(root / "Dir" / "File.qvd", "container bytes");
+        write(root / "Dir" / "Twin.txt", "twin");
+        fs::create_hard_link(root / "Dir" / "Twin.txt", root / "Other" / "Twin.txt");
+        auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+        for (const char *name : {"File.qvd", "Twin.txt", "Sub", ""})
+            fs::last_write_time(root / "Dir" / name, long_ago);
+        std::map<std::u16string, ListedEntry> before = listed_entries(u"\\??\\C:\\Dir");
+        EXPECT_EQ(listed_entries(u"\\??\\C:\\Dir"), before) << change << ": nothing changed yet";
+        make(root);
+        std::map<std::u16string, ListedEntry> after = listed_entries(u"\\??\\C:\\Dir");
+        ASSERT_TRUE(hostfs::attach_folder(u'D', root, GetParam()).ok());
+        std::map<std::u16string, ListedEntry> fresh = listed_entries(u"\\??\\D:\\Dir");
+        // Attaching probes the root, which is "..": that one changes between the two listings.
+        after.erase(u"..");
+        fresh.erase(u"..");
+        EXPECT_EQ(after, fresh) << change;
+        EXPECT_NE(after, before) << change;
+        ASSERT_TRUE(hostfs::detach_folder(u'D').ok());
     }
 }
 

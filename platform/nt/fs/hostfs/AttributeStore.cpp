@@ -3,11 +3,15 @@
 #include "base/PrivateFiles.h"
 #include "nt/fs/hostfs/HeldFolder.h"
 
-#include <cerrno>
-#include <cstring>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -26,6 +30,16 @@ constexpr std::size_t with_time_size = 12;
 constexpr LONGLONG no_creation_time = -1;
 constexpr std::size_t largest_record = with_time_size + 0x10000;
 
+// getxattrat(2) of Linux 6.13, which the C library here does not wrap yet: its number (one for
+// every architecture, as for each call added since Linux 5.1) and the record it takes the buffer in.
+constexpr long getxattrat_call = 464;
+struct XattrArguments {
+    std::uint64_t value; // the buffer's address
+    std::uint32_t size;
+    std::uint32_t flags;
+};
+static_assert(sizeof(XattrArguments) == 16 && offsetof(XattrArguments, size) == 8);
+
 std::string sidecar_of(const std::string &path)
 {
     std::size_t slash = path.rfind('/');
@@ -42,6 +56,24 @@ HostDescriptor create_own_file(int folder, const std::string &name, mode_t mode)
     if (made && ::fchmod(made.get(), mode) != 0)
         return HostDescriptor{};
     return made;
+}
+
+// The attribute of the entry `name` of a folder held open, looked up in that folder alone rather
+// than along the whole path from the host's root; a host older than the call answers ENOSYS, and
+// is not asked again.
+ssize_t attribute_in(int folder, const std::string &name, unsigned char *into, std::size_t room)
+{
+    static std::atomic<bool> host_lacks_call{false};
+    if (host_lacks_call.load(std::memory_order_relaxed)) {
+        errno = ENOSYS;
+        return -1;
+    }
+    XattrArguments arguments{reinterpret_cast<std::uint64_t>(into), static_cast<std::uint32_t>(room), 0};
+    auto size = static_cast<ssize_t>(
+        ::syscall(getxattrat_call, folder, name.c_str(), 0, attribute_name, &arguments, sizeof arguments));
+    if (size < 0 && errno == ENOSYS)
+        host_lacks_call.store(true, std::memory_order_relaxed);
+    return size;
 }
 
 WindowsMetadata decode(const unsigned char *record, std::size_t size)
@@ -113,9 +145,14 @@ WindowsMetadata MetadataStore::read(const std::string &path) const
 
 WindowsMetadata MetadataStore::read_in(int folder, const std::string &name, const std::string &path) const
 {
-    if (kind_ == AttributeStore::extended_attributes)
-        return read_attribute(path);
-    return read_sidecar(folder, std::string(sidecar_prefix) + name);
+    if (kind_ == AttributeStore::sidecar_files)
+        return read_sidecar(folder, std::string(sidecar_prefix) + name);
+    unsigned char small[with_time_size];
+    ssize_t size = attribute_in(folder, name, small, sizeof small);
+    if (size > 0)
+        return decode(small, static_cast<std::size_t>(size));
+    // A larger record, or a host that has no call for an attribute by folder and name.
+    return size < 0 && (errno == ERANGE || errno == ENOSYS) ? read_attribute(path) : WindowsMetadata{};
 }
 
 // Most files keep only their bits and a time: those are read into a small record on the stack,

@@ -4,6 +4,7 @@
 #include "nt/fs/common/DirectoryPacking.h"
 #include "nt/fs/common/VolumeShell.h"
 #include "nt/fs/hostfs/AttributeStore.h"
+#include "nt/fs/hostfs/FolderListings.h"
 
 #include <ntifs.h>
 
@@ -25,12 +26,6 @@ struct Node {
     bool delete_pending = false;
 };
 
-// A name of a listed folder: as the host has it, and as Windows sees it.
-struct ListedName {
-    std::string host_name;
-    std::u16string name;
-};
-
 // One open of the volume: FsContext2 of its file object.
 struct OpenFile {
     OpenFile() = default;
@@ -50,7 +45,8 @@ struct OpenFile {
     std::u16string windows_path; // below the volume, for opens relative to this one
 
     common::Listing listing;
-    std::vector<ListedName> entries; // in the order they are listed
+    std::shared_ptr<const FolderListing> listed; // the folder as its listing read it
+    std::vector<std::size_t> entries;            // those of its names the listing gives, in order
 };
 
 // The shell's lock guards the nodes and the open files, and is held across the host calls of a
@@ -64,6 +60,7 @@ struct HostVolume final : common::MountedVolume {
     std::string root; // canonical
     char16_t letter;
     MetadataStore store;
+    FolderListings listings; // under the shell's lock, as the listings that use it
     ULONG serial = 0;
     std::u16string label;
     PDEVICE_OBJECT device = nullptr;
