@@ -1,11 +1,13 @@
 #include "nt/fs/hostfs/HostNames.h"
 
 #include "nt/fs/hostfs/AttributeStore.h"
+#include "nt/fs/hostfs/HeldFolder.h"
 #include "nt/rtl/Upcase.h"
 #include "nt/rtl/Utf8.h"
 
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 
@@ -104,10 +106,18 @@ std::optional<std::string> find_entry(const std::string &directory, std::u16stri
 
 bool lies_inside(const std::string &root, const std::string &path)
 {
+    HostDescriptor reached(::open(path.c_str(), O_PATH | O_CLOEXEC));
+    return reached && opened_inside(root, reached.get());
+}
+
+bool resolves_inside(const std::string &root, const std::string &path)
+{
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-    if (!real)
-        return false;
-    std::string_view resolved(real.get());
+    return real && names_inside(root, real.get());
+}
+
+bool names_inside(std::string_view root, std::string_view resolved)
+{
     return resolved == root || (resolved.size() > root.size() && resolved.substr(0, root.size()) == root &&
                                 resolved[root.size()] == '/');
 }
