@@ -324,6 +324,21 @@ TEST_P(HostFolderStores, AFolderListedAgainShowsWhatChangedSince)
     }
 }
 
+// A folder is known by what it is, not by the path that reached it: a link retargeted between
+// two listings lists the folder it leads to now.
+TEST_F(HostFolder, AListingThroughALinkShowsTheFolderTheLinkLeadsToNow)
+{
+    fs::create_directories(root / "Other");
+    write(root / "Other" / "Another.txt", "");
+    fs::create_directory_symlink(root / "Dir", root / "Via");
+    EXPECT_EQ(listed_entries(u"\\??\\C:\\Via").count(u"File.qvd"), 1u);
+    fs::remove(root / "Via");
+    fs::create_directory_symlink(root / "Other", root / "Via");
+    std::map<std::u16string, ListedEntry> now = listed_entries(u"\\??\\C:\\Via");
+    EXPECT_EQ(now.count(u"File.qvd"), 0u);
+    EXPECT_EQ(now.count(u"Another.txt"), 1u);
+}
+
 // What a listing shows of each entry is what the entry's own queries show: the kept attributes
 // and creation time (a record that also holds a descriptor among them), the host's size, and the
 // name as the host spells it, also where it is not ASCII.

@@ -35,22 +35,32 @@ bool changes_nothing_kept(const inotify_event &event)
 
 FolderListings::FolderListings() : news_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
 
-std::shared_ptr<FolderListing> FolderListings::find(const std::string &path)
+std::optional<FolderListings::Identity> FolderListings::identity_of(int fd)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return std::nullopt;
+    return Identity{status.st_dev, status.st_ino};
+}
+
+std::shared_ptr<FolderListing> FolderListings::find(int fd)
 {
     take_news();
-    auto watch = watch_of_.find(path);
+    auto identity = identity_of(fd);
+    auto watch = identity ? watch_of_.find(*identity) : watch_of_.end();
     if (watch == watch_of_.end())
         return nullptr;
     return by_watch_[watch->second];
 }
 
-std::shared_ptr<FolderListing> FolderListings::start(const std::string &path, int fd)
+std::shared_ptr<FolderListing> FolderListings::start(int fd)
 {
     auto listing = std::make_shared<FolderListing>();
-    if (!news_)
+    auto identity = identity_of(fd);
+    if (!news_ || !identity)
         return listing;
     take_news();
-    if (auto old = watch_of_.find(path); old != watch_of_.end())
+    if (auto old = watch_of_.find(*identity); old != watch_of_.end())
         forget(old->second);
     if (by_watch_.size() >= most_watched_folders)
         forget_all();
@@ -59,15 +69,10 @@ std::shared_ptr<FolderListing> FolderListings::start(const std::string &path, in
     int watch = ::inotify_add_watch(news_.get(), held.c_str(), watched_changes);
     if (watch < 0)
         return listing;
-    // Adding a watch to a folder watched already under another path gives its watch again.
-    if (auto other = path_of_.find(watch); other != path_of_.end())
-        forget(watch), watch = ::inotify_add_watch(news_.get(), held.c_str(), watched_changes);
-    if (watch < 0)
-        return listing;
     listing->current = true;
     by_watch_[watch] = listing;
-    watch_of_[path] = watch;
-    path_of_[watch] = path;
+    watch_of_[*identity] = watch;
+    folder_of_[watch] = *identity;
     return listing;
 }
 
@@ -106,8 +111,8 @@ void FolderListings::forget(int watch)
         return;
     found->second->current = false;
     by_watch_.erase(found);
-    watch_of_.erase(path_of_[watch]);
-    path_of_.erase(watch);
+    watch_of_.erase(folder_of_[watch]);
+    folder_of_.erase(watch);
     (void)::inotify_rm_watch(news_.get(), watch);
 }
 

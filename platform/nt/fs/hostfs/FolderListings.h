@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace nt::fs::hostfs {
@@ -50,11 +52,12 @@ class FolderListings {
 public:
     FolderListings();
 
-    // The listing of the folder at `path` when it is still current.
-    std::shared_ptr<FolderListing> find(const std::string &path);
-    // A listing to be filled for the folder at `path` held open by `fd`, watched from now on; it is
-    // not current when the folder could not be watched.
-    std::shared_ptr<FolderListing> start(const std::string &path, int fd);
+    // The listing of the folder held open by `fd` when it is still current. Folders are told
+    // apart by what they are, not by the path that reached them, which a link may lead elsewhere.
+    std::shared_ptr<FolderListing> find(int fd);
+    // A listing to be filled for the folder held open by `fd`, watched from now on; it is not
+    // current when the folder could not be watched.
+    std::shared_ptr<FolderListing> start(int fd);
     // Whether the listing is still current once the host's news are taken.
     bool still_current(const FolderListing &listing);
 
@@ -63,10 +66,20 @@ private:
     void forget(int watch);
     void forget_all();
 
+    // A folder's device and inode.
+    using Identity = std::pair<dev_t, ino_t>;
+    struct IdentityHash {
+        std::size_t operator()(const Identity &identity) const
+        {
+            return std::hash<dev_t>{}(identity.first) * 31 + std::hash<ino_t>{}(identity.second);
+        }
+    };
+    static std::optional<Identity> identity_of(int fd);
+
     HostDescriptor news_;
     std::unordered_map<int, std::shared_ptr<FolderListing>> by_watch_;
-    std::unordered_map<std::string, int> watch_of_;
-    std::unordered_map<int, std::string> path_of_;
+    std::unordered_map<Identity, int, IdentityHash> watch_of_;
+    std::unordered_map<int, Identity> folder_of_;
 };
 
 } // namespace nt::fs::hostfs

@@ -119,10 +119,9 @@ void read_folder(ListedFolder &folder, FolderListing &listing)
 // The folder's listing as it stands: the one read before while it is current, else read anew.
 std::shared_ptr<const FolderListing> listing_of(ListedFolder &folder)
 {
-    const std::string &path = folder.open.node->path;
-    if (auto kept = folder.volume.listings.find(path); kept && folder.inside)
+    if (auto kept = folder.volume.listings.find(folder.open.fd); kept && folder.inside)
         return kept;
-    std::shared_ptr<FolderListing> listing = folder.volume.listings.start(path, folder.open.fd);
+    std::shared_ptr<FolderListing> listing = folder.volume.listings.start(folder.open.fd);
     read_folder(folder, *listing);
     return listing;
 }
