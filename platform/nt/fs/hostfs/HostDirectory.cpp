@@ -57,8 +57,10 @@ std::optional<ShownEntry> look_at(ListedFolder &folder, const std::string &host_
     bool is_link = S_ISLNK(link.st_mode);
     const std::string &path = folder.path_of(host_name);
     struct stat status = link;
+    // "." is the folder itself, whose place this query looked at already.
+    bool known_inside = host_name == "." && folder.inside;
     if ((is_link || relative || !folder.inside) &&
-        (!lies_inside(folder.volume.root, path) || ::stat(path.c_str(), &status) != 0))
+        ((!known_inside && !lies_inside(folder.volume.root, path)) || ::stat(path.c_str(), &status) != 0))
         return std::nullopt;
     bool beside = !is_link && !relative && folder.inside; // its kept attributes are in the folder held
     ShownMetadata kept = beside ? shown_metadata_of(folder.volume.store.read_in(folder.open.fd, host_name, path), status)

@@ -134,15 +134,19 @@ Result<Resolved> resolve(const std::string &root, std::u16string_view path)
         return fail(components.error());
     if (components->empty())
         return Resolved{root, root, u"", true};
+    // Each folder of the path is known to lie inside when its name is taken: a name in it that is
+    // no link lies inside too, and only a link is followed to see where it leads.
     std::string current = root;
     for (std::size_t i = 0; i + 1 < components->size(); ++i) {
         auto entry = find_entry(current, (*components)[i]);
         if (!entry)
             return fail(STATUS_OBJECT_PATH_NOT_FOUND);
         std::string next = current + "/" + *entry;
-        if (!lies_inside(root, next))
+        struct stat status {};
+        bool plain = ::lstat(next.c_str(), &status) == 0 && !S_ISLNK(status.st_mode);
+        if (!plain && !lies_inside(root, next))
             return fail(STATUS_ACCESS_DENIED);
-        if (!is_directory(next))
+        if (plain ? !S_ISDIR(status.st_mode) : !is_directory(next))
             return fail(STATUS_OBJECT_PATH_NOT_FOUND);
         current = std::move(next);
     }
@@ -150,9 +154,10 @@ Result<Resolved> resolve(const std::string &root, std::u16string_view path)
     if (auto entry = find_entry(current, last)) {
         std::string found = current + "/" + *entry;
         struct stat status {};
-        bool dangling = ::lstat(found.c_str(), &status) == 0 && S_ISLNK(status.st_mode) &&
-                        ::stat(found.c_str(), &status) != 0;
-        if (dangling || !lies_inside(root, found))
+        bool named = ::lstat(found.c_str(), &status) == 0;
+        bool link = named && S_ISLNK(status.st_mode);
+        bool dangling = link && ::stat(found.c_str(), &status) != 0;
+        if (dangling || ((link || !named) && !lies_inside(root, found)))
             return fail(STATUS_ACCESS_DENIED);
         return Resolved{found, current, rtl::utf16_of(*entry), true};
     }
