@@ -437,6 +437,26 @@ TEST_F(HostFolder, PathsLeavingTheFolderAreRefused)
     fs::remove_all(outside);
 }
 
+// Only the links of a path are followed to see where they lead: a plain name below a link that
+// stays inside is inside, and a link out below it is refused all the same.
+TEST_F(HostFolder, PathsThroughALinkThatStaysInsideAreJudgedLinkByLink)
+{
+    fs::path outside = root.string() + "-outside";
+    fs::create_directories(outside / "deeper");
+    write(outside / "deeper" / "secret.txt", "secret");
+    fs::create_directory_symlink(root, root / "Dir" / "Top");
+    fs::create_directory_symlink(outside, root / "Out");
+    EXPECT_EQ(create(u"\\??\\C:\\Dir\\Top\\Dir\\File.qvd", GENERIC_READ, share_all, FILE_OPEN).status, STATUS_SUCCESS);
+    EXPECT_EQ(create(u"\\??\\C:\\Dir\\Top\\Out\\deeper\\secret.txt", GENERIC_READ, share_all, FILE_OPEN).status,
+              STATUS_ACCESS_DENIED);
+    EXPECT_EQ(create(u"\\??\\C:\\Dir\\Top\\Out", GENERIC_READ, share_all, FILE_OPEN, FILE_DIRECTORY_FILE).status,
+              STATUS_ACCESS_DENIED);
+    EXPECT_EQ(create(u"\\??\\C:\\Dir\\File.qvd\\x", GENERIC_READ, share_all, FILE_OPEN).status,
+              STATUS_OBJECT_PATH_NOT_FOUND)
+        << "a file is no folder to look in";
+    fs::remove_all(outside);
+}
+
 TEST_F(HostFolder, RenameNeverReplacesUnlessAskedAndDeleteHappensAtLastClose)
 {
     write(root / "Dir" / "Taken.txt", "taken");
