@@ -1,13 +1,26 @@
 #include "app/SearchWalk.h"
 
+#include <string.h>
+
 static const char ContainerExtension[] = ".qvd";
 // Entries the walk neither lists nor enters.
 static const DWORD SkippedAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
+// Whether the name ends in the container extension, in exactly its case.
+static BOOL HasContainerExtension(LPCSTR name)
+{
+    LPCSTR dot = strrchr(name, '.');
+    return dot != NULL && strcmp(dot, ContainerExtension) == 0;
+}
+
 BOOL CSearchWalk::IsContainerName(const CString &name)
 {
-    int dot = name.ReverseFind('.');
-    return dot >= 0 && name.Mid(dot) == ContainerExtension;
+    return HasContainerExtension(name);
+}
+
+static BOOL IsDotEntry(LPCSTR name)
+{
+    return strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
 }
 
 static CString Joined(const CString &folder, const char *name)
@@ -23,19 +36,19 @@ static void ListFolder(const CString &folder, const std::atomic<bool> &stop,
     HANDLE search = FindFirstFileA(Joined(folder, "*.*"), &entry);
     if (search == INVALID_HANDLE_VALUE)
         return;
+    // Most entries are neither folders nor containers: their names are looked at where they
+    // lie, and a path is made only for what is kept or reported.
     do {
         if (stop)
             break;
-        CString name = entry.cFileName;
-        if (name == "." || name == ".." || (entry.dwFileAttributes & SkippedAttributes))
+        if (IsDotEntry(entry.cFileName) || (entry.dwFileAttributes & SkippedAttributes))
             continue;
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
             continue;
-        CString path = Joined(folder, entry.cFileName);
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            next.push_back(path);
-        else if (CSearchWalk::IsContainerName(name))
-            found(path);
+            next.push_back(Joined(folder, entry.cFileName));
+        else if (HasContainerExtension(entry.cFileName))
+            found(Joined(folder, entry.cFileName));
     } while (FindNextFileA(search, &entry));
     FindClose(search);
 }

@@ -6,6 +6,7 @@
 
 #include "app/SearchWalk.h"
 
+#include <atomic>
 #include <set>
 
 namespace app::testing {
@@ -112,6 +113,33 @@ TEST_F(Searching, StopEndsTheWalkAndLeavesOnlyWholeRows)
     for (const std::string &row : found_rows())
         EXPECT_EQ(containers.count(row), 1u) << row;
     EXPECT_EQ(right->List().RecordCount(), static_cast<size_t>(right->List().GetItemCount()));
+}
+
+// A folder whose entries fill several listings is walked to its end, and containers and folders
+// named in letters beyond ASCII are found and entered under the names the host gives them.
+TEST_F(Searching, TheWalkReadsFoldersOfManyListingsAndNamesBeyondAscii)
+{
+    std::filesystem::path base = machine.c_drive("Wide");
+    std::filesystem::create_directories(base);
+    for (int file = 0; file < 1500; ++file) {
+        std::string name = "entry-" + std::to_string(file) + "-" + std::string(48, 'x') + ".txt";
+        std::ofstream(base / name) << "x";
+    }
+    const char *containers[] = {"\xc3\x9c" "ber.qvd", "\xe6\x97\xa5\xe6\x9c\xac.qvd", "\xf0\x9f\x98\x80.qvd",
+                                "zz-after-every-listing.qvd"};
+    std::set<std::string> expected;
+    for (const char *name : containers) {
+        std::ofstream(base / name) << "x";
+        expected.insert(std::string("C:\\Wide\\") + name);
+    }
+    std::filesystem::create_directories(base / "\xc3\x9cnter");
+    std::ofstream(base / "\xc3\x9cnter" / "inner.qvd") << "x";
+    expected.insert("C:\\Wide\\\xc3\x9cnter\\inner.qvd");
+
+    std::atomic<bool> stop{false};
+    std::set<std::string> found;
+    CSearchWalk::WalkFolders("C:\\Wide", stop, [&](const CString &path) { found.insert(path.GetString()); });
+    EXPECT_EQ(found, expected);
 }
 
 TEST(SearchNames, TheExtensionIsMatchedExactly)

@@ -1,11 +1,15 @@
 #include "KernelFixture.h"
 
+#include "base/SecurityDescriptor.h"
 #include "nt/fs/hostfs/HostFolder.h"
+#include "nt/rtl/Utf8.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -228,6 +232,160 @@ TEST_P(HostFolderStores, ReadOnlyIsKeptBesideTheFileAndDeniesWriting)
 INSTANTIATE_TEST_SUITE_P(Stores, HostFolderStores,
                          ::testing::Values(hostfs::AttributeStore::probe, hostfs::AttributeStore::sidecar_files));
 
+struct ListedEntry {
+    ULONG attributes;
+    LONGLONG creation_time;
+    LONGLONG end_of_file;
+    LONGLONG last_access_time = 0;
+    LONGLONG last_write_time = 0;
+    LONGLONG change_time = 0;
+    LONGLONG allocation_size = 0;
+
+    bool operator==(const ListedEntry &) const = default;
+};
+
+// Every entry of a folder's listing by name, gathered through a buffer that holds a few records,
+// so the listing goes on over many queries.
+std::map<std::u16string, ListedEntry> listed_entries(const char16_t *folder)
+{
+    std::map<std::u16string, ListedEntry> entries;
+    Created directory = create(folder, FILE_LIST_DIRECTORY | SYNCHRONIZE, share_all, FILE_OPEN, FILE_DIRECTORY_FILE);
+    EXPECT_EQ(directory.status, STATUS_SUCCESS);
+    alignas(8) unsigned char buffer[512];
+    IO_STATUS_BLOCK status_block{};
+    for (BOOLEAN restart = TRUE;; restart = FALSE) {
+        NTSTATUS status = ZwQueryDirectoryFile(directory.handle.get(), nullptr, nullptr, nullptr, &status_block, buffer,
+                                               sizeof buffer, FileBothDirectoryInformation, FALSE, nullptr, restart);
+        if (status != STATUS_SUCCESS) {
+            EXPECT_EQ(status, STATUS_NO_MORE_FILES);
+            return entries;
+        }
+        for (std::size_t at = 0;;) {
+            auto *entry = reinterpret_cast<PFILE_BOTH_DIR_INFORMATION>(buffer + at);
+            std::u16string name(entry->FileName, entry->FileNameLength / 2);
+            EXPECT_EQ(entries.count(name), 0u) << "listed twice";
+            entries[name] = {entry->FileAttributes,          entry->CreationTime.QuadPart,
+                             entry->EndOfFile.QuadPart,       entry->LastAccessTime.QuadPart,
+                             entry->LastWriteTime.QuadPart,   entry->ChangeTime.QuadPart,
+                             entry->AllocationSize.QuadPart};
+            if (!entry->NextEntryOffset)
+                break;
+            at += entry->NextEntryOffset;
+        }
+    }
+}
+
+// A folder listed again shows what changed in it since, whatever changed it: the same as a
+// volume attached afresh to the same folder shows. Every file and folder starts with times of
+// long ago, so a change that sets a time now cannot pass unseen.
+TEST_P(HostFolderStores, AFolderListedAgainShowsWhatChangedSince)
+{
+    const std::pair<const char *, std::function<void(const fs::path &)>> changes[] = {
+        {"a file written from the host", [](const fs::path &root) { std::ofstream(root / "Dir" / "File.qvd", std::ios::app) << "more"; }},
+        {"a file's times set from the host", [](const fs::path &root) { fs::last_write_time(root / "Dir" / "File.qvd", fs::file_time_type::clock::now()); }},
+        {"a file's attributes set", [](const fs::path &) {
+             Created file = create(u"\\??\\C:\\Dir\\File.qvd", FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, share_all, FILE_OPEN);
+             ASSERT_EQ(set_attributes(file.handle.get(), FILE_ATTRIBUTE_HIDDEN), STATUS_SUCCESS);
+         }},
+        {"a file made", [](const fs::path &root) { write(root / "Dir" / "New.txt", "new"); }},
+        {"a file removed", [](const fs::path &root) { fs::remove(root / "Dir" / "File.qvd"); }},
+        {"a file renamed", [](const fs::path &root) { fs::rename(root / "Dir" / "File.qvd", root / "Dir" / "Renamed.qvd"); }},
+        {"a file made in a subfolder", [](const fs::path &root) { write(root / "Dir" / "Sub" / "Inner.txt", "inner"); }},
+        {"a file written through its other name", [](const fs::path &root) { std::ofstream(root / "Other" / "Twin.txt", std::ios::app) << "more"; }},
+        {"a file cut short", [](const fs::path &) {
+             Created file = create(u"\\??\\C:\\Dir\\File.qvd", GENERIC_WRITE | SYNCHRONIZE, share_all, FILE_OPEN);
+             FILE_END_OF_FILE_INFORMATION end{};
+             ASSERT_EQ(set_file(file.handle.get(), end, FileEndOfFileInformation), STATUS_SUCCESS);
+         }},
+    };
+    for (const auto &[change, make] : changes) {
+        fs::remove_all(root / "Dir");
+        fs::remove_all(root / "Other");
+        fs::create_directories(root / "Dir" / "Sub");
+        fs::create_directories(root / "Other");
+        write(root / "Dir" / "File.qvd", "container bytes");
+        write(root / "Dir" / "Twin.txt", "twin");
+        fs::create_hard_link(root / "Dir" / "Twin.txt", root / "Other" / "Twin.txt");
+        auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+        for (const char *name : {"File.qvd", "Twin.txt", "Sub", ""})
+            fs::last_write_time(root / "Dir" / name, long_ago);
+        std::map<std::u16string, ListedEntry> before = listed_entries(u"\\??\\C:\\Dir");
+        EXPECT_EQ(listed_entries(u"\\??\\C:\\Dir"), before) << change << ": nothing changed yet";
+        make(root);
+        std::map<std::u16string, ListedEntry> after = listed_entries(u"\\??\\C:\\Dir");
+        ASSERT_TRUE(hostfs::attach_folder(u'D', root, GetParam()).ok());
+        std::map<std::u16string, ListedEntry> fresh = listed_entries(u"\\??\\D:\\Dir");
+        // Attaching probes the root, which is "..": that one changes between the two listings.
+        after.erase(u"..");
+        fresh.erase(u"..");
+        EXPECT_EQ(after, fresh) << change;
+        EXPECT_NE(after, before) << change;
+        ASSERT_TRUE(hostfs::detach_folder(u'D').ok());
+    }
+}
+
+// A folder is known by what it is, not by the path that reached it: a link retargeted between
+// two listings lists the folder it leads to now.
+TEST_F(HostFolder, AListingThroughALinkShowsTheFolderTheLinkLeadsToNow)
+{
+    fs::create_directories(root / "Other");
+    write(root / "Other" / "Another.txt", "");
+    fs::create_directory_symlink(root / "Dir", root / "Via");
+    EXPECT_EQ(listed_entries(u"\\??\\C:\\Via").count(u"File.qvd"), 1u);
+    fs::remove(root / "Via");
+    fs::create_directory_symlink(root / "Other", root / "Via");
+    std::map<std::u16string, ListedEntry> now = listed_entries(u"\\??\\C:\\Via");
+    EXPECT_EQ(now.count(u"File.qvd"), 0u);
+    EXPECT_EQ(now.count(u"Another.txt"), 1u);
+}
+
+// What a listing shows of each entry is what the entry's own queries show: the kept attributes
+// and creation time (a record that also holds a descriptor among them), the host's size, and the
+// name as the host spells it, also where it is not ASCII.
+TEST_P(HostFolderStores, ListingsShowWhatIsKeptOfEachEntry)
+{
+    constexpr LONGLONG born = 125911584000000000LL;
+    for (int i = 0; i < 40; ++i)
+        write(root / "Dir" / ("plain" + std::to_string(i) + ".txt"), std::string(static_cast<std::size_t>(i), 'x'));
+    write(root / "Dir" / "\xc3\x9c" "ber-\xe6\x97\xa5\xe6\x9c\xac.txt", "abc");
+    write(root / "Dir" / "Hidden.txt", "");
+    write(root / "Dir" / "Secured.txt", "");
+    {
+        Created hidden = create(u"\\??\\C:\\Dir\\Hidden.txt", FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, share_all, FILE_OPEN);
+        ASSERT_EQ(set_attributes(hidden.handle.get(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), STATUS_SUCCESS);
+        Created secured = create(u"\\??\\C:\\Dir\\Secured.txt", FILE_WRITE_ATTRIBUTES | WRITE_OWNER | SYNCHRONIZE,
+                                 share_all, FILE_OPEN);
+        const platform::security::Bytes administrators = {std::byte{1}, std::byte{2}, std::byte{0}, std::byte{0},
+                                                          std::byte{0}, std::byte{0}, std::byte{0}, std::byte{5},
+                                                          std::byte{32}, std::byte{0}, std::byte{0}, std::byte{0},
+                                                          std::byte{0x20}, std::byte{2}, std::byte{0}, std::byte{0}};
+        auto descriptor = platform::security::self_relative({0, administrators, {}, {}, {}});
+        ASSERT_EQ(ZwSetSecurityObject(secured.handle.get(), OWNER_SECURITY_INFORMATION, descriptor.data()), STATUS_SUCCESS);
+        FILE_BASIC_INFORMATION basic{};
+        basic.CreationTime.QuadPart = born;
+        basic.FileAttributes = FILE_ATTRIBUTE_READONLY;
+        ASSERT_EQ(set_file(secured.handle.get(), basic, FileBasicInformation), STATUS_SUCCESS);
+    }
+    std::map<std::u16string, ListedEntry> entries = listed_entries(u"\\??\\C:\\Dir");
+    EXPECT_EQ(entries.size(), 2u + 40u + 4u);
+    for (int i = 0; i < 40; ++i) {
+        std::u16string name = u"plain" + nt::rtl::utf16_of(std::to_string(i)) + u".txt";
+        ASSERT_EQ(entries.count(name), 1u);
+        EXPECT_EQ(entries[name].attributes, ULONG{FILE_ATTRIBUTE_NORMAL});
+        EXPECT_EQ(entries[name].end_of_file, i);
+    }
+    EXPECT_EQ(entries[u"\u00dcber-\u65e5\u672c.txt"].end_of_file, 3);
+    EXPECT_EQ(entries[u"Hidden.txt"].attributes, ULONG{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM});
+    EXPECT_EQ(entries[u"Secured.txt"].attributes, ULONG{FILE_ATTRIBUTE_READONLY});
+    EXPECT_EQ(entries[u"Secured.txt"].creation_time, born);
+    EXPECT_EQ(entries[u"."].attributes, ULONG{FILE_ATTRIBUTE_DIRECTORY});
+    fs::path secured = root / "Dir" / "Secured.txt";
+    std::size_t record = hostfs::attribute_store(u'C') == hostfs::AttributeStore::extended_attributes
+                             ? static_cast<std::size_t>(::getxattr(secured.c_str(), "user.korvana.attributes", nullptr, 0))
+                             : fs::file_size(root / "Dir" / ".korvana-attributes.Secured.txt");
+    EXPECT_GT(record, 12u) << "the descriptor is kept beside the bits and the time the listing showed";
+}
+
 TEST_F(HostFolder, TimesSetAreTheTimesReadBackAndTheHostFileKeepsThem)
 {
     Created opened = create(u"\\??\\C:\\Dir\\File.qvd", read_write, share_all, FILE_OPEN);
@@ -276,6 +434,26 @@ TEST_F(HostFolder, PathsLeavingTheFolderAreRefused)
     EXPECT_EQ(create(u"\\??\\C:\\..\\x", GENERIC_READ, share_all, FILE_OPEN).status, STATUS_OBJECT_NAME_INVALID);
     EXPECT_EQ(create(u"\\??\\C:\\inside.QVD", GENERIC_READ, share_all, FILE_OPEN).status, STATUS_SUCCESS)
         << "a link that stays inside is followed";
+    fs::remove_all(outside);
+}
+
+// Only the links of a path are followed to see where they lead: a plain name below a link that
+// stays inside is inside, and a link out below it is refused all the same.
+TEST_F(HostFolder, PathsThroughALinkThatStaysInsideAreJudgedLinkByLink)
+{
+    fs::path outside = root.string() + "-outside";
+    fs::create_directories(outside / "deeper");
+    write(outside / "deeper" / "secret.txt", "secret");
+    fs::create_directory_symlink(root, root / "Dir" / "Top");
+    fs::create_directory_symlink(outside, root / "Out");
+    EXPECT_EQ(create(u"\\??\\C:\\Dir\\Top\\Dir\\File.qvd", GENERIC_READ, share_all, FILE_OPEN).status, STATUS_SUCCESS);
+    EXPECT_EQ(create(u"\\??\\C:\\Dir\\Top\\Out\\deeper\\secret.txt", GENERIC_READ, share_all, FILE_OPEN).status,
+              STATUS_ACCESS_DENIED);
+    EXPECT_EQ(create(u"\\??\\C:\\Dir\\Top\\Out", GENERIC_READ, share_all, FILE_OPEN, FILE_DIRECTORY_FILE).status,
+              STATUS_ACCESS_DENIED);
+    EXPECT_EQ(create(u"\\??\\C:\\Dir\\File.qvd\\x", GENERIC_READ, share_all, FILE_OPEN).status,
+              STATUS_OBJECT_PATH_NOT_FOUND)
+        << "a file is no folder to look in";
     fs::remove_all(outside);
 }
 

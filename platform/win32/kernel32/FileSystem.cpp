@@ -51,11 +51,20 @@ FILETIME filetime_of(LONGLONG ticks)
     return {static_cast<DWORD>(ticks), static_cast<DWORD>(static_cast<ULONGLONG>(ticks) >> 32)};
 }
 
+// Most names are ASCII, which is the same in UTF-8: those are copied as they are, with no
+// string made for them.
 void copy_name(char *into, size_t capacity, const std::u16string &name)
 {
-    std::string text = host::utf8_of(name);
-    size_t length = std::min(text.size(), capacity - 1);
-    std::memcpy(into, text.data(), length);
+    size_t length = std::min(name.size(), capacity - 1);
+    bool ascii = std::all_of(name.begin(), name.end(), [](char16_t c) { return c < 0x80; });
+    if (ascii) {
+        std::transform(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(length), into,
+                       [](char16_t c) { return static_cast<char>(c); });
+    } else {
+        std::string text = host::utf8_of(name);
+        length = std::min(text.size(), capacity - 1);
+        std::memcpy(into, text.data(), length);
+    }
     into[length] = '\0';
 }
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <map>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -272,6 +273,30 @@ TEST_F(NamedFiles, FindListsWhatMatches)
         EXPECT_EQ(GetLastError(), c.error) << c.pattern;
     }
     EXPECT_EQ(kernel.open_count(), 0u);
+}
+
+// Names come back as the host spells them, ASCII or not (a letter of two bytes, of three, and
+// one beyond the 16-bit plane), each with its own size.
+TEST_F(NamedFiles, FoundNamesAreSpelledAsTheHostSpellsThem)
+{
+    const std::pair<std::string, std::string> files[] = {{"plain.txt", ""},
+                                                         {"\xc3\x9c" "ber.qvd", "1"},
+                                                         {"\xe6\x97\xa5\xe6\x9c\xac.txt", "22"},
+                                                         {"\xf0\x9f\x98\x80.txt", "333"}};
+    for (const auto &[name, text] : files)
+        machine.write_file("names/" + name, text);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA("C:\\names\\*", &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    std::map<std::string, DWORD> sizes;
+    do
+        sizes[found.cFileName] = found.nFileSizeLow;
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::map<std::string, DWORD> expected{{".", 0}, {"..", 0}};
+    for (const auto &[name, text] : files)
+        expected[name] = static_cast<DWORD>(text.size());
+    EXPECT_EQ(sizes, expected);
 }
 
 TEST_F(NamedFiles, AttributesDirectoriesDeleteAndMove)

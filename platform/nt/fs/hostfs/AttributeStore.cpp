@@ -3,10 +3,15 @@
 #include "base/PrivateFiles.h"
 #include "nt/fs/hostfs/HeldFolder.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -25,6 +30,16 @@ constexpr std::size_t with_time_size = 12;
 constexpr LONGLONG no_creation_time = -1;
 constexpr std::size_t largest_record = with_time_size + 0x10000;
 
+// getxattrat(2) of Linux 6.13, which the C library here does not wrap yet: its number (one for
+// every architecture, as for each call added since Linux 5.1) and the record it takes the buffer in.
+constexpr long getxattrat_call = 464;
+struct XattrArguments {
+    std::uint64_t value; // the buffer's address
+    std::uint32_t size;
+    std::uint32_t flags;
+};
+static_assert(sizeof(XattrArguments) == 16 && offsetof(XattrArguments, size) == 8);
+
 std::string sidecar_of(const std::string &path)
 {
     std::size_t slash = path.rfind('/');
@@ -41,6 +56,24 @@ HostDescriptor create_own_file(int folder, const std::string &name, mode_t mode)
     if (made && ::fchmod(made.get(), mode) != 0)
         return HostDescriptor{};
     return made;
+}
+
+// The attribute of the entry `name` of a folder held open, looked up in that folder alone rather
+// than along the whole path from the host's root; a host older than the call answers ENOSYS, and
+// is not asked again.
+ssize_t attribute_in(int folder, const std::string &name, unsigned char *into, std::size_t room)
+{
+    static std::atomic<bool> host_lacks_call{false};
+    if (host_lacks_call.load(std::memory_order_relaxed)) {
+        errno = ENOSYS;
+        return -1;
+    }
+    XattrArguments arguments{reinterpret_cast<std::uint64_t>(into), static_cast<std::uint32_t>(room), 0};
+    auto size = static_cast<ssize_t>(
+        ::syscall(getxattrat_call, folder, name.c_str(), 0, attribute_name, &arguments, sizeof arguments));
+    if (size < 0 && errno == ENOSYS)
+        host_lacks_call.store(true, std::memory_order_relaxed);
+    return size;
 }
 
 WindowsMetadata decode(const unsigned char *record, std::size_t size)
@@ -100,20 +133,50 @@ AttributeStore MetadataStore::probe(const std::string &folder)
 
 WindowsMetadata MetadataStore::read(const std::string &path) const
 {
-    std::vector<unsigned char> record(largest_record);
-    if (kind_ == AttributeStore::extended_attributes) {
-        ssize_t size = ::getxattr(path.c_str(), attribute_name, record.data(), record.size());
-        return size > 0 ? decode(record.data(), static_cast<std::size_t>(size)) : WindowsMetadata{};
-    }
+    if (kind_ == AttributeStore::extended_attributes)
+        return read_attribute(path);
     // A sidecar is read only when it is a plain file of its own: a link or a pipe under its name
     // reads as nothing kept.
     HeldFolder sidecar = hold_folder_of(root_, sidecar_of(path));
     if (!sidecar.folder)
         return {};
-    HostDescriptor fd(::openat(sidecar.folder.get(), sidecar.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat status {};
-    if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+    return read_sidecar(sidecar.folder.get(), sidecar.name);
+}
+
+WindowsMetadata MetadataStore::read_in(int folder, const std::string &name, const std::string &path) const
+{
+    if (kind_ == AttributeStore::sidecar_files)
+        return read_sidecar(folder, std::string(sidecar_prefix) + name);
+    unsigned char small[with_time_size];
+    ssize_t size = attribute_in(folder, name, small, sizeof small);
+    if (size > 0)
+        return decode(small, static_cast<std::size_t>(size));
+    // A larger record, or a host that has no call for an attribute by folder and name.
+    return size < 0 && (errno == ERANGE || errno == ENOSYS) ? read_attribute(path) : WindowsMetadata{};
+}
+
+// Most files keep only their bits and a time: those are read into a small record on the stack,
+// and only a record that holds a descriptor is read again at its own size.
+WindowsMetadata MetadataStore::read_attribute(const std::string &path)
+{
+    unsigned char small[with_time_size];
+    ssize_t size = ::getxattr(path.c_str(), attribute_name, small, sizeof small);
+    if (size > 0)
+        return decode(small, static_cast<std::size_t>(size));
+    if (size == 0 || errno != ERANGE)
         return {};
+    std::vector<unsigned char> record(largest_record);
+    size = ::getxattr(path.c_str(), attribute_name, record.data(), record.size());
+    return size > 0 ? decode(record.data(), static_cast<std::size_t>(size)) : WindowsMetadata{};
+}
+
+WindowsMetadata MetadataStore::read_sidecar(int folder, const std::string &name)
+{
+    HostDescriptor fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0)
+        return {};
+    std::vector<unsigned char> record(std::min<std::size_t>(static_cast<std::size_t>(status.st_size), largest_record));
     ssize_t size = ::read(fd.get(), record.data(), record.size());
     return size > 0 ? decode(record.data(), static_cast<std::size_t>(size)) : WindowsMetadata{};
 }

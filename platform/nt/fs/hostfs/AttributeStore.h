@@ -33,12 +33,18 @@ public:
 
     AttributeStore kind() const { return kind_; }
     WindowsMetadata read(const std::string &path) const;
+    // The same for the entry `name` of a folder inside the root held open, whose path is `path`:
+    // a sidecar is then opened in that folder, not looked for again from the root.
+    WindowsMetadata read_in(int folder, const std::string &name, const std::string &path) const;
     Result<void> write(const std::string &path, const WindowsMetadata &metadata) const;
     // The file moved or went: its sidecar goes with it.
     void moved(const std::string &from, const std::string &to) const;
     void removed(const std::string &path) const;
 
 private:
+    static WindowsMetadata read_attribute(const std::string &path);
+    static WindowsMetadata read_sidecar(int folder, const std::string &name);
+
     std::string root_;
     AttributeStore kind_;
 };

@@ -2,10 +2,17 @@
 
 #include "nt/fs/hostfs/HostNames.h"
 
+#include <climits>
 #include <fcntl.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace nt::fs::hostfs {
+namespace {
+
+constexpr std::string_view removed_mark = " (deleted)";
+
+} // namespace
 
 HostDescriptor &HostDescriptor::operator=(HostDescriptor &&other) noexcept
 {
@@ -37,8 +44,19 @@ HeldFolder hold_folder_of(const std::string &root, const std::string &path)
 bool opened_inside(const std::string &root, int fd)
 {
     // The process's view of its own descriptors names the file as it is now, wherever the path
-    // that opened it led; without that view nothing is taken to lie inside.
-    return lies_inside(root, "/proc/self/fd/" + std::to_string(fd));
+    // that opened it led, by its canonical path: one look, not one for every component of the
+    // path. Without that view nothing is taken to lie inside. A file removed since it was opened
+    // is named with a mark after its path, which is then followed the long way, as a file
+    // whose name ends like the mark may be no removed one.
+    std::string view = "/proc/self/fd/" + std::to_string(fd);
+    char named[PATH_MAX];
+    ssize_t length = ::readlink(view.c_str(), named, sizeof named);
+    if (length <= 0 || static_cast<std::size_t>(length) == sizeof named || named[0] != '/')
+        return false;
+    std::string_view resolved(named, static_cast<std::size_t>(length));
+    if (resolved.ends_with(removed_mark))
+        return resolves_inside(root, view);
+    return names_inside(root, resolved);
 }
 
 } // namespace nt::fs::hostfs

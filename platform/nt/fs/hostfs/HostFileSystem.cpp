@@ -207,7 +207,11 @@ void unload(PDRIVER_OBJECT driver)
 
 ShownMetadata shown_metadata_of(const HostVolume &volume, const std::string &path, const struct stat &status)
 {
-    WindowsMetadata kept = volume.store.read(path);
+    return shown_metadata_of(volume.store.read(path), status);
+}
+
+ShownMetadata shown_metadata_of(const WindowsMetadata &kept, const struct stat &status)
+{
     ULONG attributes = kept.attributes;
     if (S_ISDIR(status.st_mode))
         attributes |= FILE_ATTRIBUTE_DIRECTORY;

@@ -1,11 +1,13 @@
 #include "nt/fs/hostfs/HostNames.h"
 
 #include "nt/fs/hostfs/AttributeStore.h"
+#include "nt/fs/hostfs/HeldFolder.h"
 #include "nt/rtl/Upcase.h"
 #include "nt/rtl/Utf8.h"
 
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 
@@ -104,10 +106,18 @@ std::optional<std::string> find_entry(const std::string &directory, std::u16stri
 
 bool lies_inside(const std::string &root, const std::string &path)
 {
+    HostDescriptor reached(::open(path.c_str(), O_PATH | O_CLOEXEC));
+    return reached && opened_inside(root, reached.get());
+}
+
+bool resolves_inside(const std::string &root, const std::string &path)
+{
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-    if (!real)
-        return false;
-    std::string_view resolved(real.get());
+    return real && names_inside(root, real.get());
+}
+
+bool names_inside(std::string_view root, std::string_view resolved)
+{
     return resolved == root || (resolved.size() > root.size() && resolved.substr(0, root.size()) == root &&
                                 resolved[root.size()] == '/');
 }
@@ -124,15 +134,19 @@ Result<Resolved> resolve(const std::string &root, std::u16string_view path)
         return fail(components.error());
     if (components->empty())
         return Resolved{root, root, u"", true};
+    // Each folder of the path is known to lie inside when its name is taken: a name in it that is
+    // no link lies inside too, and only a link is followed to see where it leads.
     std::string current = root;
     for (std::size_t i = 0; i + 1 < components->size(); ++i) {
         auto entry = find_entry(current, (*components)[i]);
         if (!entry)
             return fail(STATUS_OBJECT_PATH_NOT_FOUND);
         std::string next = current + "/" + *entry;
-        if (!lies_inside(root, next))
+        struct stat status {};
+        bool plain = ::lstat(next.c_str(), &status) == 0 && !S_ISLNK(status.st_mode);
+        if (!plain && !lies_inside(root, next))
             return fail(STATUS_ACCESS_DENIED);
-        if (!is_directory(next))
+        if (plain ? !S_ISDIR(status.st_mode) : !is_directory(next))
             return fail(STATUS_OBJECT_PATH_NOT_FOUND);
         current = std::move(next);
     }
@@ -140,9 +154,10 @@ Result<Resolved> resolve(const std::string &root, std::u16string_view path)
     if (auto entry = find_entry(current, last)) {
         std::string found = current + "/" + *entry;
         struct stat status {};
-        bool dangling = ::lstat(found.c_str(), &status) == 0 && S_ISLNK(status.st_mode) &&
-                        ::stat(found.c_str(), &status) != 0;
-        if (dangling || !lies_inside(root, found))
+        bool named = ::lstat(found.c_str(), &status) == 0;
+        bool link = named && S_ISLNK(status.st_mode);
+        bool dangling = link && ::stat(found.c_str(), &status) != 0;
+        if (dangling || ((link || !named) && !lies_inside(root, found)))
             return fail(STATUS_ACCESS_DENIED);
         return Resolved{found, current, rtl::utf16_of(*entry), true};
     }

@@ -21,8 +21,12 @@ std::optional<std::string> find_entry(const std::string &directory, std::u16stri
 bool wildcard_match(std::u16string_view pattern, std::u16string_view name);
 
 // Whether a host path lies inside the root once its links are followed; false for a path that
-// does not lead to anything.
+// does not lead to anything. What the path leads to is opened and asked where it is.
 bool lies_inside(const std::string &root, const std::string &path);
+// The same, found by following the path's links one component after another.
+bool resolves_inside(const std::string &root, const std::string &path);
+// Whether a canonical path is the root or below it.
+bool names_inside(std::string_view root, std::string_view resolved);
 
 struct Resolved {
     std::string path;       // the host path, existing or to be created

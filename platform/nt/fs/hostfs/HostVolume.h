@@ -4,6 +4,7 @@
 #include "nt/fs/common/DirectoryPacking.h"
 #include "nt/fs/common/VolumeShell.h"
 #include "nt/fs/hostfs/AttributeStore.h"
+#include "nt/fs/hostfs/FolderListings.h"
 
 #include <ntifs.h>
 
@@ -44,7 +45,8 @@ struct OpenFile {
     std::u16string windows_path; // below the volume, for opens relative to this one
 
     common::Listing listing;
-    std::vector<std::string> entries; // host names, in the order they are listed
+    std::shared_ptr<const FolderListing> listed; // the folder as its listing read it
+    std::vector<std::size_t> entries;            // those of its names the listing gives, in order
 };
 
 // The shell's lock guards the nodes and the open files, and is held across the host calls of a
@@ -58,6 +60,7 @@ struct HostVolume final : common::MountedVolume {
     std::string root; // canonical
     char16_t letter;
     MetadataStore store;
+    FolderListings listings; // under the shell's lock, as the listings that use it
     ULONG serial = 0;
     std::u16string label;
     PDEVICE_OBJECT device = nullptr;
@@ -94,5 +97,6 @@ struct ShownMetadata {
     LONGLONG creation_time;
 };
 ShownMetadata shown_metadata_of(const HostVolume &volume, const std::string &path, const struct stat &status);
+ShownMetadata shown_metadata_of(const WindowsMetadata &kept, const struct stat &status);
 
 } // namespace nt::fs::hostfs
