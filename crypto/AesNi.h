@@ -22,3 +22,12 @@ void AesNiEncryptCbcLanes(uint8_t *Buffer, uint32_t Stride, uint32_t Blocks, con
                           const uint32_t (*Iv)[4], const uint32_t (*Whitening)[2]);
 void AesNiDecryptCbc(uint8_t *Buffer, uint32_t Blocks, const AES_SCHEDULE *Schedule, const uint32_t *Iv,
                      const uint32_t *Whitening);
+// The same decryption reading the blocks from In and writing them to Out, a buffer of its own or
+// In itself.
+void AesNiDecryptCbcTo(const uint8_t *In, uint8_t *Out, uint32_t Blocks, const AES_SCHEDULE *Schedule,
+                       const uint32_t *Iv, const uint32_t *Whitening);
+
+// CBC decryption takes two blocks per instruction where the processor has VAES. Tests turn that
+// off to compare it with the one-block code; asking for it on a processor without it keeps the
+// one-block code. Returns whether it is in use now.
+bool AesNiSetWideDecryption(bool Wide);

@@ -28,6 +28,10 @@ void DecryptBufferCbc(uint8_t *Buffer, uint32_t Length, const uint8_t *Schedule,
                       const uint32_t *Whitening, int ChainId, uint32_t CipherId);
 void DecryptSectors(uint8_t *Buffer, uint64_t FirstSector, uint32_t SectorCount, const uint8_t *Schedules,
                     const uint8_t *IvSeed, int ChainId);
+// The sectors of Source decrypted into Buffer, which must not overlap it; Source is left as it
+// was. On AES alone this costs what DecryptSectors costs, without a copy before it.
+void DecryptSectorsTo(const uint8_t *Source, uint8_t *Buffer, uint64_t FirstSector, uint32_t SectorCount,
+                      const uint8_t *Schedules, const uint8_t *IvSeed, int ChainId);
 void DecryptHeaderBuffer(uint8_t *Buffer, uint32_t Length, const uint8_t *Schedules, const uint32_t *Iv,
                          const uint32_t *Whitening, int ChainId);
 #endif

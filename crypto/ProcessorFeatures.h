@@ -5,3 +5,6 @@
 bool ProcessorHasAesInstructions();
 // PCLMULQDQ, which computes the sector whitening's CRC without tables.
 bool ProcessorHasCarrylessMultiply();
+// VAES on 256-bit registers (AVX2, and a system that saves those registers): two AES blocks per
+// instruction, twice the decryption of AES-NI alone.
+bool ProcessorHasWideAesInstructions();

@@ -3,6 +3,8 @@
 #include "crypto/CipherTable.h"
 #include "crypto/Modes.h"
 
+#include <cstring>
+
 // One full CBC pass per cipher, each with the IV and whitening of its own block size.
 static void EncryptSectorPerCipher(uint8_t *Sector, uint64_t SectorNumber, const uint8_t *Schedules,
                                    const uint8_t *IvSeed, int ChainId)
@@ -126,18 +128,18 @@ void EncryptSectors(uint8_t *Buffer, uint64_t FirstSector, uint32_t SectorCount,
 // AES alone on the processor's instructions. A sector's whitening goes into its first block
 // before that block is decrypted, so the next sector's IV is derived before this sector's
 // blocks go in, and the latency of its CRCs hides behind them.
-static void DecryptAesSectorsIvAhead(uint8_t *Buffer, uint64_t FirstSector, uint32_t SectorCount,
-                                     const uint8_t *Schedules, const uint8_t *IvSeed)
+static void DecryptAesSectorsIvAhead(const uint8_t *Source, uint8_t *Buffer, uint64_t FirstSector,
+                                     uint32_t SectorCount, const uint8_t *Schedules, const uint8_t *IvSeed)
 {
     const AES_SCHEDULE *Schedule = reinterpret_cast<const AES_SCHEDULE *>(Schedules) + 1;
     uint32_t Iv[2][MAX_CIPHER_BLOCK_WORDS];
     uint32_t Whitening[2][2];
     InitSectorIv(IvSeed, FirstSector, AES_BLOCK_SIZE, Iv[0], Whitening[0]);
-    for (uint32_t i = 0; i < SectorCount; i++, Buffer += SECTOR_SIZE) {
+    for (uint32_t i = 0; i < SectorCount; i++, Source += SECTOR_SIZE, Buffer += SECTOR_SIZE) {
         const uint32_t This = i & 1, Next = This ^ 1;
         if (i + 1 < SectorCount)
             InitSectorIv(IvSeed, FirstSector + i + 1, AES_BLOCK_SIZE, Iv[Next], Whitening[Next]);
-        AesNiDecryptCbc(Buffer, SECTOR_SIZE / AES_BLOCK_SIZE, Schedule, Iv[This], Whitening[This]);
+        AesNiDecryptCbcTo(Source, Buffer, SECTOR_SIZE / AES_BLOCK_SIZE, Schedule, Iv[This], Whitening[This]);
     }
 }
 
@@ -145,11 +147,22 @@ void DecryptSectors(uint8_t *Buffer, uint64_t FirstSector, uint32_t SectorCount,
                     const uint8_t *IvSeed, int ChainId)
 {
     if (IsAesAloneOnInstructions(ChainId)) {
-        DecryptAesSectorsIvAhead(Buffer, FirstSector, SectorCount, Schedules, IvSeed);
+        DecryptAesSectorsIvAhead(Buffer, Buffer, FirstSector, SectorCount, Schedules, IvSeed);
         return;
     }
     TransformSectors(Buffer, FirstSector, SectorCount, Schedules, IvSeed, ChainId, DecryptSectorPerCipher,
                      DecryptSectorWholeChain);
+}
+
+void DecryptSectorsTo(const uint8_t *Source, uint8_t *Buffer, uint64_t FirstSector, uint32_t SectorCount,
+                      const uint8_t *Schedules, const uint8_t *IvSeed, int ChainId)
+{
+    if (IsAesAloneOnInstructions(ChainId)) {
+        DecryptAesSectorsIvAhead(Source, Buffer, FirstSector, SectorCount, Schedules, IvSeed);
+        return;
+    }
+    memcpy(Buffer, Source, static_cast<size_t>(SectorCount) * SECTOR_SIZE);
+    DecryptSectors(Buffer, FirstSector, SectorCount, Schedules, IvSeed, ChainId);
 }
 
 #endif

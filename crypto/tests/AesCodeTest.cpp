@@ -2,6 +2,7 @@
 // numbers and lengths: each must give the other's bytes, or a volume written on one processor
 // would not read on another.
 #include "crypto/Aes.h"
+#include "crypto/AesNi.h"
 #include "crypto/Cipher.h"
 #include "crypto/CipherTable.h"
 #include "crypto/Modes.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -134,6 +136,74 @@ TEST_P(BothAesCodesEveryChain, SectorsMatchOnRandomKeysSeedsAndNumbers)
         ExpectSameBytes(plain, decrypt);
         const Bytes sealed = WithCode(AesCodeInstructions, plain, encrypt);
         ASSERT_EQ(WithCode(AesCodeTables, sealed, decrypt), plain);
+    }
+}
+
+// Where the processor has VAES the instructions decrypt two blocks at once, sixteen to a group;
+// the one-block code takes what is left. Both must give the same bytes over every length around
+// the groups, in place and into another buffer.
+TEST_F(BothAesCodes, WideAndOneBlockDecryptionMatch)
+{
+    if (!AesNiSetWideDecryption(true))
+        GTEST_SKIP() << "the processor has no VAES";
+    const Bytes key = RandomBytes(random, 32);
+    AES_SCHEDULE schedule;
+    ASSERT_EQ(AesSetDecryptKey(key.data(), 32, &schedule), 0);
+    uint32_t iv[4], whitening[2];
+    for (uint32_t &word : iv)
+        word = static_cast<uint32_t>(random());
+    for (uint32_t &word : whitening)
+        word = static_cast<uint32_t>(random());
+    for (uint32_t blocks = 1; blocks <= 3 * 16 + 9; ++blocks) {
+        SCOPED_TRACE(std::to_string(blocks) + " blocks");
+        const Bytes sealed = RandomBytes(random, blocks * AES_BLOCK_SIZE);
+        auto decrypt = [&](bool wide, bool inPlace) {
+            AesNiSetWideDecryption(wide);
+            Bytes source = sealed, out(sealed.size() + AES_BLOCK_SIZE, 0x5A);
+            if (inPlace) {
+                AesNiDecryptCbc(source.data(), blocks, &schedule, iv, whitening);
+                std::copy(source.begin(), source.end(), out.begin());
+            } else {
+                AesNiDecryptCbcTo(source.data(), out.data(), blocks, &schedule, iv, whitening);
+                EXPECT_EQ(source, sealed) << "the ciphertext is left as it was";
+            }
+            AesNiSetWideDecryption(true);
+            return out;
+        };
+        const Bytes expected = decrypt(false, true);
+        EXPECT_EQ(decrypt(true, true), expected);
+        EXPECT_EQ(decrypt(true, false), expected);
+        EXPECT_EQ(decrypt(false, false), expected);
+    }
+}
+
+// The driver decrypts a read from its bounce buffer straight into the caller's: on either code
+// that must give the bytes of decrypting in place, leave the ciphertext as it was and write
+// nothing past the sectors asked for.
+TEST_P(BothAesCodesEveryChain, DecryptingIntoAnotherBufferGivesTheInPlaceBytes)
+{
+    const int chain = GetParam();
+    const Bytes key = RandomBytes(random, MAX_CHAIN_KEY_SIZE), seed = RandomBytes(random, 32);
+    Bytes schedules(MAX_CHAIN_SCHEDULE_SIZE);
+    InitChainKeys(chain, key.data(), schedules.data());
+    for (AES_CODE code : {AesCodeInstructions, AesCodeTables}) {
+        for (uint32_t count : {1u, 7u, 9u}) {
+            SCOPED_TRACE(std::string(code == AesCodeInstructions ? "instructions, " : "tables, ") +
+                         std::to_string(count) + " sectors");
+            const uint64_t first = uint64_t(random()) << 32 | random();
+            const Bytes sealed = RandomBytes(random, count * SECTOR_SIZE);
+            const Bytes inPlace = WithCode(code, sealed, [&](uint8_t *b) {
+                DecryptSectors(b, first, count, schedules.data(), seed.data(), chain);
+            });
+            Bytes source = sealed;
+            Bytes out((count + 1) * SECTOR_SIZE, 0xA5);
+            WithCode(code, Bytes{}, [&](uint8_t *) {
+                DecryptSectorsTo(source.data(), out.data(), first, count, schedules.data(), seed.data(), chain);
+            });
+            EXPECT_EQ(Bytes(out.begin(), out.begin() + count * SECTOR_SIZE), inPlace);
+            EXPECT_EQ(source, sealed);
+            EXPECT_EQ(Bytes(out.begin() + count * SECTOR_SIZE, out.end()), Bytes(SECTOR_SIZE, 0xA5));
+        }
     }
 }
 
