@@ -118,10 +118,13 @@ NTSTATUS OnLowerIoComplete(PDEVICE_OBJECT Device, PIRP Irp, PVOID Context)
         } else {
             // A short read hands over only the whole sectors the host read: a sector's tail that
             // never came cannot be decrypted, and the bounce buffer behind it holds nothing read.
+            // So the host reads into the bounce buffer, never into the caller's, and the cipher
+            // writes the caller's buffer straight from it: the bounce costs no copy of its own.
             ULONG Read = static_cast<ULONG>(Information < Lower->Length ? Information : Lower->Length) &
                          ~(VOLUME_SECTOR_SIZE - 1);
-            DecryptInto(Lower, Lower->Buffer, Read);
-            RtlCopyMemory(Data, Lower->Buffer, Read);
+            PCRYPTO_CONTEXT Context = Volume->CryptoContext;
+            DecryptSectorsTo(Lower->Buffer, Data, Lower->Offset / VOLUME_SECTOR_SIZE, Read / VOLUME_SECTOR_SIZE,
+                             Context->KeySchedules, Context->IvSeed, Context->ChainId);
             Information = Read;
         }
     }
