@@ -164,8 +164,12 @@ TEST_F(WizardCreation, StopDuringTheCreationRemovesThePartialContainer)
         EXPECT_TRUE(running->m_strPassword.IsEmpty());
         EXPECT_TRUE(running->m_VolPassword.m_strPassword.IsEmpty());
         EXPECT_TRUE(running->m_VolPassword.m_strConfirm.IsEmpty());
+        // The question holds the creation at its next write, so the picture is of a creation in its
+        // middle however long taking it lasts.
+        HWND question = cancel_and_leave_the_question_up();
+        ASSERT_NE(question, nullptr);
         snapshot("wizard-6-creating");
-        ASSERT_TRUE(press(IDCANCEL));
+        ASSERT_TRUE(driver.click(GetDlgItem(question, IDYES)));
         wait_until_closed();
         EXPECT_TRUE(running->m_VolFormat.m_strPassword.IsEmpty()) << "the worker's copy went with it";
     });
