@@ -95,6 +95,13 @@ WindowsMetadata decode(const unsigned char *record, std::size_t size)
     return metadata;
 }
 
+// A record read into the small buffer: the call never gives more than the buffer holds, and
+// saying so keeps the compiler from seeing a descriptor beyond it.
+WindowsMetadata decode_small(const unsigned char (&small)[with_time_size], ssize_t size)
+{
+    return decode(small, std::min(static_cast<std::size_t>(size), sizeof small));
+}
+
 std::vector<unsigned char> encode(const WindowsMetadata &metadata)
 {
     bool time_slot = metadata.creation_time || !metadata.security.empty();
@@ -150,7 +157,7 @@ WindowsMetadata MetadataStore::read_in(int folder, const std::string &name, cons
     unsigned char small[with_time_size];
     ssize_t size = attribute_in(folder, name, small, sizeof small);
     if (size > 0)
-        return decode(small, static_cast<std::size_t>(size));
+        return decode_small(small, size);
     // A larger record, or a host that has no call for an attribute by folder and name.
     return size < 0 && (errno == ERANGE || errno == ENOSYS) ? read_attribute(path) : WindowsMetadata{};
 }
@@ -162,7 +169,7 @@ WindowsMetadata MetadataStore::read_attribute(const std::string &path)
     unsigned char small[with_time_size];
     ssize_t size = ::getxattr(path.c_str(), attribute_name, small, sizeof small);
     if (size > 0)
-        return decode(small, static_cast<std::size_t>(size));
+        return decode_small(small, size);
     if (size == 0 || errno != ERANGE)
         return {};
     std::vector<unsigned char> record(largest_record);
