@@ -117,6 +117,35 @@ TEST_F(HostFolder, AFileOpensByItsWindowsPathInAnyLetterCase)
     }
 }
 
+TEST_F(HostFolder, AReadEndsAtTheEndOfTheFileWhateverItsLength)
+{
+    Created opened = create(u"\\??\\C:\\Dir\\File.qvd", GENERIC_READ, FILE_SHARE_READ, FILE_OPEN);
+    ASSERT_EQ(opened.status, STATUS_SUCCESS);
+    struct Case {
+        LONGLONG offset;
+        ULONG length;
+        NTSTATUS status;
+        ULONG_PTR read;
+    };
+    const Case cases[] = {
+        {10, 16, STATUS_SUCCESS, 5},      {14, 1, STATUS_SUCCESS, 1}, {15, 1, STATUS_END_OF_FILE, 0},
+        {100, 16, STATUS_END_OF_FILE, 0}, {3, 0, STATUS_SUCCESS, 0},  {15, 0, STATUS_SUCCESS, 0},
+        {100, 0, STATUS_SUCCESS, 0}, // an empty read succeeds wherever it asks, as on Windows
+    };
+    for (const Case &c : cases) {
+        char data[16] = {};
+        IO_STATUS_BLOCK status_block{};
+        LARGE_INTEGER at{};
+        at.QuadPart = c.offset;
+        EXPECT_EQ(ZwReadFile(opened.handle.get(), nullptr, nullptr, nullptr, &status_block, data, c.length, &at, nullptr),
+                  c.status)
+            << c.length << " bytes at " << c.offset;
+        if (c.status == STATUS_SUCCESS) {
+            EXPECT_EQ(status_block.Information, c.read) << c.length << " bytes at " << c.offset;
+        }
+    }
+}
+
 TEST_F(HostFolder, DispositionsCreateOpenAndReplaceAsWindowsDoes)
 {
     struct Case {

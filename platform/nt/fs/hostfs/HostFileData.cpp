@@ -173,12 +173,14 @@ NTSTATUS HostVolume::read_write(PIRP irp, common::VolumeGuard &guard)
     int fd = found.open->fd;
     guard.unlock(); // the data moves through the open's own descriptor
     auto [read, length, to_end, place, data] = *request;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0)
-        return complete(irp, STATUS_UNEXPECTED_IO_ERROR);
-    LONGLONG offset = to_end ? status.st_size : static_cast<LONGLONG>(place);
-    if (read && offset >= status.st_size)
-        return complete(irp, STATUS_END_OF_FILE);
+    LONGLONG offset = static_cast<LONGLONG>(place);
+    // Only an append needs the file's size; a read finds the end itself.
+    if (to_end) {
+        struct stat status {};
+        if (::fstat(fd, &status) != 0)
+            return complete(irp, STATUS_UNEXPECTED_IO_ERROR);
+        offset = status.st_size;
+    }
     std::size_t done = 0;
     while (done < length) {
         ssize_t n = read ? ::pread(fd, data + done, length - done, offset + static_cast<LONGLONG>(done))
@@ -191,6 +193,8 @@ NTSTATUS HostVolume::read_write(PIRP irp, common::VolumeGuard &guard)
             break; // the end of the file
         done += static_cast<std::size_t>(n);
     }
+    if (read && done == 0)
+        return complete(irp, STATUS_END_OF_FILE); // nothing at or past the end
     return complete(irp, STATUS_SUCCESS, done);
 }
 
