@@ -45,6 +45,19 @@ bool write_text(HKEY root, const char *key, const char *name, const std::string 
     return true;
 }
 
+// A new object given out as the interface asked for; a failed query frees it at once.
+template <class Object>
+HRESULT hand_out(REFIID riid, void **ppv)
+{
+    auto *object = new (std::nothrow) Object;
+    if (!object)
+        return E_OUTOFMEMORY;
+    object->AddRef();
+    HRESULT found = object->QueryInterface(riid, ppv);
+    object->Release();
+    return found;
+}
+
 class MenuHandler final : public IShellExtInit, public IContextMenu {
 public:
     MenuHandler() { ++live_objects; }
@@ -170,14 +183,7 @@ public:
         *ppv = nullptr;
         if (outer != nullptr)
             return CLASS_E_NOAGGREGATION;
-        auto *handler = new (std::nothrow) MenuHandler;
-        if (!handler)
-            return E_OUTOFMEMORY;
-        // A failed query frees the object at once.
-        handler->AddRef();
-        HRESULT found = handler->QueryInterface(riid, ppv);
-        handler->Release();
-        return found;
+        return hand_out<MenuHandler>(riid, ppv);
     }
     STDMETHODIMP LockServer(BOOL) override { return S_OK; }
 
@@ -205,13 +211,7 @@ __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID rclsid
     *ppv = nullptr;
     if (rclsid != handler_clsid)
         return CLASS_E_CLASSNOTAVAILABLE;
-    auto *factory = new (std::nothrow) HandlerFactory;
-    if (!factory)
-        return E_OUTOFMEMORY;
-    factory->AddRef();
-    HRESULT found = factory->QueryInterface(riid, ppv);
-    factory->Release();
-    return found;
+    return hand_out<HandlerFactory>(riid, ppv);
 }
 
 __attribute__((visibility("default"))) HRESULT DllCanUnloadNow()
