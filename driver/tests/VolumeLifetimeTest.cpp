@@ -79,16 +79,9 @@ protected:
     // A file created on the drive and left open, so that its file system refuses a lock.
     HANDLE open_new_file(const char16_t *path)
     {
-        UNICODE_STRING name;
-        RtlInitUnicodeString(&name, path);
-        OBJECT_ATTRIBUTES attributes;
-        InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE | OBJ_KERNEL_HANDLE, nullptr, nullptr);
-        IO_STATUS_BLOCK io{};
         HANDLE handle = nullptr;
-        NTSTATUS status = ZwCreateFile(&handle, GENERIC_READ | GENERIC_WRITE | SYNCHRONIZE, &attributes, &io, nullptr,
-                                       FILE_ATTRIBUTE_NORMAL, 0, FILE_CREATE, FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
-        EXPECT_EQ(status, STATUS_SUCCESS);
-        return NT_SUCCESS(status) ? handle : nullptr;
+        EXPECT_EQ(create_file(path, 0, FILE_CREATE, FILE_SYNCHRONOUS_IO_NONALERT, handle), STATUS_SUCCESS);
+        return handle;
     }
 };
 
