@@ -1,5 +1,5 @@
 // FAT volumes made by mkfs.fat, plugged into a test kernel as a partition of a disk image, and
-// the calls and outside tools (fsck.fat, mtools) the FAT tests judge them with.
+// the outside tools (fsck.fat, mtools) the FAT tests judge them with.
 #pragma once
 
 #include "../../common/tests/PartitionVolumeFixture.h"

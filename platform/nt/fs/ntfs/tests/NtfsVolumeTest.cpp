@@ -4,8 +4,9 @@
 
 #include "base/SecurityDescriptor.h"
 
-#include <cstdio>
-#include <random>
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 namespace nt::test {
 namespace {
