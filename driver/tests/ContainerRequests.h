@@ -1,5 +1,6 @@
 // What every way of running the driver in a test starts from: a container written as the program
-// writes one, and the mount request Korvana sends for it.
+// writes one, the mount request Korvana sends for it, and the container read back as it lies on
+// the host.
 #pragma once
 
 #include "common/VolDrvControl.h"
@@ -7,7 +8,10 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace korvdrv::testing {
 
@@ -29,6 +33,12 @@ inline MountRequest mount_request(const std::string &path, const std::string &pa
     request.DriveNumber = drive;
     request.UseMountManager = 1;
     return request;
+}
+
+inline std::vector<uint8_t> read_container(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 } // namespace korvdrv::testing

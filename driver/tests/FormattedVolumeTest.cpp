@@ -21,12 +21,6 @@ constexpr const char *password = "formatted volume";
 constexpr uint64_t volume_sectors = 80 * 2048; // 40 MiB: room for FAT32's least clusters
 constexpr const char *root = "E:\\";
 
-std::vector<uint8_t> read_host_file(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 // The callback has no context argument: what the format in progress was told last.
 BOOLEAN format_finished = FALSE;
 bool format_heard_end = false;
@@ -91,7 +85,7 @@ protected:
     // The container's volume decrypted with nothing but the password, as an image of its own.
     std::filesystem::path decrypt_offline(const std::string &container)
     {
-        std::vector<uint8_t> bytes = read_host_file(machine.c_drive(container));
+        std::vector<uint8_t> bytes = read_container(machine.c_drive(container));
         EXPECT_EQ(bytes.size(), (volume_sectors + 1) * 512);
         PCRYPTO_CONTEXT context = nullptr;
         EXPECT_EQ(DecryptVolumeHeader(bytes.data(), password, &context), VOLDRV_OK);

@@ -18,6 +18,13 @@ constexpr uint64_t volume_sectors = 64;
 constexpr ULONG kernel_drive_g = 6;
 constexpr uint64_t fat_volume_sectors = 2048;
 
+// A way the driver's volumes all end, and whether the control device is still there after it.
+struct Ending {
+    const char *name;
+    std::function<void()> end;
+    bool control_device_stays;
+};
+
 class VolumeLifetime : public InKernelKorvdrv {
 protected:
     Answer volume_control(HANDLE volume, ULONG code)
@@ -107,11 +114,6 @@ TEST_F(VolumeLifetime, ReadOnlyContainerMountsReadOnlyWhenReadWriteWasAsked)
 // Shutdown and unload both end every volume, the busy ones too, and leave no name behind.
 TEST_F(VolumeLifetime, ShutdownAndUnloadLeaveNoVolumeOrLinkBehind)
 {
-    struct Ending {
-        const char *name;
-        std::function<void()> end;
-        bool control_device_stays;
-    };
     const Ending endings[] = {
         {"machine shutdown", [this] { kernel->shutdown(); }, true},
         {"service stop", [this] { ASSERT_TRUE(kernel->unload_driver(driver).ok()); },
@@ -145,11 +147,6 @@ TEST_F(VolumeLifetime, ShutdownAndUnloadLeaveNoVolumeOrLinkBehind)
 // three go and the dismount-all reports success, whether it is called or comes from a shutdown or an unload.
 TEST_F(VolumeLifetime, DismountAllEndsEveryVolumeEvenOneThatCannotBeLocked)
 {
-    struct Ending {
-        const char *name;
-        std::function<void()> end;
-        bool control_device_stays;
-    };
     const Ending endings[] = {
         {"dismount-all with force", [this] { EXPECT_EQ(DismountAllVolumes(driver->DeviceObject, TRUE), VOLDRV_OK); },
          true},
