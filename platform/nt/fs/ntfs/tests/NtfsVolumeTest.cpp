@@ -62,6 +62,13 @@ protected:
         std::string named = stream.empty() ? "" : " -a 0x80 -n " + stream;
         return shell("ntfscat" + named + " " + quoted(volume) + " '" + path + "' 2>/dev/null");
     }
+    // What ntfsfix finds wrong with the unplugged volume; nothing when it finds it clean.
+    std::string ntfsfix()
+    {
+        int status = 0;
+        std::string out = shell("ntfsfix -n " + quoted(volume), &status);
+        return status == 0 ? std::string() : out;
+    }
     std::string attributes_of(const std::string &path)
     {
         std::string info = shell("ntfsinfo -F '" + path + "' " + quoted(volume));
@@ -109,9 +116,7 @@ TEST_F(NtfsVolume, ATreeWrittenThroughTheKernelIsWhatTheToolsRead)
     EXPECT_EQ(size.AvailableAllocationUnits.QuadPart * cluster, number_after(space, "bytes of free space     : "))
         << space;
 
-    int status = 0;
-    std::string fix = shell("ntfsfix -n " + quoted(volume), &status);
-    EXPECT_EQ(status, 0) << fix;
+    EXPECT_EQ(ntfsfix(), "");
     std::string names = tool("ntfsls", "-a -p / " + quoted(volume));
     for (const char *name : {"Projects", "README.TXT", "Mixed Case.txt", "hidden.dat", "locked.txt"})
         EXPECT_NE(names.find(name), std::string::npos) << name << " not in\n" << names;
@@ -253,9 +258,7 @@ TEST_F(NtfsVolume, ShutdownUnmountsCleanlyAndServesNoMore)
     Kernel::current().shutdown();
     EXPECT_EQ(create(root + u"last.txt", GENERIC_READ, FILE_OPEN).status, STATUS_VOLUME_DISMOUNTED);
     unplug_volume();
-    int status = 0;
-    std::string fix = shell("ntfsfix -n " + quoted(volume), &status);
-    EXPECT_EQ(status, 0) << fix;
+    EXPECT_EQ(ntfsfix(), "");
     EXPECT_EQ(cat("/last.txt"), "written last");
 }
 
@@ -426,9 +429,7 @@ TEST_F(NtfsVolume, LabelsSetThroughTheKernelAreWhatNtfslabelReads)
         ASSERT_EQ(write_file(root + u"after.txt", "after the label"), STATUS_SUCCESS);
         unplug_volume();
         EXPECT_EQ(label_read_by_ntfslabel(volume), c.read);
-        int status = 0;
-        std::string fix = shell("ntfsfix -n " + quoted(volume), &status);
-        EXPECT_EQ(status, 0) << fix;
+        EXPECT_EQ(ntfsfix(), "");
         EXPECT_EQ(cat("/after.txt"), "after the label");
     }
 }
@@ -494,9 +495,7 @@ TEST_F(NtfsVolume, AWritePastTheEndTakesTheExtensionsClustersOrFailsChangingNoth
     unplug_volume();
     EXPECT_EQ(attributes_of("/grown.bin").find("SPARSE"), std::string::npos) << attributes_of("/grown.bin");
     EXPECT_TRUE(cat("/grown.bin") == expected);
-    int status = 0;
-    std::string fix = shell("ntfsfix -n " + quoted(volume), &status);
-    EXPECT_EQ(status, 0) << fix;
+    EXPECT_EQ(ntfsfix(), "");
 }
 
 // S-1-5-32-544 and S-1-1-0, and a DACL letting the second do everything.
@@ -557,8 +556,7 @@ TEST_F(NtfsVolume, SecurityDescriptorsAreKeptPartByPartAndAuditedClean)
     int status = 0;
     std::string audit = shell("ntfssecaudit -a " + quoted(volume), &status);
     EXPECT_EQ(status, 0) << audit;
-    std::string fix = shell("ntfsfix -n " + quoted(volume), &status);
-    EXPECT_EQ(status, 0) << fix;
+    EXPECT_EQ(ntfsfix(), "");
 }
 
 // Each record is 24 bytes of sizes and the name; the second starts 8-byte aligned.
