@@ -54,17 +54,7 @@ NTSTATUS issue(FileRequest &request, PIRP irp, PIO_STATUS_BLOCK status_block)
     prefix_of(irp).holds_file_reference = true;
     request.file.release();
     ObReferenceObject(request.object); // ours, for the position update below
-    KEVENT done;
-    KeInitializeEvent(&done, NotificationEvent, FALSE);
-    IO_STATUS_BLOCK result{};
-    irp->UserEvent = &done;
-    irp->UserIosb = &result;
-    NTSTATUS status = IoCallDriver(request.device, irp);
-    if (status == STATUS_PENDING) {
-        KeWaitForSingleObject(&done, Executive, KernelMode, FALSE, nullptr);
-        status = result.Status;
-    }
-    *status_block = result;
+    NTSTATUS status = call_and_wait(request.device, irp, *status_block);
     ObDereferenceObject(request.object);
     return status;
 }
