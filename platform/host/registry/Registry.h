@@ -23,16 +23,7 @@ public:
     // `administrator` may read the machine's keys but not change them.
     Registry(std::filesystem::path folder, bool administrator);
 
-    WinResult<RegistryHandle> open_key(RegistryHandle parent, std::string_view path, DWORD access) override;
-    WinResult<CreatedKey> create_key(RegistryHandle parent, std::string_view path, DWORD options,
-                                     DWORD access) override;
-    WinResult<RegistryValue> query_value(RegistryHandle key, std::string_view name) override;
-    DWORD set_value(RegistryHandle key, std::string_view name, DWORD type, std::span<const std::byte> data) override;
-    DWORD delete_value(RegistryHandle key, std::string_view name) override;
-    DWORD delete_key(RegistryHandle parent, std::string_view path) override;
-    WinResult<SubkeyEntry> enum_key(RegistryHandle key, DWORD index) override;
-    WinResult<NamedValue> enum_value(RegistryHandle key, DWORD index) override;
-    DWORD close_key(RegistryHandle key) override;
+    KORV_REGISTRY_CONTROL_OVERRIDES
 
     std::size_t open_handles() const;
     // What loading the hives had to say: a damaged hive kept aside and what was loaded instead.
@@ -83,17 +74,7 @@ private:
     class SystemView final : public RegistryControl {
     public:
         explicit SystemView(Registry &registry) : registry_(registry) {}
-        WinResult<RegistryHandle> open_key(RegistryHandle parent, std::string_view path, DWORD access) override;
-        WinResult<CreatedKey> create_key(RegistryHandle parent, std::string_view path, DWORD options,
-                                         DWORD access) override;
-        WinResult<RegistryValue> query_value(RegistryHandle key, std::string_view name) override;
-        DWORD set_value(RegistryHandle key, std::string_view name, DWORD type,
-                        std::span<const std::byte> data) override;
-        DWORD delete_value(RegistryHandle key, std::string_view name) override;
-        DWORD delete_key(RegistryHandle parent, std::string_view path) override;
-        WinResult<SubkeyEntry> enum_key(RegistryHandle key, DWORD index) override;
-        WinResult<NamedValue> enum_value(RegistryHandle key, DWORD index) override;
-        DWORD close_key(RegistryHandle key) override;
+        KORV_REGISTRY_CONTROL_OVERRIDES
 
     private:
         Registry &registry_;
