@@ -170,6 +170,41 @@ Registry::Hive Registry::hive_for_new_class(const Path &path) const
     return Hive::machine;
 }
 
+WinResult<Registry::View> Registry::view_granting(RegistryHandle handle, DWORD right) const
+{
+    auto view = view_of(handle);
+    if (!view)
+        return view;
+    if (!(view.value().granted & right))
+        return platform::fail<DWORD>(ERROR_ACCESS_DENIED);
+    return view;
+}
+
+WinResult<Registry::ValueTarget> Registry::value_target(RegistryHandle handle) const
+{
+    auto view = view_granting(handle, KEY_SET_VALUE);
+    if (!view)
+        return platform::fail(view.error());
+    auto place = target(view.value());
+    if (!place)
+        return platform::fail(place.error());
+    return ValueTarget{std::move(view.value()), place.value().first, place.value().second};
+}
+
+WinResult<Registry::Below> Registry::resolve_below(RegistryHandle parent_handle, std::string_view path) const
+{
+    auto parts = registry::split_key_path(path);
+    if (!parts)
+        return platform::fail(parts.error());
+    auto parent = view_of(parent_handle);
+    if (!parent)
+        return platform::fail(parent.error());
+    if (auto alive = existing(parent.value()); !alive)
+        return platform::fail(alive.error());
+    View view = below(parent.value(), parts.value());
+    return Below{std::move(parent.value()), std::move(view)};
+}
+
 WinResult<Registry::KeyPtr> Registry::existing(const View &view) const
 {
     KeyPtr key = view.classes ? class_keys(view.path).first() : view.key;
@@ -223,16 +258,11 @@ RegistryHandle Registry::insert(View view)
 
 WinResult<RegistryHandle> Registry::open_key(RegistryHandle parent_handle, std::string_view path, DWORD access)
 {
-    auto parts = registry::split_key_path(path);
-    if (!parts)
-        return platform::fail(parts.error());
     std::lock_guard guard(lock_);
-    auto parent = view_of(parent_handle);
-    if (!parent)
-        return platform::fail(parent.error());
-    if (auto alive = existing(parent.value()); !alive)
-        return platform::fail(alive.error());
-    View view = below(parent.value(), parts.value());
+    auto resolved = resolve_below(parent_handle, path);
+    if (!resolved)
+        return platform::fail(resolved.error());
+    View &view = resolved.value().view;
     view.granted = key_rights(access);
     bool changing = (view.granted & change_rights) != 0;
     if (view.classes) {
@@ -256,16 +286,12 @@ WinResult<CreatedKey> Registry::create_key(RegistryHandle parent_handle, std::st
 {
     if (options & ~valid_create_options)
         return platform::fail<DWORD>(ERROR_INVALID_PARAMETER);
-    auto parts = registry::split_key_path(path);
-    if (!parts)
-        return platform::fail(parts.error());
     std::lock_guard guard(lock_);
-    auto parent = view_of(parent_handle);
-    if (!parent)
-        return platform::fail(parent.error());
-    if (auto alive = existing(parent.value()); !alive)
-        return platform::fail(alive.error());
-    View view = below(parent.value(), parts.value());
+    auto resolved = resolve_below(parent_handle, path);
+    if (!resolved)
+        return platform::fail(resolved.error());
+    const View &parent = resolved.value().parent;
+    View &view = resolved.value().view;
     view.granted = key_rights(access);
     Hive hive = view.hive;
     Path hive_path = view.path;
@@ -285,7 +311,7 @@ WinResult<CreatedKey> Registry::create_key(RegistryHandle parent_handle, std::st
     }
     DWORD disposition = REG_OPENED_EXISTING_KEY;
     if (depth < hive_path.size()) {
-        if (!(parent.value().granted & KEY_CREATE_SUB_KEY) || !may_change(hive))
+        if (!(parent.granted & KEY_CREATE_SUB_KEY) || !may_change(hive))
             return platform::fail<DWORD>(ERROR_ACCESS_DENIED);
         bool is_volatile = (options & REG_OPTION_VOLATILE) != 0;
         if (key->is_volatile && !is_volatile)
@@ -308,11 +334,9 @@ WinResult<CreatedKey> Registry::create_key(RegistryHandle parent_handle, std::st
 WinResult<RegistryValue> Registry::query_value(RegistryHandle handle, std::string_view name)
 {
     std::lock_guard guard(lock_);
-    auto view = view_of(handle);
+    auto view = view_granting(handle, KEY_QUERY_VALUE);
     if (!view)
         return platform::fail(view.error());
-    if (!(view.value().granted & KEY_QUERY_VALUE))
-        return platform::fail<DWORD>(ERROR_ACCESS_DENIED);
     auto key = existing(view.value());
     if (!key)
         return platform::fail(key.error());
@@ -332,15 +356,10 @@ DWORD Registry::set_value(RegistryHandle handle, std::string_view name, DWORD ty
     if (name.size() > max_value_name || data.size() > max_value_data)
         return ERROR_INVALID_PARAMETER;
     std::lock_guard guard(lock_);
-    auto view = view_of(handle);
-    if (!view)
-        return view.error();
-    if (!(view.value().granted & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
-    auto place = target(view.value());
+    auto place = value_target(handle);
     if (!place)
         return place.error();
-    auto [hive, key] = place.value();
+    auto &[view, hive, key] = place.value();
     if (!may_change(hive))
         return ERROR_ACCESS_DENIED;
     RegistryValue value{type, {data.begin(), data.end()}};
@@ -356,18 +375,13 @@ DWORD Registry::set_value(RegistryHandle handle, std::string_view name, DWORD ty
 DWORD Registry::delete_value(RegistryHandle handle, std::string_view name)
 {
     std::lock_guard guard(lock_);
-    auto view = view_of(handle);
-    if (!view)
-        return view.error();
-    if (!(view.value().granted & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
-    auto place = target(view.value());
+    auto place = value_target(handle);
     if (!place)
         return place.error();
-    auto [hive, key] = place.value();
-    if (view.value().classes && !key->value(name)) {
+    auto &[view, hive, key] = place.value();
+    if (view.classes && !key->value(name)) {
         // Only the machine's class key has the value.
-        ClassKeys keys = class_keys(view.value().path);
+        ClassKeys keys = class_keys(view.path);
         if (keys.machine && keys.machine != key) {
             hive = Hive::machine;
             key = keys.machine;
@@ -388,16 +402,11 @@ DWORD Registry::delete_value(RegistryHandle handle, std::string_view name)
 
 DWORD Registry::delete_key(RegistryHandle parent_handle, std::string_view path)
 {
-    auto parts = registry::split_key_path(path);
-    if (!parts)
-        return parts.error();
     std::lock_guard guard(lock_);
-    auto parent = view_of(parent_handle);
-    if (!parent)
-        return parent.error();
-    if (auto alive = existing(parent.value()); !alive)
-        return alive.error();
-    View view = below(parent.value(), parts.value());
+    auto resolved = resolve_below(parent_handle, path);
+    if (!resolved)
+        return resolved.error();
+    const View &view = resolved.value().view;
     Hive hive = view.hive;
     Path hive_path = view.path;
     if (view.classes) {
@@ -432,11 +441,9 @@ DWORD Registry::delete_key(RegistryHandle parent_handle, std::string_view path)
 WinResult<SubkeyEntry> Registry::enum_key(RegistryHandle handle, DWORD index)
 {
     std::lock_guard guard(lock_);
-    auto view = view_of(handle);
+    auto view = view_granting(handle, KEY_ENUMERATE_SUB_KEYS);
     if (!view)
         return platform::fail(view.error());
-    if (!(view.value().granted & KEY_ENUMERATE_SUB_KEYS))
-        return platform::fail<DWORD>(ERROR_ACCESS_DENIED);
     auto key = existing(view.value());
     if (!key)
         return platform::fail(key.error());
@@ -461,11 +468,9 @@ WinResult<SubkeyEntry> Registry::enum_key(RegistryHandle handle, DWORD index)
 WinResult<NamedValue> Registry::enum_value(RegistryHandle handle, DWORD index)
 {
     std::lock_guard guard(lock_);
-    auto view = view_of(handle);
+    auto view = view_granting(handle, KEY_QUERY_VALUE);
     if (!view)
         return platform::fail(view.error());
-    if (!(view.value().granted & KEY_QUERY_VALUE))
-        return platform::fail<DWORD>(ERROR_ACCESS_DENIED);
     auto key = existing(view.value());
     if (!key)
         return platform::fail(key.error());

@@ -53,6 +53,14 @@ private:
     };
 
     WinResult<View> view_of(RegistryHandle handle) const;
+    // The view of an open key, refused unless `right` was granted through it.
+    WinResult<View> view_granting(RegistryHandle handle, DWORD right) const;
+    // A path below an open key that still exists: that key's view and the path's.
+    struct Below {
+        View parent;
+        View view;
+    };
+    WinResult<Below> resolve_below(RegistryHandle parent, std::string_view path) const;
     // The view a path below `parent` names, whether or not its key exists yet.
     View below(const View &parent, const Path &parts) const;
     KeyPtr root_of(Hive hive) const;
@@ -62,6 +70,13 @@ private:
     WinResult<KeyPtr> existing(const View &view) const;
     // Where a change through `view` goes: a hive's key, the user's class key when there is one.
     WinResult<std::pair<Hive, KeyPtr>> target(const View &view) const;
+    // Where a change of a value through an open key goes, the key's right to set values checked.
+    struct ValueTarget {
+        View view;
+        Hive hive;
+        KeyPtr key;
+    };
+    WinResult<ValueTarget> value_target(RegistryHandle handle) const;
     bool may_change(Hive hive) const;
     KeyPtr load(const char *file);
     DWORD save(Hive hive);
