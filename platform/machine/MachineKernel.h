@@ -29,6 +29,7 @@ public:
 private:
     // The kernel's handle behind one of ours; 0 when the handle is not one this kernel gave out.
     HANDLE kernel_handle(host::KernelHandle handle);
+    host::NtResult<ULONG> transfer(host::KernelHandle handle, LONGLONG offset, void *buffer, ULONG length, bool read);
     host::ControlResult control(host::KernelHandle handle, ULONG code, std::span<const std::byte> input,
                                 ULONG output_length, bool file_system);
     NTSTATUS set_information(host::KernelHandle handle, void *data, ULONG length, FILE_INFORMATION_CLASS type);
