@@ -41,6 +41,8 @@ private:
 
     NtResult<Target> resolve(std::u16string path, int depth) const;
     NtResult<std::shared_ptr<Open>> find(KernelHandle handle) const;
+    // The open file a read or write goes to, if it has `rights`; the transfer runs outside lock_.
+    NtResult<std::shared_ptr<Open>> transfer_target(KernelHandle handle, ACCESS_MASK rights) const;
     bool shares_with(const std::string &key, ACCESS_MASK access, ULONG share) const;
 
     MachineLayout layout_;

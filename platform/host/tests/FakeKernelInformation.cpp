@@ -19,9 +19,10 @@ NtResult<BasicInformation> FakeKernel::query_basic_information(KernelHandle hand
     auto open = find(handle);
     if (!open)
         return platform::fail(open.error());
-    struct stat st{};
-    if (::stat(open.value()->target.linux_path.c_str(), &st) != 0)
-        return platform::fail(status_of_errno(errno));
+    auto status = file_status(open.value()->target.linux_path);
+    if (!status)
+        return platform::fail(status.error());
+    const struct stat &st = status.value();
     ULONG attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
     if (auto kept = kept_attributes_.find(open.value()->target.linux_path); kept != kept_attributes_.end())
         attributes = (attributes & FILE_ATTRIBUTE_DIRECTORY) | kept->second;
@@ -43,9 +44,10 @@ NTSTATUS FakeKernel::set_basic_information(KernelHandle handle, const BasicInfor
     if (information.file_attributes == 0)
         return STATUS_SUCCESS;
     const std::string &path = open.value()->target.linux_path;
-    struct stat st{};
-    if (::stat(path.c_str(), &st) != 0)
-        return status_of_errno(errno);
+    auto status = file_status(path);
+    if (!status)
+        return status.error();
+    const struct stat &st = status.value();
     // The rest is kept beside, as the machine's host folder keeps it.
     kept_attributes_[path] = information.file_attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                                             FILE_ATTRIBUTE_ARCHIVE);
@@ -59,9 +61,10 @@ NtResult<StandardInformation> FakeKernel::query_standard_information(KernelHandl
     auto open = find(handle);
     if (!open)
         return platform::fail(open.error());
-    struct stat st{};
-    if (::stat(open.value()->target.linux_path.c_str(), &st) != 0)
-        return platform::fail(status_of_errno(errno));
+    auto status = file_status(open.value()->target.linux_path);
+    if (!status)
+        return platform::fail(status.error());
+    const struct stat &st = status.value();
     bool directory = S_ISDIR(st.st_mode);
     LONGLONG size = directory ? 0 : st.st_size;
     return StandardInformation{st.st_blocks * 512, size, static_cast<ULONG>(st.st_nlink),
