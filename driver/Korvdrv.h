@@ -80,6 +80,7 @@ NTSTATUS MountVolume(PDEVICE_OBJECT ControlDevice, MountRequest *Request);
 LONG DismountVolume(PDEVICE_OBJECT Device, BOOLEAN Force);
 LONG DismountAllVolumes(PDEVICE_OBJECT AnyDevice, BOOLEAN Force);
 PDEVICE_OBJECT FindVolumeDevice(PDRIVER_OBJECT Driver, ULONG DriveNumber);
+PVOLUME_EXTENSION MountedVolumeOf(PDEVICE_OBJECT Device);
 void BuildVolumeDeviceName(ULONG DriveNumber, WCHAR *Name, PUNICODE_STRING String);
 void BuildDriveLinkName(ULONG DriveNumber, WCHAR *Name, PUNICODE_STRING String);
 void StopVolumeThread(PDEVICE_OBJECT Device, PVOLUME_EXTENSION Volume);

@@ -117,14 +117,22 @@ ULONGLONG ActivityTimeNow()
     return static_cast<ULONGLONG>(Ticks.QuadPart) * KeQueryTimeIncrement() * 100;
 }
 
+// The control device is no volume, and a volume on its way out is no longer mounted.
+PVOLUME_EXTENSION MountedVolumeOf(PDEVICE_OBJECT Device)
+{
+    if (DeviceKind(Device) != DEVICE_KIND_VOLUME)
+        return nullptr;
+    PVOLUME_EXTENSION Volume = VolumeOf(Device);
+    if (Volume->Signature != VOLUME_EXTENSION_SIGNATURE || Volume->Dismounting)
+        return nullptr;
+    return Volume;
+}
+
 PDEVICE_OBJECT FindVolumeDevice(PDRIVER_OBJECT Driver, ULONG DriveNumber)
 {
     for (PDEVICE_OBJECT Each = Driver->DeviceObject; Each != nullptr; Each = Each->NextDevice) {
-        if (DeviceKind(Each) != DEVICE_KIND_VOLUME)
-            continue;
-        PVOLUME_EXTENSION Volume = VolumeOf(Each);
-        if (Volume->Signature == VOLUME_EXTENSION_SIGNATURE && !Volume->Dismounting &&
-            Volume->DriveNumber == DriveNumber)
+        PVOLUME_EXTENSION Volume = MountedVolumeOf(Each);
+        if (Volume != nullptr && Volume->DriveNumber == DriveNumber)
             return Each;
     }
     return nullptr;
