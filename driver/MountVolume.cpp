@@ -110,6 +110,12 @@ void BuildDriveLinkName(ULONG DriveNumber, WCHAR *Name, PUNICODE_STRING String)
     BuildName(VOLDRV_DRIVE_LINK_PREFIX, DriveNumber, u":", Name, String);
 }
 
+void BuildDriveNames(ULONG DriveNumber, DriveNames *Names)
+{
+    BuildVolumeDeviceName(DriveNumber, Names->DeviceText, &Names->Device);
+    BuildDriveLinkName(DriveNumber, Names->LinkText, &Names->Link);
+}
+
 ULONGLONG ActivityTimeNow()
 {
     LARGE_INTEGER Ticks;
@@ -144,17 +150,13 @@ NTSTATUS MountVolume(PDEVICE_OBJECT ControlDevice, MountRequest *Request)
         Request->Result = VOLDRV_ERR_BAD_DRIVE;
         return STATUS_SUCCESS;
     }
-    WCHAR DeviceText[32];
-    WCHAR LinkText[20];
-    UNICODE_STRING DeviceName;
-    UNICODE_STRING LinkName;
-    BuildVolumeDeviceName(Request->DriveNumber, DeviceText, &DeviceName);
-    BuildDriveLinkName(Request->DriveNumber, LinkText, &LinkName);
+    DriveNames Names;
+    BuildDriveNames(Request->DriveNumber, &Names);
 
     ULONG Characteristics = (Request->ReadOnly ? FILE_READ_ONLY_DEVICE : 0) |
                             (Request->Removable ? FILE_REMOVABLE_MEDIA : 0);
     PDEVICE_OBJECT Device = nullptr;
-    NTSTATUS Status = IoCreateDevice(ControlDevice->DriverObject, sizeof(VolumeExtension), &DeviceName,
+    NTSTATUS Status = IoCreateDevice(ControlDevice->DriverObject, sizeof(VolumeExtension), &Names.Device,
                                      FILE_DEVICE_DISK, Characteristics, FALSE, &Device);
     if (!NT_SUCCESS(Status))
         return Status;
@@ -196,8 +198,8 @@ NTSTATUS MountVolume(PDEVICE_OBJECT ControlDevice, MountRequest *Request)
     Volume->LastActivity = ActivityTimeNow();
 
     // The mount manager may have made the link already; any other owner of the letter undoes the mount.
-    Status = IoCreateSymbolicLink(&LinkName, &DeviceName);
-    if (!NT_SUCCESS(Status) && !LinkLeadsTo(&LinkName, &DeviceName)) {
+    Status = IoCreateSymbolicLink(&Names.Link, &Names.Device);
+    if (!NT_SUCCESS(Status) && !LinkLeadsTo(&Names.Link, &Names.Device)) {
         Volume->Dismounting = 1;
         if (Volume->MountManager)
             DeleteMountPoint(Volume->DriveNumber);
@@ -212,17 +214,13 @@ NTSTATUS MountVolume(PDEVICE_OBJECT ControlDevice, MountRequest *Request)
 LONG DismountVolume(PDEVICE_OBJECT Device, BOOLEAN Force)
 {
     PVOLUME_EXTENSION Volume = VolumeOf(Device);
-    WCHAR DeviceText[32];
-    WCHAR LinkText[20];
-    UNICODE_STRING DeviceName;
-    UNICODE_STRING LinkName;
-    BuildVolumeDeviceName(Volume->DriveNumber, DeviceText, &DeviceName);
-    BuildDriveLinkName(Volume->DriveNumber, LinkText, &LinkName);
+    DriveNames Names;
+    BuildDriveNames(Volume->DriveNumber, &Names);
 
     OpenedDrive Drive{};
     NTSTATUS Status = OpenMountedDrive(Volume, &Drive);
     if (!NT_SUCCESS(Status)) {
-        IoCreateSymbolicLink(&LinkName, &DeviceName);
+        IoCreateSymbolicLink(&Names.Link, &Names.Device);
         Status = OpenMountedDrive(Volume, &Drive);
         if (!NT_SUCCESS(Status))
             return Status;
@@ -247,8 +245,8 @@ LONG DismountVolume(PDEVICE_OBJECT Device, BOOLEAN Force)
     if (Volume->MountManager)
         DeleteMountPoint(Volume->DriveNumber);
     // A letter that leads elsewhere belongs to someone else and stays.
-    if (Own || LinkLeadsTo(&LinkName, &DeviceName))
-        IoDeleteSymbolicLink(&LinkName);
+    if (Own || LinkLeadsTo(&Names.Link, &Names.Device))
+        IoDeleteSymbolicLink(&Names.Link);
     CloseMountedDrive(&Drive);
 
     StopVolumeThread(Device, Volume);
