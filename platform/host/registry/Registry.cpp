@@ -172,37 +172,26 @@ Registry::Hive Registry::hive_for_new_class(const Path &path) const
 
 WinResult<Registry::View> Registry::view_granting(RegistryHandle handle, DWORD right) const
 {
-    auto view = view_of(handle);
-    if (!view)
-        return view;
-    if (!(view.value().granted & right))
+    View view = PLATFORM_TRY(view_of(handle));
+    if (!(view.granted & right))
         return platform::fail<DWORD>(ERROR_ACCESS_DENIED);
     return view;
 }
 
 WinResult<Registry::ValueTarget> Registry::value_target(RegistryHandle handle) const
 {
-    auto view = view_granting(handle, KEY_SET_VALUE);
-    if (!view)
-        return platform::fail(view.error());
-    auto place = target(view.value());
-    if (!place)
-        return platform::fail(place.error());
-    return ValueTarget{std::move(view.value()), place.value().first, place.value().second};
+    View view = PLATFORM_TRY(view_granting(handle, KEY_SET_VALUE));
+    auto [hive, key] = PLATFORM_TRY(target(view));
+    return ValueTarget{std::move(view), hive, std::move(key)};
 }
 
 WinResult<Registry::Below> Registry::resolve_below(RegistryHandle parent_handle, std::string_view path) const
 {
-    auto parts = registry::split_key_path(path);
-    if (!parts)
-        return platform::fail(parts.error());
-    auto parent = view_of(parent_handle);
-    if (!parent)
-        return platform::fail(parent.error());
-    if (auto alive = existing(parent.value()); !alive)
-        return platform::fail(alive.error());
-    View view = below(parent.value(), parts.value());
-    return Below{std::move(parent.value()), std::move(view)};
+    Path parts = PLATFORM_TRY(registry::split_key_path(path));
+    View parent = PLATFORM_TRY(view_of(parent_handle));
+    (void)PLATFORM_TRY(existing(parent));
+    View view = below(parent, parts);
+    return Below{std::move(parent), std::move(view)};
 }
 
 WinResult<Registry::KeyPtr> Registry::existing(const View &view) const
