@@ -178,6 +178,13 @@ WinResult<Registry::View> Registry::view_granting(RegistryHandle handle, DWORD r
     return view;
 }
 
+WinResult<Registry::GrantedKey> Registry::key_granting(RegistryHandle handle, DWORD right) const
+{
+    View view = PLATFORM_TRY(view_granting(handle, right));
+    KeyPtr key = PLATFORM_TRY(existing(view));
+    return GrantedKey{std::move(view), std::move(key)};
+}
+
 WinResult<Registry::ValueTarget> Registry::value_target(RegistryHandle handle) const
 {
     View view = PLATFORM_TRY(view_granting(handle, KEY_SET_VALUE));
@@ -323,15 +330,10 @@ WinResult<CreatedKey> Registry::create_key(RegistryHandle parent_handle, std::st
 WinResult<RegistryValue> Registry::query_value(RegistryHandle handle, std::string_view name)
 {
     std::lock_guard guard(lock_);
-    auto view = view_granting(handle, KEY_QUERY_VALUE);
-    if (!view)
-        return platform::fail(view.error());
-    auto key = existing(view.value());
-    if (!key)
-        return platform::fail(key.error());
-    const registry::Value *found = key.value()->value(name);
-    if (!found && view.value().classes) {
-        ClassKeys keys = class_keys(view.value().path);
+    auto [view, key] = PLATFORM_TRY(key_granting(handle, KEY_QUERY_VALUE));
+    const registry::Value *found = key->value(name);
+    if (!found && view.classes) {
+        ClassKeys keys = class_keys(view.path);
         if (keys.user && keys.machine)
             found = keys.machine->value(name);
     }
@@ -430,24 +432,19 @@ DWORD Registry::delete_key(RegistryHandle parent_handle, std::string_view path)
 WinResult<SubkeyEntry> Registry::enum_key(RegistryHandle handle, DWORD index)
 {
     std::lock_guard guard(lock_);
-    auto view = view_granting(handle, KEY_ENUMERATE_SUB_KEYS);
-    if (!view)
-        return platform::fail(view.error());
-    auto key = existing(view.value());
-    if (!key)
-        return platform::fail(key.error());
+    auto [view, key] = PLATFORM_TRY(key_granting(handle, KEY_ENUMERATE_SUB_KEYS));
     std::map<std::string, SubkeyEntry> merged;
     auto add = [&](const KeyPtr &from) {
         if (from)
             for (const auto &[name, subkey] : from->subkeys)
                 merged.emplace(name, SubkeyEntry{subkey.name, subkey.key->last_write_time});
     };
-    if (view.value().classes) {
-        ClassKeys keys = class_keys(view.value().path);
+    if (view.classes) {
+        ClassKeys keys = class_keys(view.path);
         add(keys.user);
         add(keys.machine);
     } else {
-        add(key.value());
+        add(key);
     }
     if (index >= merged.size())
         return platform::fail<DWORD>(ERROR_NO_MORE_ITEMS);
@@ -457,17 +454,12 @@ WinResult<SubkeyEntry> Registry::enum_key(RegistryHandle handle, DWORD index)
 WinResult<NamedValue> Registry::enum_value(RegistryHandle handle, DWORD index)
 {
     std::lock_guard guard(lock_);
-    auto view = view_granting(handle, KEY_QUERY_VALUE);
-    if (!view)
-        return platform::fail(view.error());
-    auto key = existing(view.value());
-    if (!key)
-        return platform::fail(key.error());
+    auto [view, key] = PLATFORM_TRY(key_granting(handle, KEY_QUERY_VALUE));
     std::vector<const registry::Value *> values;
-    for (const registry::Value &v : key.value()->values)
+    for (const registry::Value &v : key->values)
         values.push_back(&v);
-    if (view.value().classes) {
-        ClassKeys keys = class_keys(view.value().path);
+    if (view.classes) {
+        ClassKeys keys = class_keys(view.path);
         if (keys.user && keys.machine)
             for (const registry::Value &v : keys.machine->values)
                 if (!keys.user->value(v.name))

@@ -55,6 +55,12 @@ private:
     WinResult<View> view_of(RegistryHandle handle) const;
     // The view of an open key, refused unless `right` was granted through it.
     WinResult<View> view_granting(RegistryHandle handle, DWORD right) const;
+    // The same, with the key the view names now, which must still exist.
+    struct GrantedKey {
+        View view;
+        KeyPtr key;
+    };
+    WinResult<GrantedKey> key_granting(RegistryHandle handle, DWORD right) const;
     // A path below an open key that still exists: that key's view and the path's.
     struct Below {
         View parent;
