@@ -16,15 +16,10 @@ namespace fs = std::filesystem;
 NtResult<BasicInformation> FakeKernel::query_basic_information(KernelHandle handle)
 {
     std::lock_guard guard(lock_);
-    auto open = find(handle);
-    if (!open)
-        return platform::fail(open.error());
-    auto status = file_status(open.value()->target.linux_path);
-    if (!status)
-        return platform::fail(status.error());
-    const struct stat &st = status.value();
+    std::shared_ptr<Open> open = PLATFORM_TRY(find(handle));
+    struct stat st = PLATFORM_TRY(file_status(open->target.linux_path));
     ULONG attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-    if (auto kept = kept_attributes_.find(open.value()->target.linux_path); kept != kept_attributes_.end())
+    if (auto kept = kept_attributes_.find(open->target.linux_path); kept != kept_attributes_.end())
         attributes = (attributes & FILE_ATTRIBUTE_DIRECTORY) | kept->second;
     if (!(st.st_mode & S_IWUSR))
         attributes |= FILE_ATTRIBUTE_READONLY;
@@ -58,17 +53,12 @@ NTSTATUS FakeKernel::set_basic_information(KernelHandle handle, const BasicInfor
 NtResult<StandardInformation> FakeKernel::query_standard_information(KernelHandle handle)
 {
     std::lock_guard guard(lock_);
-    auto open = find(handle);
-    if (!open)
-        return platform::fail(open.error());
-    auto status = file_status(open.value()->target.linux_path);
-    if (!status)
-        return platform::fail(status.error());
-    const struct stat &st = status.value();
+    std::shared_ptr<Open> open = PLATFORM_TRY(find(handle));
+    struct stat st = PLATFORM_TRY(file_status(open->target.linux_path));
     bool directory = S_ISDIR(st.st_mode);
     LONGLONG size = directory ? 0 : st.st_size;
     return StandardInformation{st.st_blocks * 512, size, static_cast<ULONG>(st.st_nlink),
-                               open.value()->delete_on_close, directory};
+                               open->delete_on_close, directory};
 }
 
 NTSTATUS FakeKernel::set_end_of_file(KernelHandle handle, LONGLONG end_of_file)
