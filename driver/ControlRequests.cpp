@@ -85,43 +85,35 @@ NTSTATUS ProbePath(PDEVICE_OBJECT Device, PIRP Irp)
     return CompleteRequest(Device, Irp, Status, 0);
 }
 
-NTSTATUS ListActivity(PDEVICE_OBJECT Device, PIRP Irp)
+void NoteActivity(ActivityList *List, PVOLUME_EXTENSION Volume)
 {
-    ActivityList *List = RecordOf<ActivityList>(Irp);
-    // Every byte goes back to user mode, the entries of unmounted drives included.
-    RtlZeroMemory(List, sizeof(*List));
-    KeWaitForSingleObject(&DeviceListMutex, Executive, KernelMode, FALSE, nullptr);
-    for (PDEVICE_OBJECT Each = Device->DriverObject->DeviceObject; Each != nullptr; Each = Each->NextDevice) {
-        if (DeviceKind(Each) != DEVICE_KIND_VOLUME)
-            continue;
-        PVOLUME_EXTENSION Volume = VolumeOf(Each);
-        if (Volume->Signature != VOLUME_EXTENSION_SIGNATURE || Volume->Dismounting)
-            continue;
-        List->MountedDrives |= 1u << Volume->DriveNumber;
-        List->LastActivity[Volume->DriveNumber] = Volume->LastActivity;
-    }
-    KeReleaseMutex(&DeviceListMutex, FALSE);
-    return CompleteRequest(Device, Irp, STATUS_SUCCESS, sizeof(ActivityList));
+    List->LastActivity[Volume->DriveNumber] = Volume->LastActivity;
 }
 
-NTSTATUS ListVolumes(PDEVICE_OBJECT Device, PIRP Irp)
+void NoteVolume(VolumeList *List, PVOLUME_EXTENSION Volume)
 {
-    VolumeList *List = RecordOf<VolumeList>(Irp);
-    RtlZeroMemory(List, sizeof(*List));
+    List->VolumeSize[Volume->DriveNumber] = Volume->VolumeSize;
+    List->ChainId[Volume->DriveNumber] = Volume->CryptoContext->ChainId;
+    List->Reserved[Volume->DriveNumber] = Volume->CryptoContext->Reserved;
+}
+
+// A list with a bit of MountedDrives and an entry for each mounted drive. Every byte goes back to
+// user mode, the entries of unmounted drives included.
+template <typename List, void (*Note)(List *, PVOLUME_EXTENSION)>
+NTSTATUS ListMountedVolumes(PDEVICE_OBJECT Device, PIRP Irp)
+{
+    List *Record = RecordOf<List>(Irp);
+    RtlZeroMemory(Record, sizeof(*Record));
     KeWaitForSingleObject(&DeviceListMutex, Executive, KernelMode, FALSE, nullptr);
     for (PDEVICE_OBJECT Each = Device->DriverObject->DeviceObject; Each != nullptr; Each = Each->NextDevice) {
-        if (DeviceKind(Each) != DEVICE_KIND_VOLUME)
+        PVOLUME_EXTENSION Volume = MountedVolumeOf(Each);
+        if (Volume == nullptr)
             continue;
-        PVOLUME_EXTENSION Volume = VolumeOf(Each);
-        if (Volume->Signature != VOLUME_EXTENSION_SIGNATURE || Volume->Dismounting)
-            continue;
-        List->MountedDrives |= 1u << Volume->DriveNumber;
-        List->VolumeSize[Volume->DriveNumber] = Volume->VolumeSize;
-        List->ChainId[Volume->DriveNumber] = Volume->CryptoContext->ChainId;
-        List->Reserved[Volume->DriveNumber] = Volume->CryptoContext->Reserved;
+        Record->MountedDrives |= 1u << Volume->DriveNumber;
+        Note(Record, Volume);
     }
     KeReleaseMutex(&DeviceListMutex, FALSE);
-    return CompleteRequest(Device, Irp, STATUS_SUCCESS, sizeof(VolumeList));
+    return CompleteRequest(Device, Irp, STATUS_SUCCESS, sizeof(List));
 }
 
 NTSTATUS GetVolumeInfo(PDEVICE_OBJECT Device, PIRP Irp)
@@ -188,8 +180,8 @@ const RequestRule RequestRules[] = {
     {IOCTL_VOLDRV_MOUNT, sizeof(MountRequest), Mount},
     {IOCTL_VOLDRV_DISMOUNT, sizeof(DismountRequest), Dismount},
     {IOCTL_VOLDRV_PROBE_PATH, sizeof(ProbeRequest), ProbePath},
-    {IOCTL_VOLDRV_GET_ACTIVITY, sizeof(ActivityList), ListActivity},
-    {IOCTL_VOLDRV_LIST_VOLUMES, sizeof(VolumeList), ListVolumes},
+    {IOCTL_VOLDRV_GET_ACTIVITY, sizeof(ActivityList), ListMountedVolumes<ActivityList, NoteActivity>},
+    {IOCTL_VOLDRV_LIST_VOLUMES, sizeof(VolumeList), ListMountedVolumes<VolumeList, NoteVolume>},
     {IOCTL_VOLDRV_GET_VOLUME_INFO, sizeof(VolumeDetails), GetVolumeInfo},
     {IOCTL_VOLDRV_RESOLVE_LINK, sizeof(LinkQuery), ResolveLink},
     {IOCTL_VOLDRV_GET_OPEN_COUNT, sizeof(ULONG), GetOpenCount},

@@ -80,8 +80,17 @@ NTSTATUS MountVolume(PDEVICE_OBJECT ControlDevice, MountRequest *Request);
 LONG DismountVolume(PDEVICE_OBJECT Device, BOOLEAN Force);
 LONG DismountAllVolumes(PDEVICE_OBJECT AnyDevice, BOOLEAN Force);
 PDEVICE_OBJECT FindVolumeDevice(PDRIVER_OBJECT Driver, ULONG DriveNumber);
+PVOLUME_EXTENSION MountedVolumeOf(PDEVICE_OBJECT Device);
 void BuildVolumeDeviceName(ULONG DriveNumber, WCHAR *Name, PUNICODE_STRING String);
 void BuildDriveLinkName(ULONG DriveNumber, WCHAR *Name, PUNICODE_STRING String);
+// A drive's volume device name and drive letter link together, the strings over the texts beside them.
+struct DriveNames {
+    WCHAR DeviceText[32];
+    WCHAR LinkText[20];
+    UNICODE_STRING Device;
+    UNICODE_STRING Link;
+};
+void BuildDriveNames(ULONG DriveNumber, DriveNames *Names);
 void StopVolumeThread(PDEVICE_OBJECT Device, PVOLUME_EXTENSION Volume);
 ULONGLONG ActivityTimeNow();
 

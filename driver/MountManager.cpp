@@ -58,20 +58,16 @@ ULONG BuildArrivalInput(ULONG DriveNumber, UCHAR *Input, ULONG InputSize)
 
 ULONG BuildCreatePointInput(ULONG DriveNumber, UCHAR *Input, ULONG InputSize)
 {
-    WCHAR DeviceText[32];
-    WCHAR LinkText[20];
-    UNICODE_STRING DeviceName;
-    UNICODE_STRING LinkName;
-    BuildVolumeDeviceName(DriveNumber, DeviceText, &DeviceName);
-    BuildDriveLinkName(DriveNumber, LinkText, &LinkName);
-    ULONG Length = sizeof(MOUNTMGR_CREATE_POINT_INPUT) + LinkName.Length + DeviceName.Length;
+    DriveNames Names;
+    BuildDriveNames(DriveNumber, &Names);
+    ULONG Length = sizeof(MOUNTMGR_CREATE_POINT_INPUT) + Names.Link.Length + Names.Device.Length;
     if (Length > InputSize)
         return 0;
     auto *Point = reinterpret_cast<PMOUNTMGR_CREATE_POINT_INPUT>(Input);
     Point->SymbolicLinkNameOffset = sizeof(MOUNTMGR_CREATE_POINT_INPUT);
-    Point->SymbolicLinkNameLength = CopyName(&LinkName, Input + Point->SymbolicLinkNameOffset);
+    Point->SymbolicLinkNameLength = CopyName(&Names.Link, Input + Point->SymbolicLinkNameOffset);
     Point->DeviceNameOffset = static_cast<USHORT>(Point->SymbolicLinkNameOffset + Point->SymbolicLinkNameLength);
-    Point->DeviceNameLength = CopyName(&DeviceName, Input + Point->DeviceNameOffset);
+    Point->DeviceNameLength = CopyName(&Names.Device, Input + Point->DeviceNameOffset);
     return Length;
 }
 

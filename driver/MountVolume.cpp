@@ -110,6 +110,12 @@ void BuildDriveLinkName(ULONG DriveNumber, WCHAR *Name, PUNICODE_STRING String)
     BuildName(VOLDRV_DRIVE_LINK_PREFIX, DriveNumber, u":", Name, String);
 }
 
+void BuildDriveNames(ULONG DriveNumber, DriveNames *Names)
+{
+    BuildVolumeDeviceName(DriveNumber, Names->DeviceText, &Names->Device);
+    BuildDriveLinkName(DriveNumber, Names->LinkText, &Names->Link);
+}
+
 ULONGLONG ActivityTimeNow()
 {
     LARGE_INTEGER Ticks;
@@ -117,14 +123,22 @@ ULONGLONG ActivityTimeNow()
     return static_cast<ULONGLONG>(Ticks.QuadPart) * KeQueryTimeIncrement() * 100;
 }
 
+// The control device is no volume, and a volume on its way out is no longer mounted.
+PVOLUME_EXTENSION MountedVolumeOf(PDEVICE_OBJECT Device)
+{
+    if (DeviceKind(Device) != DEVICE_KIND_VOLUME)
+        return nullptr;
+    PVOLUME_EXTENSION Volume = VolumeOf(Device);
+    if (Volume->Signature != VOLUME_EXTENSION_SIGNATURE || Volume->Dismounting)
+        return nullptr;
+    return Volume;
+}
+
 PDEVICE_OBJECT FindVolumeDevice(PDRIVER_OBJECT Driver, ULONG DriveNumber)
 {
     for (PDEVICE_OBJECT Each = Driver->DeviceObject; Each != nullptr; Each = Each->NextDevice) {
-        if (DeviceKind(Each) != DEVICE_KIND_VOLUME)
-            continue;
-        PVOLUME_EXTENSION Volume = VolumeOf(Each);
-        if (Volume->Signature == VOLUME_EXTENSION_SIGNATURE && !Volume->Dismounting &&
-            Volume->DriveNumber == DriveNumber)
+        PVOLUME_EXTENSION Volume = MountedVolumeOf(Each);
+        if (Volume != nullptr && Volume->DriveNumber == DriveNumber)
             return Each;
     }
     return nullptr;
@@ -136,17 +150,13 @@ NTSTATUS MountVolume(PDEVICE_OBJECT ControlDevice, MountRequest *Request)
         Request->Result = VOLDRV_ERR_BAD_DRIVE;
         return STATUS_SUCCESS;
     }
-    WCHAR DeviceText[32];
-    WCHAR LinkText[20];
-    UNICODE_STRING DeviceName;
-    UNICODE_STRING LinkName;
-    BuildVolumeDeviceName(Request->DriveNumber, DeviceText, &DeviceName);
-    BuildDriveLinkName(Request->DriveNumber, LinkText, &LinkName);
+    DriveNames Names;
+    BuildDriveNames(Request->DriveNumber, &Names);
 
     ULONG Characteristics = (Request->ReadOnly ? FILE_READ_ONLY_DEVICE : 0) |
                             (Request->Removable ? FILE_REMOVABLE_MEDIA : 0);
     PDEVICE_OBJECT Device = nullptr;
-    NTSTATUS Status = IoCreateDevice(ControlDevice->DriverObject, sizeof(VolumeExtension), &DeviceName,
+    NTSTATUS Status = IoCreateDevice(ControlDevice->DriverObject, sizeof(VolumeExtension), &Names.Device,
                                      FILE_DEVICE_DISK, Characteristics, FALSE, &Device);
     if (!NT_SUCCESS(Status))
         return Status;
@@ -188,8 +198,8 @@ NTSTATUS MountVolume(PDEVICE_OBJECT ControlDevice, MountRequest *Request)
     Volume->LastActivity = ActivityTimeNow();
 
     // The mount manager may have made the link already; any other owner of the letter undoes the mount.
-    Status = IoCreateSymbolicLink(&LinkName, &DeviceName);
-    if (!NT_SUCCESS(Status) && !LinkLeadsTo(&LinkName, &DeviceName)) {
+    Status = IoCreateSymbolicLink(&Names.Link, &Names.Device);
+    if (!NT_SUCCESS(Status) && !LinkLeadsTo(&Names.Link, &Names.Device)) {
         Volume->Dismounting = 1;
         if (Volume->MountManager)
             DeleteMountPoint(Volume->DriveNumber);
@@ -204,17 +214,13 @@ NTSTATUS MountVolume(PDEVICE_OBJECT ControlDevice, MountRequest *Request)
 LONG DismountVolume(PDEVICE_OBJECT Device, BOOLEAN Force)
 {
     PVOLUME_EXTENSION Volume = VolumeOf(Device);
-    WCHAR DeviceText[32];
-    WCHAR LinkText[20];
-    UNICODE_STRING DeviceName;
-    UNICODE_STRING LinkName;
-    BuildVolumeDeviceName(Volume->DriveNumber, DeviceText, &DeviceName);
-    BuildDriveLinkName(Volume->DriveNumber, LinkText, &LinkName);
+    DriveNames Names;
+    BuildDriveNames(Volume->DriveNumber, &Names);
 
     OpenedDrive Drive{};
     NTSTATUS Status = OpenMountedDrive(Volume, &Drive);
     if (!NT_SUCCESS(Status)) {
-        IoCreateSymbolicLink(&LinkName, &DeviceName);
+        IoCreateSymbolicLink(&Names.Link, &Names.Device);
         Status = OpenMountedDrive(Volume, &Drive);
         if (!NT_SUCCESS(Status))
             return Status;
@@ -239,8 +245,8 @@ LONG DismountVolume(PDEVICE_OBJECT Device, BOOLEAN Force)
     if (Volume->MountManager)
         DeleteMountPoint(Volume->DriveNumber);
     // A letter that leads elsewhere belongs to someone else and stays.
-    if (Own || LinkLeadsTo(&LinkName, &DeviceName))
-        IoDeleteSymbolicLink(&LinkName);
+    if (Own || LinkLeadsTo(&Names.Link, &Names.Device))
+        IoDeleteSymbolicLink(&Names.Link);
     CloseMountedDrive(&Drive);
 
     StopVolumeThread(Device, Volume);

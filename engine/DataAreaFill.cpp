@@ -193,3 +193,10 @@ int FillDataArea(DATA_AREA_FILL *Fill)
         return FillRandom(Fill);
     }
 }
+
+void PostFillFinished(const DATA_AREA_FILL *Fill)
+{
+    if (Fill->Position < LAST_POSITION)
+        PostCreationMessage(WM_VOLCREATE_PROGRESS, static_cast<WPARAM>(Fill->Position));
+    PostCreationMessage(WM_VOLCREATE_PROGRESS, LAST_POSITION);
+}

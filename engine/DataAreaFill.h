@@ -31,6 +31,9 @@ struct DATA_AREA_FILL {
 
 // One of FILL_*; posts positions from Fill->Position up to at most 36 on the way.
 int FillDataArea(DATA_AREA_FILL *Fill);
+// After a fill that ended FILL_DONE: the position it reached, where short of the last, then the
+// last position.
+void PostFillFinished(const DATA_AREA_FILL *Fill);
 
 // Writes Length bytes at the target's position unless the creation was cancelled; TRUE only
 // when every byte went.

@@ -13,7 +13,6 @@
 #define FAT32_RESERVED_SECTORS 32
 #define FAT32_BACKUP_BOOT_SECTOR 6
 #define STRUCTURES_DONE_POSITION 3
-#define LAST_POSITION 37
 
 // Write failures of the formatter are always shown: the user must learn that the volume is not
 // usable even where the caller reports the outcome itself.
@@ -122,8 +121,6 @@ BOOL FormatFAT(HANDLE Target, uint64_t FirstSector, uint64_t DataBytes, int Fill
         return FailedWrite(static_cast<uint32_t>(DataStart - FirstSector + Fill.SectorsDone));
     if (Outcome != FILL_DONE)
         return FALSE;
-    if (Fill.Position < LAST_POSITION)
-        PostCreationMessage(WM_VOLCREATE_PROGRESS, static_cast<WPARAM>(Fill.Position));
-    PostCreationMessage(WM_VOLCREATE_PROGRESS, LAST_POSITION);
+    PostFillFinished(&Fill);
     return TRUE;
 }

@@ -10,7 +10,6 @@
 
 #define SECTOR_BYTES 512
 #define FIRST_FILL_POSITION 3
-#define LAST_POSITION 37
 
 BOOL FormatNoFs(uint64_t FirstSector, uint64_t SectorCount, HANDLE Target, PCRYPTO_CONTEXT Context, int FillMode)
 {
@@ -30,8 +29,6 @@ BOOL FormatNoFs(uint64_t FirstSector, uint64_t SectorCount, HANDLE Target, PCRYP
         ShowCreationMessage(FALSE, IDS_DEVICE_WRITE_FAILED, "FormatNoFs", 1);
     if (Outcome != FILL_DONE)
         return FALSE;
-    if (Fill.Position < LAST_POSITION)
-        PostCreationMessage(WM_VOLCREATE_PROGRESS, static_cast<WPARAM>(Fill.Position));
-    PostCreationMessage(WM_VOLCREATE_PROGRESS, LAST_POSITION);
+    PostFillFinished(&Fill);
     return TRUE;
 }

@@ -16,6 +16,16 @@ static HKEY OpenKey(HKEY root, LPCTSTR keyPath)
     return key;
 }
 
+static BOOL SetValue(HKEY root, LPCTSTR keyPath, LPCTSTR valueName, DWORD type, const BYTE *data, DWORD size)
+{
+    HKEY key = OpenKey(root, keyPath);
+    if (key == NULL)
+        return FALSE;
+    BOOL result = RegSetValueExA(key, valueName, 0, type, data, size) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return result;
+}
+
 BOOL CRegistryAccess::KeyExists(HKEY root, LPCTSTR keyPath)
 {
     HKEY key = OpenKey(root, keyPath);
@@ -44,14 +54,8 @@ BOOL CRegistryAccess::WriteDword(HKEY root, LPCTSTR keyPath, LPCTSTR valueName, 
 {
     if (type != REG_DWORD || data == NULL)
         return FALSE;
-    HKEY key = OpenKey(root, keyPath);
-    if (key == NULL)
-        return FALSE;
     DWORD value = *data;
-    BOOL result = RegSetValueExA(key, valueName, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value),
-                                 sizeof value) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return result;
+    return SetValue(root, keyPath, valueName, REG_DWORD, reinterpret_cast<const BYTE *>(&value), sizeof value);
 }
 
 // Only the key's last level is made; a missing parent fails the write.
@@ -132,13 +136,8 @@ BOOL CRegistryAccess::ReadString(HKEY root, LPCTSTR keyPath, char *buffer, LPCTS
 
 BOOL CRegistryAccess::WriteString(HKEY root, LPCTSTR keyPath, LPCTSTR valueName, DWORD type, const CString &text)
 {
-    HKEY key = OpenKey(root, keyPath);
-    if (key == NULL)
-        return FALSE;
-    BOOL result = RegSetValueExA(key, valueName, 0, type, reinterpret_cast<const BYTE *>(static_cast<LPCTSTR>(text)),
-                                 static_cast<DWORD>(text.GetLength())) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return result;
+    return SetValue(root, keyPath, valueName, type, reinterpret_cast<const BYTE *>(static_cast<LPCTSTR>(text)),
+                    static_cast<DWORD>(text.GetLength()));
 }
 
 BOOL CRegistryAccess::DeleteValue(HKEY root, LPCTSTR keyPath, LPCTSTR valueName)

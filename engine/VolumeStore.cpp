@@ -133,12 +133,7 @@ int CVolumeStore::FindHiddenRecord(LPCSTR path) const
 
 BOOL CVolumeStore::RewriteHiddenRecord(DWORD number, const VolumeStoreRecord &record)
 {
-    HANDLE file = OpenStoreFile(m_FileName, STORE_UPDATE);
-    if (file == INVALID_HANDLE_VALUE)
-        return FALSE;
-    BOOL written = WriteStoreRecordAt(file, number, &record);
-    CloseStoreFile(file, m_FileName);
-    if (!written)
+    if (!WriteStoreFileRecord(m_FileName, number, &record))
         return FALSE;
     m_Paths.Add(RecordPath(record));
     m_RecordNumbers.Add(number);
@@ -209,12 +204,7 @@ BOOL CVolumeStore::ReadRecord(LPCSTR path, VolumeStoreRecord *record) const
     int number = FindRecordNumber(path);
     if (number < 0)
         return FALSE;
-    HANDLE file = OpenStoreFile(m_FileName, STORE_READ);
-    if (file == INVALID_HANDLE_VALUE)
-        return FALSE;
-    BOOL read = ReadStoreRecordAt(file, static_cast<DWORD>(number), record);
-    CloseStoreFile(file, m_FileName);
-    return read;
+    return ReadStoreFileRecord(m_FileName, static_cast<DWORD>(number), record);
 }
 
 BOOL CVolumeStore::WriteRecord(LPCSTR path, const VolumeStoreRecord *record)
@@ -223,12 +213,7 @@ BOOL CVolumeStore::WriteRecord(LPCSTR path, const VolumeStoreRecord *record)
     int number = FindRecordNumber(path);
     if (number < 0)
         return FALSE;
-    HANDLE file = OpenStoreFile(m_FileName, STORE_UPDATE);
-    if (file == INVALID_HANDLE_VALUE)
-        return FALSE;
-    BOOL written = WriteStoreRecordAt(file, static_cast<DWORD>(number), record);
-    CloseStoreFile(file, m_FileName);
-    return written;
+    return WriteStoreFileRecord(m_FileName, static_cast<DWORD>(number), record);
 }
 
 void CVolumeStore::GetPaths(CStringArray &paths) const

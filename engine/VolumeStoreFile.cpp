@@ -54,6 +54,28 @@ BOOL WriteStoreRecordAt(HANDLE file, DWORD number, const VolumeStoreRecord *reco
     return SeekToRecord(file, number) && WriteNextStoreRecord(file, record);
 }
 
+template <typename Operation> static BOOL WithStoreFileOpen(LPCSTR fileName, StoreFileMode mode, Operation operation)
+{
+    HANDLE file = OpenStoreFile(fileName, mode);
+    if (file == INVALID_HANDLE_VALUE)
+        return FALSE;
+    BOOL done = operation(file);
+    CloseStoreFile(file, fileName);
+    return done;
+}
+
+BOOL ReadStoreFileRecord(LPCSTR fileName, DWORD number, VolumeStoreRecord *record)
+{
+    return WithStoreFileOpen(fileName, STORE_READ,
+                             [&](HANDLE file) { return ReadStoreRecordAt(file, number, record); });
+}
+
+BOOL WriteStoreFileRecord(LPCSTR fileName, DWORD number, const VolumeStoreRecord *record)
+{
+    return WithStoreFileOpen(fileName, STORE_UPDATE,
+                             [&](HANDLE file) { return WriteStoreRecordAt(file, number, record); });
+}
+
 BOOL IsEntryRecord(const VolumeStoreRecord &record)
 {
     return record.Magic == VOLSTORE_MAGIC && (record.Flags & VOLSTORE_FLAG_IN_USE) && record.Path[0] != 0;

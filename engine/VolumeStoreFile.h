@@ -14,6 +14,9 @@ BOOL ReadNextStoreRecord(HANDLE file, VolumeStoreRecord *record);
 BOOL WriteNextStoreRecord(HANDLE file, const VolumeStoreRecord *record);
 BOOL ReadStoreRecordAt(HANDLE file, DWORD number, VolumeStoreRecord *record);
 BOOL WriteStoreRecordAt(HANDLE file, DWORD number, const VolumeStoreRecord *record);
+// One record read or written in an operation of its own on the file.
+BOOL ReadStoreFileRecord(LPCSTR fileName, DWORD number, VolumeStoreRecord *record);
+BOOL WriteStoreFileRecord(LPCSTR fileName, DWORD number, const VolumeStoreRecord *record);
 BOOL IsEntryRecord(const VolumeStoreRecord &record);
 CString RecordPath(const VolumeStoreRecord &record);
 // A compaction that stopped between removing the old file and renaming the new one left only

@@ -88,4 +88,24 @@ std::string DigestHex(const std::vector<uint8_t> &Data)
     return DigestInPieces<Hash>(Data, {});
 }
 
+template <class Hash>
+void ExpectPublishedDigests(const std::vector<PublishedDigest> &Cases)
+{
+    for (const auto &c : Cases) {
+        std::vector<uint8_t> message(c.Message.begin(), c.Message.end());
+        EXPECT_EQ(DigestHex<Hash>(message), c.Digest) << "message length " << c.Message.size();
+    }
+}
+
+// Both hashes start from the same five words, so one padded block through the transform alone
+// must leave the words of that message's digest.
+inline void ExpectTransformLeaves(void (*Transform)(uint32_t *, const uint8_t *), const uint8_t *Block,
+                                  const uint32_t (&Expected)[5])
+{
+    uint32_t state[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+    Transform(state, Block);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(state[i], Expected[i]) << "word " << i;
+}
+
 } // namespace crypto_testing

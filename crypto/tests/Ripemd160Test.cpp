@@ -12,7 +12,7 @@ using namespace crypto_testing;
 
 TEST(Ripemd160, PublishedMessagesGiveTheirDigests)
 {
-    const PublishedDigest cases[] = {
+    ExpectPublishedDigests<Ripemd160Hash>({
         {"", "9c1185a5c5e9fc54612808977ee8f548b2258d31"},
         {"a", "0bdc9d2d256b3ee9daae347be6f4dc835a467ffe"},
         {"abc", "8eb208f7e05d987a9b044a8e98c6b087f15a0bfc"},
@@ -25,11 +25,7 @@ TEST(Ripemd160, PublishedMessagesGiveTheirDigests)
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "9b752e45573d4b39f4dbd3323cab82bf63326bfb"},
         {std::string(1000000, 'a'), "52783243c1697bdbe16d37f97f68f08325dc1528"},
-    };
-    for (const auto &c : cases) {
-        std::vector<uint8_t> message(c.Message.begin(), c.Message.end());
-        EXPECT_EQ(DigestHex<Ripemd160Hash>(message), c.Digest) << "message length " << c.Message.size();
-    }
+    });
 }
 
 TEST(Ripemd160, TransformOfOneBlockMatchesTheHashOfItsPaddedMessage)
@@ -37,11 +33,8 @@ TEST(Ripemd160, TransformOfOneBlockMatchesTheHashOfItsPaddedMessage)
     // "abc" padded by hand, length little-endian: the transform alone must give the digest.
     uint8_t block[RIPEMD160_BLOCK_SIZE] = {'a', 'b', 'c', 0x80};
     block[56] = 24;
-    uint32_t state[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
-    Ripemd160Transform(state, block);
     const uint32_t expected[5] = {0xf708b28e, 0x7a985de0, 0x8e4a049b, 0x87b0c698, 0xfc0b5af1};
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(state[i], expected[i]) << "word " << i;
+    ExpectTransformLeaves(Ripemd160Transform, block, expected);
 }
 
 } // namespace

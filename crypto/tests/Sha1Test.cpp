@@ -12,7 +12,7 @@ using namespace crypto_testing;
 
 TEST(Sha1, PublishedMessagesGiveTheirDigests)
 {
-    const PublishedDigest cases[] = {
+    ExpectPublishedDigests<Sha1Hash>({
         {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
         {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
         {"message digest", "c12252ceda8be8994d5fa0290a47231c1d16aae3"},
@@ -22,11 +22,7 @@ TEST(Sha1, PublishedMessagesGiveTheirDigests)
          "hijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
          "a49b2446a02c645bf419f995b67091253a04a259"},
         {std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
-    };
-    for (const auto &c : cases) {
-        std::vector<uint8_t> message(c.Message.begin(), c.Message.end());
-        EXPECT_EQ(DigestHex<Sha1Hash>(message), c.Digest) << "message length " << c.Message.size();
-    }
+    });
 }
 
 TEST(Sha1, TransformOfOneBlockMatchesTheHashOfItsPaddedMessage)
@@ -34,11 +30,8 @@ TEST(Sha1, TransformOfOneBlockMatchesTheHashOfItsPaddedMessage)
     // "abc" padded by hand: the transform alone must give the published digest.
     uint8_t block[SHA1_BLOCK_SIZE] = {'a', 'b', 'c', 0x80};
     block[63] = 24;
-    uint32_t state[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
-    Sha1Transform(state, block);
     const uint32_t expected[5] = {0xa9993e36, 0x4706816a, 0xba3e2571, 0x7850c26c, 0x9cd0d89d};
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(state[i], expected[i]) << "word " << i;
+    ExpectTransformLeaves(Sha1Transform, block, expected);
 }
 
 } // namespace

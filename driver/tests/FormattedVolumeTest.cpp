@@ -15,16 +15,11 @@ using machine::testing::Command;
 using machine::testing::run;
 using machine::testing::tool;
 using machine::testing::tool_installed;
+using machine::testing::write_file;
 
 constexpr const char *password = "formatted volume";
 constexpr uint64_t volume_sectors = 80 * 2048; // 40 MiB: room for FAT32's least clusters
 constexpr const char *root = "E:\\";
-
-std::vector<uint8_t> read_host_file(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 // The callback has no context argument: what the format in progress was told last.
 BOOLEAN format_finished = FALSE;
@@ -67,17 +62,6 @@ std::string file_content()
     return content;
 }
 
-bool write_whole_file(const std::string &path, const std::string &content)
-{
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    bool ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
-              written == content.size();
-    return CloseHandle(file) && ok;
-}
-
 std::string read_whole_file(const std::string &path)
 {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -101,7 +85,7 @@ protected:
     // The container's volume decrypted with nothing but the password, as an image of its own.
     std::filesystem::path decrypt_offline(const std::string &container)
     {
-        std::vector<uint8_t> bytes = read_host_file(machine.c_drive(container));
+        std::vector<uint8_t> bytes = read_container(machine.c_drive(container));
         EXPECT_EQ(bytes.size(), (volume_sectors + 1) * 512);
         PCRYPTO_CONTEXT context = nullptr;
         EXPECT_EQ(DecryptVolumeHeader(bytes.data(), password, &context), VOLDRV_OK);
@@ -126,7 +110,7 @@ TEST_F(FormattedVolume, Fat32FormatOfAMountedVolumeDecryptsToWhatFsckAndMtoolsAc
     EXPECT_EQ(info.file_system, "FAT32");
     EXPECT_EQ(info.label, "KORVFAT32");
     std::string content = file_content();
-    ASSERT_TRUE(write_whole_file("E:\\On the volume.txt", content)) << GetLastError();
+    ASSERT_TRUE(write_file("E:\\On the volume.txt", content)) << GetLastError();
     EXPECT_EQ(read_whole_file("E:\\On the volume.txt"), content);
     ASSERT_EQ(dismount(), VOLDRV_OK);
 
@@ -153,7 +137,7 @@ TEST_F(FormattedVolume, NtfsFormatOfAMountedVolumeDecryptsToWhatNtfsToolsAccept)
     ASSERT_TRUE(SetVolumeLabelA(root, "Relabelled on E")) << GetLastError();
     EXPECT_EQ(machine::testing::volume_information(root).label, "Relabelled on E");
     std::string content = file_content();
-    ASSERT_TRUE(write_whole_file("E:\\On the volume.txt", content)) << GetLastError();
+    ASSERT_TRUE(write_file("E:\\On the volume.txt", content)) << GetLastError();
     EXPECT_EQ(read_whole_file("E:\\On the volume.txt"), content);
     ASSERT_EQ(dismount(), VOLDRV_OK);
 

@@ -2,6 +2,8 @@
 // hundreds of requests at once from its own threads and feed the control device anything.
 #pragma once
 
+#include "ContainerRequests.h"
+
 #include "driver/Korvdrv.h"
 
 #include "nt/Kernel.h"
@@ -50,18 +52,26 @@ protected:
         std::filesystem::remove_all(root);
     }
 
-    static HANDLE open(const char16_t *path, ULONG options = 0)
+    // A file or device opened for reading and writing; no handle where the open fails.
+    static NTSTATUS create_file(const char16_t *path, ULONG share, ULONG disposition, ULONG options, HANDLE &handle)
     {
         UNICODE_STRING name;
         RtlInitUnicodeString(&name, path);
         OBJECT_ATTRIBUTES attributes;
         InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE | OBJ_KERNEL_HANDLE, nullptr, nullptr);
         IO_STATUS_BLOCK io{};
-        HANDLE handle = nullptr;
+        handle = nullptr;
         NTSTATUS status = ZwCreateFile(&handle, GENERIC_READ | GENERIC_WRITE | SYNCHRONIZE, &attributes, &io, nullptr,
-                                       FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_OPEN, options,
-                                       nullptr, 0);
-        return NT_SUCCESS(status) ? handle : nullptr;
+                                       FILE_ATTRIBUTE_NORMAL, share, disposition, options, nullptr, 0);
+        if (!NT_SUCCESS(status))
+            handle = nullptr;
+        return status;
+    }
+    static HANDLE open(const char16_t *path, ULONG options = 0)
+    {
+        HANDLE handle = nullptr;
+        create_file(path, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_OPEN, options, handle);
+        return handle;
     }
 
     struct Answer {
@@ -81,22 +91,14 @@ protected:
     std::string make_container(const std::string &name, int program_chain, const std::string &password,
                                uint64_t sectors)
     {
-        std::filesystem::path path = root / name;
-        std::string command = std::string(MAKE_VOLUME_PROGRAM) + " '" + path.string() + "' " +
-                              std::to_string(program_chain) + " '" + password + "' " + std::to_string(sectors);
+        std::string command = make_container_command(root / name, program_chain, password, sectors);
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return "C:\\" + name;
     }
 
     int32_t mount(const std::string &path, const std::string &password, ULONG drive)
     {
-        MountRequest request{};
-        for (std::size_t i = 0; i < path.size(); i++)
-            request.VolumePath[i] = static_cast<char16_t>(path[i]);
-        std::memcpy(request.Password, password.data(), password.size());
-        request.PasswordLength = static_cast<uint32_t>(password.size());
-        request.DriveNumber = drive;
-        request.UseMountManager = 1;
+        MountRequest request = mount_request(path, password, drive);
         Answer answer = control_request(IOCTL_VOLDRV_MOUNT, &request, sizeof request, &request, sizeof request);
         EXPECT_EQ(answer.status, STATUS_SUCCESS);
         return request.Result;

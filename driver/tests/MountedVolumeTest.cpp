@@ -16,12 +16,6 @@ namespace {
 constexpr const char *password = "correct horse";
 constexpr uint64_t volume_sectors = 64;
 
-std::vector<uint8_t> read_host_file(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 class MountedVolume : public OnAMachineWithKorvdrv {
 protected:
     HANDLE open_e()
@@ -118,7 +112,7 @@ TEST_F(MountedVolume, WritesChangeTheirSectorsOnlyAndTheContainerKeepsItsTimes)
 {
     std::string path = make_container("write.qvd", 1, password, volume_sectors);
     std::filesystem::path host_path = machine.c_drive("write.qvd");
-    std::vector<uint8_t> before = read_host_file(host_path);
+    std::vector<uint8_t> before = read_container(host_path);
     struct stat times_before {};
     ASSERT_EQ(::stat(host_path.c_str(), &times_before), 0);
 
@@ -147,7 +141,7 @@ TEST_F(MountedVolume, WritesChangeTheirSectorsOnlyAndTheContainerKeepsItsTimes)
     EXPECT_EQ(times_after.st_mtim.tv_nsec / 100, times_before.st_mtim.tv_nsec / 100);
     EXPECT_EQ(times_after.st_atim.tv_sec, times_before.st_atim.tv_sec);
 
-    std::vector<uint8_t> after = read_host_file(host_path);
+    std::vector<uint8_t> after = read_container(host_path);
     ASSERT_EQ(after.size(), before.size());
     for (uint64_t sector = 0; sector <= volume_sectors; sector++) {
         bool changed = std::memcmp(before.data() + sector * 512, after.data() + sector * 512, 512) != 0;
@@ -291,7 +285,7 @@ TEST_F(MountedVolume, OpenFilesRefuseADismountUnlessForced)
 TEST_F(MountedVolume, PartitionOfAnImageDiskMountsAndReadsTheSameWay)
 {
     make_container("part.qvd", 1, password, 4095);
-    std::vector<uint8_t> volume = read_host_file(machine.c_drive("part.qvd"));
+    std::vector<uint8_t> volume = read_container(machine.c_drive("part.qvd"));
     std::vector<uint8_t> image(8u << 20, 0);
     const uint32_t first = 2048, sectors = 4096;
     uint8_t *entry = image.data() + 446;

@@ -2,6 +2,7 @@
 // test sends it: win32 calls where Korvana would make them, kernel calls where a status matters.
 #pragma once
 
+#include "ContainerRequests.h"
 #include "OnARunningMachine.h"
 
 #include "common/VolDrvControl.h"
@@ -51,23 +52,9 @@ protected:
     std::string make_container(const std::string &name, int program_chain, const std::string &password,
                                uint64_t sectors)
     {
-        std::filesystem::path path = machine.c_drive(name);
-        std::string command = std::string(MAKE_VOLUME_PROGRAM) + " '" + path.string() + "' " +
-                              std::to_string(program_chain) + " '" + password + "' " + std::to_string(sectors);
+        std::string command = make_container_command(machine.c_drive(name), program_chain, password, sectors);
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return "C:\\" + name;
-    }
-
-    static MountRequest mount_request(const std::string &path, const std::string &password, uint32_t drive)
-    {
-        MountRequest request{};
-        for (std::size_t i = 0; i < path.size(); i++)
-            request.VolumePath[i] = static_cast<char16_t>(path[i]);
-        std::memcpy(request.Password, password.data(), password.size());
-        request.PasswordLength = static_cast<uint32_t>(password.size());
-        request.DriveNumber = drive;
-        request.UseMountManager = 1;
-        return request;
     }
 
     // The request as Korvana sends it; false when the request itself failed.

@@ -18,6 +18,13 @@ constexpr uint64_t volume_sectors = 64;
 constexpr ULONG kernel_drive_g = 6;
 constexpr uint64_t fat_volume_sectors = 2048;
 
+// A way the driver's volumes all end, and whether the control device is still there after it.
+struct Ending {
+    const char *name;
+    std::function<void()> end;
+    bool control_device_stays;
+};
+
 class VolumeLifetime : public InKernelKorvdrv {
 protected:
     Answer volume_control(HANDLE volume, ULONG code)
@@ -79,16 +86,9 @@ protected:
     // A file created on the drive and left open, so that its file system refuses a lock.
     HANDLE open_new_file(const char16_t *path)
     {
-        UNICODE_STRING name;
-        RtlInitUnicodeString(&name, path);
-        OBJECT_ATTRIBUTES attributes;
-        InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE | OBJ_KERNEL_HANDLE, nullptr, nullptr);
-        IO_STATUS_BLOCK io{};
         HANDLE handle = nullptr;
-        NTSTATUS status = ZwCreateFile(&handle, GENERIC_READ | GENERIC_WRITE | SYNCHRONIZE, &attributes, &io, nullptr,
-                                       FILE_ATTRIBUTE_NORMAL, 0, FILE_CREATE, FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
-        EXPECT_EQ(status, STATUS_SUCCESS);
-        return NT_SUCCESS(status) ? handle : nullptr;
+        EXPECT_EQ(create_file(path, 0, FILE_CREATE, FILE_SYNCHRONOUS_IO_NONALERT, handle), STATUS_SUCCESS);
+        return handle;
     }
 };
 
@@ -114,11 +114,6 @@ TEST_F(VolumeLifetime, ReadOnlyContainerMountsReadOnlyWhenReadWriteWasAsked)
 // Shutdown and unload both end every volume, the busy ones too, and leave no name behind.
 TEST_F(VolumeLifetime, ShutdownAndUnloadLeaveNoVolumeOrLinkBehind)
 {
-    struct Ending {
-        const char *name;
-        std::function<void()> end;
-        bool control_device_stays;
-    };
     const Ending endings[] = {
         {"machine shutdown", [this] { kernel->shutdown(); }, true},
         {"service stop", [this] { ASSERT_TRUE(kernel->unload_driver(driver).ok()); },
@@ -152,11 +147,6 @@ TEST_F(VolumeLifetime, ShutdownAndUnloadLeaveNoVolumeOrLinkBehind)
 // three go and the dismount-all reports success, whether it is called or comes from a shutdown or an unload.
 TEST_F(VolumeLifetime, DismountAllEndsEveryVolumeEvenOneThatCannotBeLocked)
 {
-    struct Ending {
-        const char *name;
-        std::function<void()> end;
-        bool control_device_stays;
-    };
     const Ending endings[] = {
         {"dismount-all with force", [this] { EXPECT_EQ(DismountAllVolumes(driver->DeviceObject, TRUE), VOLDRV_OK); },
          true},

@@ -33,26 +33,35 @@ private:
     std::vector<LONGLONG> storage_;
 };
 
+// The file information record of a fixed size that `type` names.
+template <typename Record>
+host::NtResult<Record> query_record(HANDLE file, FILE_INFORMATION_CLASS type)
+{
+    if (!file)
+        return platform::fail(STATUS_INVALID_HANDLE);
+    Record record{};
+    IO_STATUS_BLOCK status_block{};
+    NTSTATUS status = ZwQueryInformationFile(file, &status_block, &record, sizeof record, type);
+    if (!NT_SUCCESS(status))
+        return platform::fail(status);
+    return record;
+}
+
 } // namespace
 
 host::NtResult<ULONG> MachineKernel::read(host::KernelHandle handle, LONGLONG offset, std::span<std::byte> into)
 {
-    HANDLE file = kernel_handle(handle);
-    if (!file)
-        return platform::fail(STATUS_INVALID_HANDLE);
-    if (offset < 0)
-        return platform::fail(STATUS_INVALID_PARAMETER);
-    IO_STATUS_BLOCK status_block{};
-    LARGE_INTEGER where{};
-    where.QuadPart = offset;
-    NTSTATUS status = ZwReadFile(file, nullptr, nullptr, nullptr, &status_block, into.data(),
-                                 static_cast<ULONG>(into.size()), &where, nullptr);
-    if (!NT_SUCCESS(status))
-        return platform::fail(status);
-    return static_cast<ULONG>(status_block.Information);
+    return transfer(handle, offset, into.data(), static_cast<ULONG>(into.size()), true);
 }
 
 host::NtResult<ULONG> MachineKernel::write(host::KernelHandle handle, LONGLONG offset, std::span<const std::byte> from)
+{
+    // The kernel's write takes a mutable buffer, as Windows declares it; it is only read from.
+    return transfer(handle, offset, const_cast<std::byte *>(from.data()), static_cast<ULONG>(from.size()), false);
+}
+
+host::NtResult<ULONG> MachineKernel::transfer(host::KernelHandle handle, LONGLONG offset, void *buffer, ULONG length,
+                                              bool read)
 {
     HANDLE file = kernel_handle(handle);
     if (!file)
@@ -62,9 +71,8 @@ host::NtResult<ULONG> MachineKernel::write(host::KernelHandle handle, LONGLONG o
     IO_STATUS_BLOCK status_block{};
     LARGE_INTEGER where{};
     where.QuadPart = offset;
-    // The kernel's write takes a mutable buffer, as Windows declares it; it is only read from.
-    NTSTATUS status = ZwWriteFile(file, nullptr, nullptr, nullptr, &status_block, const_cast<std::byte *>(from.data()),
-                                  static_cast<ULONG>(from.size()), &where, nullptr);
+    auto call = read ? ZwReadFile : ZwWriteFile;
+    NTSTATUS status = call(file, nullptr, nullptr, nullptr, &status_block, buffer, length, &where, nullptr);
     if (!NT_SUCCESS(status))
         return platform::fail(status);
     return static_cast<ULONG>(status_block.Information);
@@ -119,16 +127,11 @@ host::ControlResult MachineKernel::file_system_control(host::KernelHandle handle
 
 host::NtResult<host::BasicInformation> MachineKernel::query_basic_information(host::KernelHandle handle)
 {
-    HANDLE file = kernel_handle(handle);
-    if (!file)
-        return platform::fail(STATUS_INVALID_HANDLE);
-    FILE_BASIC_INFORMATION basic{};
-    IO_STATUS_BLOCK status_block{};
-    NTSTATUS status = ZwQueryInformationFile(file, &status_block, &basic, sizeof basic, FileBasicInformation);
-    if (!NT_SUCCESS(status))
-        return platform::fail(status);
-    return host::BasicInformation{basic.CreationTime.QuadPart, basic.LastAccessTime.QuadPart,
-                                  basic.LastWriteTime.QuadPart, basic.ChangeTime.QuadPart, basic.FileAttributes};
+    auto basic = query_record<FILE_BASIC_INFORMATION>(kernel_handle(handle), FileBasicInformation);
+    if (!basic)
+        return platform::fail(basic.error());
+    return host::BasicInformation{basic->CreationTime.QuadPart, basic->LastAccessTime.QuadPart,
+                                  basic->LastWriteTime.QuadPart, basic->ChangeTime.QuadPart, basic->FileAttributes};
 }
 
 NTSTATUS MachineKernel::set_information(host::KernelHandle handle, void *data, ULONG length,
@@ -154,17 +157,12 @@ NTSTATUS MachineKernel::set_basic_information(host::KernelHandle handle, const h
 
 host::NtResult<host::StandardInformation> MachineKernel::query_standard_information(host::KernelHandle handle)
 {
-    HANDLE file = kernel_handle(handle);
-    if (!file)
-        return platform::fail(STATUS_INVALID_HANDLE);
-    FILE_STANDARD_INFORMATION standard{};
-    IO_STATUS_BLOCK status_block{};
-    NTSTATUS status = ZwQueryInformationFile(file, &status_block, &standard, sizeof standard, FileStandardInformation);
-    if (!NT_SUCCESS(status))
-        return platform::fail(status);
-    return host::StandardInformation{standard.AllocationSize.QuadPart, standard.EndOfFile.QuadPart,
-                                     standard.NumberOfLinks, standard.DeletePending != FALSE,
-                                     standard.Directory != FALSE};
+    auto standard = query_record<FILE_STANDARD_INFORMATION>(kernel_handle(handle), FileStandardInformation);
+    if (!standard)
+        return platform::fail(standard.error());
+    return host::StandardInformation{standard->AllocationSize.QuadPart, standard->EndOfFile.QuadPart,
+                                     standard->NumberOfLinks, standard->DeletePending != FALSE,
+                                     standard->Directory != FALSE};
 }
 
 NTSTATUS MachineKernel::set_end_of_file(host::KernelHandle handle, LONGLONG end_of_file)

@@ -1,5 +1,7 @@
 #include "FuzzedKorvdrv.h"
 
+#include "../ContainerRequests.h"
+
 #include "common/VolDrvControl.h"
 #include "common/VolDrvResults.h"
 
@@ -39,8 +41,8 @@ std::filesystem::path MakeFolder()
 
 void MakeContainer(const std::filesystem::path &folder)
 {
-    std::string command = std::string(MAKE_VOLUME_PROGRAM) + " '" + (folder / container_name).string() + "' " +
-                          std::to_string(program_chain) + " '" + password + "' " + std::to_string(container_sectors);
+    std::string command =
+        korvdrv::testing::make_container_command(folder / container_name, program_chain, password, container_sectors);
     if (std::system(command.c_str()) != 0)
         SetUpFailed("the container could not be made");
 }
@@ -62,14 +64,7 @@ HANDLE OpenControl()
 
 void MountContainer(HANDLE control)
 {
-    MountRequest request{};
-    std::string path = std::string("C:\\") + container_name;
-    for (std::size_t i = 0; i < path.size(); i++)
-        request.VolumePath[i] = static_cast<char16_t>(path[i]);
-    std::memcpy(request.Password, password, std::strlen(password));
-    request.PasswordLength = static_cast<uint32_t>(std::strlen(password));
-    request.DriveNumber = drive_e;
-    request.UseMountManager = 1;
+    MountRequest request = korvdrv::testing::mount_request(std::string("C:\\") + container_name, password, drive_e);
     IO_STATUS_BLOCK io{};
     if (ZwDeviceIoControlFile(control, nullptr, nullptr, nullptr, &io, IOCTL_VOLDRV_MOUNT, &request, sizeof request,
                               &request, sizeof request) != STATUS_SUCCESS ||

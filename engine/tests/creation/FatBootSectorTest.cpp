@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 namespace {
@@ -38,46 +39,66 @@ void expect_sector(const Sector &built, Sector expected, size_t id_at, time_t be
         EXPECT_EQ(built[i], expected[i]) << "offset " << i;
 }
 
-TEST(FatBootSector, TenMebibyteContainerCarriesTheFat16BootSector)
+// A volume's size and the boot sector laid down for it: the BIOS parameter block at 11, FAT32's own
+// fields at 36 where it has them, the extended boot record where the kind of FAT puts it.
+struct BootSectorCase {
+    const char *name;
+    uint64_t sectors;
+    int fat_type;
+    std::vector<uint8_t> parameters;
+    std::vector<uint8_t> fat32_fields;
+    size_t extended_at;
+    const char *file_system;
+};
+
+Sector laid_down(const BootSectorCase &c)
 {
+    const size_t extended_at = c.extended_at;
     Sector expected{};
     put(expected, 0, {0xEB, 0x3C, 0x90});
     put_text(expected, 3, "MSWIN4.1");
-    put(expected, 11, {0x00, 0x02, 0x01, 0x01, 0x00, 0x02, 0x00, 0x02, 0xFF, 0x4F, 0xF8, 80, 0x00, 0x01, 0x00,
-                       0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0});
-    put(expected, 36, {0x80, 0x00, 0x29});
-    put_text(expected, 43, "ZELK VOL   ");
-    put_text(expected, 54, "FAT16   ");
+    put(expected, 11, c.parameters);
+    if (!c.fat32_fields.empty())
+        put(expected, 36, c.fat32_fields);
+    put(expected, extended_at, {0x80, 0x00, 0x29});
+    put_text(expected, extended_at + 7, "ZELK VOL   ");
+    put_text(expected, extended_at + 18, c.file_system);
     put(expected, 510, {0x55, 0xAA});
-
-    Sector built;
-    time_t before = time(nullptr);
-    ASSERT_TRUE(BuildBootSector(built.data(), 20479, FAT_VOLUME_LABEL));
-    EXPECT_EQ(FatType, FAT_TYPE_FAT16);
-    expect_sector(built, expected, 39, before);
+    return expected;
 }
 
-TEST(FatBootSector, OneGibibyteVolumeCarriesTheFat32BootSector)
-{
-    Sector expected{};
-    put(expected, 0, {0xEB, 0x3C, 0x90});
-    put_text(expected, 3, "MSWIN4.1");
-    // 8 sectors per cluster, 32 reserved, no root entries, no 16-bit totals, 2,097,151 sectors.
-    put(expected, 11, {0x00, 0x02, 0x08, 0x20, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0xF8, 0x00, 0x00, 0x01, 0x00,
-                       0x01, 0x00, 0, 0, 0, 0, 0xFF, 0xFF, 0x1F, 0x00});
+const BootSectorCase boot_sector_cases[] = {
+    {"TenMebibyteContainerCarriesTheFat16BootSector", 20479, FAT_TYPE_FAT16,
+     {0x00, 0x02, 0x01, 0x01, 0x00, 0x02, 0x00, 0x02, 0xFF, 0x4F, 0xF8, 80, 0x00, 0x01, 0x00,
+      0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0},
+     {},
+     36,
+     "FAT16   "},
+    // 8 sectors per cluster, 32 reserved, no root entries, no 16-bit totals, 2,097,151 sectors;
     // 2044 sectors per FAT, flags 1, version 0, root cluster 2, FSInfo 1, backup boot sector 6.
-    put(expected, 36, {0xFC, 0x07, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x06, 0x00});
-    put(expected, 64, {0x80, 0x00, 0x29});
-    put_text(expected, 71, "ZELK VOL   ");
-    put_text(expected, 82, "FAT32   ");
-    put(expected, 510, {0x55, 0xAA});
+    {"OneGibibyteVolumeCarriesTheFat32BootSector", 2097151, FAT_TYPE_FAT32,
+     {0x00, 0x02, 0x08, 0x20, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0xF8, 0x00, 0x00, 0x01, 0x00,
+      0x01, 0x00, 0, 0, 0, 0, 0xFF, 0xFF, 0x1F, 0x00},
+     {0xFC, 0x07, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x06, 0x00},
+     64,
+     "FAT32   "},
+};
 
+class FatBootSectorOfSize : public ::testing::TestWithParam<BootSectorCase> {};
+
+TEST_P(FatBootSectorOfSize, IsLaidDownByteForByte)
+{
+    const BootSectorCase &c = GetParam();
     Sector built;
     time_t before = time(nullptr);
-    ASSERT_TRUE(BuildBootSector(built.data(), 2097151, FAT_VOLUME_LABEL));
-    EXPECT_EQ(FatType, FAT_TYPE_FAT32);
-    expect_sector(built, expected, 67, before);
+    ASSERT_TRUE(BuildBootSector(built.data(), c.sectors, FAT_VOLUME_LABEL));
+    EXPECT_EQ(FatType, c.fat_type);
+    // The volume id follows the drive number, the reserved byte and the signature.
+    expect_sector(built, laid_down(c), c.extended_at + 3, before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FatBootSectorOfSize, ::testing::ValuesIn(boot_sector_cases),
+                         [](const ::testing::TestParamInfo<BootSectorCase> &info) { return std::string(info.param.name); });
 
 TEST(FatBootSector, OneMebibyteContainerIsFat12AndTotalsMoveToTheLongFieldFrom65536Sectors)
 {

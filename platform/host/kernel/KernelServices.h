@@ -196,3 +196,50 @@ public:
 };
 
 } // namespace host
+
+// Declares every call above as an override, for a class that serves them all itself (the remote
+// kernel, the machine's kernel, the tests' fake); what each call does is said above.
+#define KORV_KERNEL_SERVICES_OVERRIDES                                                                                \
+    ::host::NtResult<::host::OpenedFile> create_file(const ::host::CreateFileRequest &request) override;              \
+    NTSTATUS close(::host::KernelHandle handle) override;                                                             \
+    ::host::NtResult<ULONG> read(::host::KernelHandle handle, LONGLONG offset, std::span<std::byte> into) override;   \
+    ::host::NtResult<ULONG> write(::host::KernelHandle handle, LONGLONG offset,                                       \
+                                  std::span<const std::byte> from) override;                                          \
+    NTSTATUS flush(::host::KernelHandle handle) override;                                                             \
+    ::host::ControlResult device_control(::host::KernelHandle handle, ULONG code, std::span<const std::byte> input,   \
+                                         ULONG output_length) override;                                               \
+    ::host::ControlResult file_system_control(::host::KernelHandle handle, ULONG code,                                \
+                                              std::span<const std::byte> input, ULONG output_length) override;        \
+    ::host::NtResult<::host::BasicInformation> query_basic_information(::host::KernelHandle handle) override;         \
+    NTSTATUS set_basic_information(::host::KernelHandle handle,                                                       \
+                                   const ::host::BasicInformation &information) override;                             \
+    ::host::NtResult<::host::StandardInformation> query_standard_information(::host::KernelHandle handle) override;   \
+    NTSTATUS set_end_of_file(::host::KernelHandle handle, LONGLONG end_of_file) override;                             \
+    NTSTATUS set_delete_on_close(::host::KernelHandle handle, bool delete_file) override;                             \
+    NTSTATUS rename(::host::KernelHandle handle, std::u16string_view new_path, bool replace_existing) override;       \
+    ::host::NtResult<::host::DirectoryListing> query_directory(::host::KernelHandle handle,                           \
+                                                               std::u16string_view pattern,                           \
+                                                               bool restart_scan) override;                           \
+    ::host::ControlResult query_volume_information(::host::KernelHandle handle, FS_INFORMATION_CLASS type,            \
+                                                   ULONG output_length) override;                                     \
+    NTSTATUS set_volume_information(::host::KernelHandle handle, FS_INFORMATION_CLASS type,                           \
+                                    std::span<const std::byte> record) override;                                      \
+    ::host::ControlResult query_information(::host::KernelHandle handle, FILE_INFORMATION_CLASS type,                 \
+                                            ULONG output_length) override;                                            \
+    ::host::NtResult<std::vector<std::byte>> query_security(::host::KernelHandle handle,                              \
+                                                            SECURITY_INFORMATION information) override;               \
+    NTSTATUS set_security(::host::KernelHandle handle, SECURITY_INFORMATION information,                              \
+                          std::span<const std::byte> descriptor) override;                                            \
+    NTSTATUS define_dos_device(std::u16string_view name, std::u16string_view target) override;                        \
+    NTSTATUS remove_dos_device(std::u16string_view name, const std::u16string *exact_target) override;                \
+    ::host::NtResult<std::vector<std::u16string>> query_dos_device(std::u16string_view name) override;                \
+    ::host::NtResult<std::vector<std::u16string>> list_dos_devices() override;                                        \
+    std::vector<::host::DriveLetter> list_drives() override;                                                          \
+    NTSTATUS load_driver(std::u16string_view driver_name, std::u16string_view image_path) override;                   \
+    NTSTATUS unload_driver(std::u16string_view driver_name) override;                                                 \
+    ::host::NtResult<ULONG> attach_disk(const std::string &image_path, const ::host::DiskOptions &options) override;  \
+    NTSTATUS detach_disk(ULONG number, bool floppy) override;                                                         \
+    std::vector<::host::AttachedDisk> list_disks() override;                                                          \
+    ::host::NtResult<std::unique_ptr<::host::DriveWatch>> watch_drives(                                               \
+        ::host::DriveChangeListener listener) override;                                                               \
+    void shutdown() override;

@@ -251,6 +251,7 @@ std::vector<AttachedDisk> RemoteKernelServices::list_disks()
     return disks ? std::move(disks.value().disks) : std::vector<AttachedDisk>{};
 }
 
+// Drive changes come on a socket of their own, read by a thread of the watch.
 NtResult<std::unique_ptr<DriveWatch>> RemoteKernelServices::watch_drives(DriveChangeListener listener)
 {
     auto socket = connection_.open_watch();

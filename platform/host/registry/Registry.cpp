@@ -170,6 +170,37 @@ Registry::Hive Registry::hive_for_new_class(const Path &path) const
     return Hive::machine;
 }
 
+WinResult<Registry::View> Registry::view_granting(RegistryHandle handle, DWORD right) const
+{
+    View view = PLATFORM_TRY(view_of(handle));
+    if (!(view.granted & right))
+        return platform::fail<DWORD>(ERROR_ACCESS_DENIED);
+    return view;
+}
+
+WinResult<Registry::GrantedKey> Registry::key_granting(RegistryHandle handle, DWORD right) const
+{
+    View view = PLATFORM_TRY(view_granting(handle, right));
+    KeyPtr key = PLATFORM_TRY(existing(view));
+    return GrantedKey{std::move(view), std::move(key)};
+}
+
+WinResult<Registry::ValueTarget> Registry::value_target(RegistryHandle handle) const
+{
+    View view = PLATFORM_TRY(view_granting(handle, KEY_SET_VALUE));
+    auto [hive, key] = PLATFORM_TRY(target(view));
+    return ValueTarget{std::move(view), hive, std::move(key)};
+}
+
+WinResult<Registry::Below> Registry::resolve_below(RegistryHandle parent_handle, std::string_view path) const
+{
+    Path parts = PLATFORM_TRY(registry::split_key_path(path));
+    View parent = PLATFORM_TRY(view_of(parent_handle));
+    (void)PLATFORM_TRY(existing(parent));
+    View view = below(parent, parts);
+    return Below{std::move(parent), std::move(view)};
+}
+
 WinResult<Registry::KeyPtr> Registry::existing(const View &view) const
 {
     KeyPtr key = view.classes ? class_keys(view.path).first() : view.key;
@@ -223,16 +254,11 @@ RegistryHandle Registry::insert(View view)
 
 WinResult<RegistryHandle> Registry::open_key(RegistryHandle parent_handle, std::string_view path, DWORD access)
 {
-    auto parts = registry::split_key_path(path);
-    if (!parts)
-        return platform::fail(parts.error());
     std::lock_guard guard(lock_);
-    auto parent = view_of(parent_handle);
-    if (!parent)
-        return platform::fail(parent.error());
-    if (auto alive = existing(parent.value()); !alive)
-        return platform::fail(alive.error());
-    View view = below(parent.value(), parts.value());
+    auto resolved = resolve_below(parent_handle, path);
+    if (!resolved)
+        return platform::fail(resolved.error());
+    View &view = resolved.value().view;
     view.granted = key_rights(access);
     bool changing = (view.granted & change_rights) != 0;
     if (view.classes) {
@@ -256,16 +282,12 @@ WinResult<CreatedKey> Registry::create_key(RegistryHandle parent_handle, std::st
 {
     if (options & ~valid_create_options)
         return platform::fail<DWORD>(ERROR_INVALID_PARAMETER);
-    auto parts = registry::split_key_path(path);
-    if (!parts)
-        return platform::fail(parts.error());
     std::lock_guard guard(lock_);
-    auto parent = view_of(parent_handle);
-    if (!parent)
-        return platform::fail(parent.error());
-    if (auto alive = existing(parent.value()); !alive)
-        return platform::fail(alive.error());
-    View view = below(parent.value(), parts.value());
+    auto resolved = resolve_below(parent_handle, path);
+    if (!resolved)
+        return platform::fail(resolved.error());
+    const View &parent = resolved.value().parent;
+    View &view = resolved.value().view;
     view.granted = key_rights(access);
     Hive hive = view.hive;
     Path hive_path = view.path;
@@ -285,7 +307,7 @@ WinResult<CreatedKey> Registry::create_key(RegistryHandle parent_handle, std::st
     }
     DWORD disposition = REG_OPENED_EXISTING_KEY;
     if (depth < hive_path.size()) {
-        if (!(parent.value().granted & KEY_CREATE_SUB_KEY) || !may_change(hive))
+        if (!(parent.granted & KEY_CREATE_SUB_KEY) || !may_change(hive))
             return platform::fail<DWORD>(ERROR_ACCESS_DENIED);
         bool is_volatile = (options & REG_OPTION_VOLATILE) != 0;
         if (key->is_volatile && !is_volatile)
@@ -308,17 +330,10 @@ WinResult<CreatedKey> Registry::create_key(RegistryHandle parent_handle, std::st
 WinResult<RegistryValue> Registry::query_value(RegistryHandle handle, std::string_view name)
 {
     std::lock_guard guard(lock_);
-    auto view = view_of(handle);
-    if (!view)
-        return platform::fail(view.error());
-    if (!(view.value().granted & KEY_QUERY_VALUE))
-        return platform::fail<DWORD>(ERROR_ACCESS_DENIED);
-    auto key = existing(view.value());
-    if (!key)
-        return platform::fail(key.error());
-    const registry::Value *found = key.value()->value(name);
-    if (!found && view.value().classes) {
-        ClassKeys keys = class_keys(view.value().path);
+    auto [view, key] = PLATFORM_TRY(key_granting(handle, KEY_QUERY_VALUE));
+    const registry::Value *found = key->value(name);
+    if (!found && view.classes) {
+        ClassKeys keys = class_keys(view.path);
         if (keys.user && keys.machine)
             found = keys.machine->value(name);
     }
@@ -332,15 +347,10 @@ DWORD Registry::set_value(RegistryHandle handle, std::string_view name, DWORD ty
     if (name.size() > max_value_name || data.size() > max_value_data)
         return ERROR_INVALID_PARAMETER;
     std::lock_guard guard(lock_);
-    auto view = view_of(handle);
-    if (!view)
-        return view.error();
-    if (!(view.value().granted & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
-    auto place = target(view.value());
+    auto place = value_target(handle);
     if (!place)
         return place.error();
-    auto [hive, key] = place.value();
+    auto &[view, hive, key] = place.value();
     if (!may_change(hive))
         return ERROR_ACCESS_DENIED;
     RegistryValue value{type, {data.begin(), data.end()}};
@@ -356,18 +366,13 @@ DWORD Registry::set_value(RegistryHandle handle, std::string_view name, DWORD ty
 DWORD Registry::delete_value(RegistryHandle handle, std::string_view name)
 {
     std::lock_guard guard(lock_);
-    auto view = view_of(handle);
-    if (!view)
-        return view.error();
-    if (!(view.value().granted & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
-    auto place = target(view.value());
+    auto place = value_target(handle);
     if (!place)
         return place.error();
-    auto [hive, key] = place.value();
-    if (view.value().classes && !key->value(name)) {
+    auto &[view, hive, key] = place.value();
+    if (view.classes && !key->value(name)) {
         // Only the machine's class key has the value.
-        ClassKeys keys = class_keys(view.value().path);
+        ClassKeys keys = class_keys(view.path);
         if (keys.machine && keys.machine != key) {
             hive = Hive::machine;
             key = keys.machine;
@@ -388,16 +393,11 @@ DWORD Registry::delete_value(RegistryHandle handle, std::string_view name)
 
 DWORD Registry::delete_key(RegistryHandle parent_handle, std::string_view path)
 {
-    auto parts = registry::split_key_path(path);
-    if (!parts)
-        return parts.error();
     std::lock_guard guard(lock_);
-    auto parent = view_of(parent_handle);
-    if (!parent)
-        return parent.error();
-    if (auto alive = existing(parent.value()); !alive)
-        return alive.error();
-    View view = below(parent.value(), parts.value());
+    auto resolved = resolve_below(parent_handle, path);
+    if (!resolved)
+        return resolved.error();
+    const View &view = resolved.value().view;
     Hive hive = view.hive;
     Path hive_path = view.path;
     if (view.classes) {
@@ -432,26 +432,19 @@ DWORD Registry::delete_key(RegistryHandle parent_handle, std::string_view path)
 WinResult<SubkeyEntry> Registry::enum_key(RegistryHandle handle, DWORD index)
 {
     std::lock_guard guard(lock_);
-    auto view = view_of(handle);
-    if (!view)
-        return platform::fail(view.error());
-    if (!(view.value().granted & KEY_ENUMERATE_SUB_KEYS))
-        return platform::fail<DWORD>(ERROR_ACCESS_DENIED);
-    auto key = existing(view.value());
-    if (!key)
-        return platform::fail(key.error());
+    auto [view, key] = PLATFORM_TRY(key_granting(handle, KEY_ENUMERATE_SUB_KEYS));
     std::map<std::string, SubkeyEntry> merged;
     auto add = [&](const KeyPtr &from) {
         if (from)
             for (const auto &[name, subkey] : from->subkeys)
                 merged.emplace(name, SubkeyEntry{subkey.name, subkey.key->last_write_time});
     };
-    if (view.value().classes) {
-        ClassKeys keys = class_keys(view.value().path);
+    if (view.classes) {
+        ClassKeys keys = class_keys(view.path);
         add(keys.user);
         add(keys.machine);
     } else {
-        add(key.value());
+        add(key);
     }
     if (index >= merged.size())
         return platform::fail<DWORD>(ERROR_NO_MORE_ITEMS);
@@ -461,19 +454,12 @@ WinResult<SubkeyEntry> Registry::enum_key(RegistryHandle handle, DWORD index)
 WinResult<NamedValue> Registry::enum_value(RegistryHandle handle, DWORD index)
 {
     std::lock_guard guard(lock_);
-    auto view = view_of(handle);
-    if (!view)
-        return platform::fail(view.error());
-    if (!(view.value().granted & KEY_QUERY_VALUE))
-        return platform::fail<DWORD>(ERROR_ACCESS_DENIED);
-    auto key = existing(view.value());
-    if (!key)
-        return platform::fail(key.error());
+    auto [view, key] = PLATFORM_TRY(key_granting(handle, KEY_QUERY_VALUE));
     std::vector<const registry::Value *> values;
-    for (const registry::Value &v : key.value()->values)
+    for (const registry::Value &v : key->values)
         values.push_back(&v);
-    if (view.value().classes) {
-        ClassKeys keys = class_keys(view.value().path);
+    if (view.classes) {
+        ClassKeys keys = class_keys(view.path);
         if (keys.user && keys.machine)
             for (const registry::Value &v : keys.machine->values)
                 if (!keys.user->value(v.name))

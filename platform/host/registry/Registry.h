@@ -23,16 +23,7 @@ public:
     // `administrator` may read the machine's keys but not change them.
     Registry(std::filesystem::path folder, bool administrator);
 
-    WinResult<RegistryHandle> open_key(RegistryHandle parent, std::string_view path, DWORD access) override;
-    WinResult<CreatedKey> create_key(RegistryHandle parent, std::string_view path, DWORD options,
-                                     DWORD access) override;
-    WinResult<RegistryValue> query_value(RegistryHandle key, std::string_view name) override;
-    DWORD set_value(RegistryHandle key, std::string_view name, DWORD type, std::span<const std::byte> data) override;
-    DWORD delete_value(RegistryHandle key, std::string_view name) override;
-    DWORD delete_key(RegistryHandle parent, std::string_view path) override;
-    WinResult<SubkeyEntry> enum_key(RegistryHandle key, DWORD index) override;
-    WinResult<NamedValue> enum_value(RegistryHandle key, DWORD index) override;
-    DWORD close_key(RegistryHandle key) override;
+    KORV_REGISTRY_CONTROL_OVERRIDES
 
     std::size_t open_handles() const;
     // What loading the hives had to say: a damaged hive kept aside and what was loaded instead.
@@ -62,6 +53,20 @@ private:
     };
 
     WinResult<View> view_of(RegistryHandle handle) const;
+    // The view of an open key, refused unless `right` was granted through it.
+    WinResult<View> view_granting(RegistryHandle handle, DWORD right) const;
+    // The same, with the key the view names now, which must still exist.
+    struct GrantedKey {
+        View view;
+        KeyPtr key;
+    };
+    WinResult<GrantedKey> key_granting(RegistryHandle handle, DWORD right) const;
+    // A path below an open key that still exists: that key's view and the path's.
+    struct Below {
+        View parent;
+        View view;
+    };
+    WinResult<Below> resolve_below(RegistryHandle parent, std::string_view path) const;
     // The view a path below `parent` names, whether or not its key exists yet.
     View below(const View &parent, const Path &parts) const;
     KeyPtr root_of(Hive hive) const;
@@ -71,6 +76,13 @@ private:
     WinResult<KeyPtr> existing(const View &view) const;
     // Where a change through `view` goes: a hive's key, the user's class key when there is one.
     WinResult<std::pair<Hive, KeyPtr>> target(const View &view) const;
+    // Where a change of a value through an open key goes, the key's right to set values checked.
+    struct ValueTarget {
+        View view;
+        Hive hive;
+        KeyPtr key;
+    };
+    WinResult<ValueTarget> value_target(RegistryHandle handle) const;
     bool may_change(Hive hive) const;
     KeyPtr load(const char *file);
     DWORD save(Hive hive);
@@ -83,17 +95,7 @@ private:
     class SystemView final : public RegistryControl {
     public:
         explicit SystemView(Registry &registry) : registry_(registry) {}
-        WinResult<RegistryHandle> open_key(RegistryHandle parent, std::string_view path, DWORD access) override;
-        WinResult<CreatedKey> create_key(RegistryHandle parent, std::string_view path, DWORD options,
-                                         DWORD access) override;
-        WinResult<RegistryValue> query_value(RegistryHandle key, std::string_view name) override;
-        DWORD set_value(RegistryHandle key, std::string_view name, DWORD type,
-                        std::span<const std::byte> data) override;
-        DWORD delete_value(RegistryHandle key, std::string_view name) override;
-        DWORD delete_key(RegistryHandle parent, std::string_view path) override;
-        WinResult<SubkeyEntry> enum_key(RegistryHandle key, DWORD index) override;
-        WinResult<NamedValue> enum_value(RegistryHandle key, DWORD index) override;
-        DWORD close_key(RegistryHandle key) override;
+        KORV_REGISTRY_CONTROL_OVERRIDES
 
     private:
         Registry &registry_;

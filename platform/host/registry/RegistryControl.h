@@ -82,3 +82,19 @@ public:
 };
 
 } // namespace host
+
+// Declares every call above as an override, for a class that serves them all itself (the
+// machine's registry, its system view, its remote view).
+#define KORV_REGISTRY_CONTROL_OVERRIDES                                                                               \
+    ::host::WinResult<::host::RegistryHandle> open_key(::host::RegistryHandle parent, std::string_view path,          \
+                                                       DWORD access) override;                                        \
+    ::host::WinResult<::host::CreatedKey> create_key(::host::RegistryHandle parent, std::string_view path,            \
+                                                     DWORD options, DWORD access) override;                           \
+    ::host::WinResult<::host::RegistryValue> query_value(::host::RegistryHandle key, std::string_view name) override; \
+    DWORD set_value(::host::RegistryHandle key, std::string_view name, DWORD type,                                    \
+                    std::span<const std::byte> data) override;                                                        \
+    DWORD delete_value(::host::RegistryHandle key, std::string_view name) override;                                   \
+    DWORD delete_key(::host::RegistryHandle parent, std::string_view path) override;                                  \
+    ::host::WinResult<::host::SubkeyEntry> enum_key(::host::RegistryHandle key, DWORD index) override;                \
+    ::host::WinResult<::host::NamedValue> enum_value(::host::RegistryHandle key, DWORD index) override;               \
+    DWORD close_key(::host::RegistryHandle key) override;

@@ -52,3 +52,18 @@ public:
 };
 
 } // namespace host
+
+// Declares every call above as an override, for a class that serves them all itself (the service
+// manager, its remote view).
+#define KORV_SERVICE_CONTROL_OVERRIDES                                                                                \
+    ::host::WinResult<::host::ServiceHandle> open_manager(DWORD desired_access) override;                             \
+    ::host::WinResult<::host::ServiceHandle> create_service(::host::ServiceHandle manager,                            \
+                                                            const ::host::ServiceConfig &config,                      \
+                                                            DWORD desired_access) override;                           \
+    ::host::WinResult<::host::ServiceHandle> open_service(::host::ServiceHandle manager, std::string_view name,       \
+                                                          DWORD desired_access) override;                             \
+    ::host::WinResult<::host::ServiceState> start_service(::host::ServiceHandle service) override;                    \
+    ::host::WinResult<::host::ServiceState> control_service(::host::ServiceHandle service, DWORD control) override;   \
+    ::host::WinResult<::host::ServiceState> query_status(::host::ServiceHandle service) override;                     \
+    DWORD delete_service(::host::ServiceHandle service) override;                                                     \
+    DWORD close_handle(::host::ServiceHandle handle) override;

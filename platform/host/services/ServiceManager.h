@@ -16,16 +16,7 @@ public:
     // `administrator`: whether the logged-on user of the machine is one; others may only look.
     ServiceManager(KernelServices &kernel, bool administrator);
 
-    WinResult<ServiceHandle> open_manager(DWORD desired_access) override;
-    WinResult<ServiceHandle> create_service(ServiceHandle manager, const ServiceConfig &config,
-                                            DWORD desired_access) override;
-    WinResult<ServiceHandle> open_service(ServiceHandle manager, std::string_view name,
-                                          DWORD desired_access) override;
-    WinResult<ServiceState> start_service(ServiceHandle service) override;
-    WinResult<ServiceState> control_service(ServiceHandle service, DWORD control) override;
-    WinResult<ServiceState> query_status(ServiceHandle service) override;
-    DWORD delete_service(ServiceHandle service) override;
-    DWORD close_handle(ServiceHandle handle) override;
+    KORV_SERVICE_CONTROL_OVERRIDES
 
 private:
     struct Service {

@@ -236,6 +236,23 @@ NtResult<std::shared_ptr<FakeKernel::Open>> FakeKernel::find(KernelHandle handle
     return it->second;
 }
 
+NtResult<std::shared_ptr<FakeKernel::Open>> FakeKernel::transfer_target(KernelHandle handle, ACCESS_MASK rights) const
+{
+    std::shared_ptr<Open> open;
+    {
+        std::lock_guard guard(lock_);
+        auto found = find(handle);
+        if (!found)
+            return found;
+        open = found.value();
+    }
+    if (open->fd < 0)
+        return platform::fail(STATUS_INVALID_DEVICE_REQUEST);
+    if (!(open->access & rights))
+        return platform::fail(STATUS_ACCESS_DENIED);
+    return open;
+}
+
 NTSTATUS FakeKernel::close(KernelHandle handle)
 {
     std::shared_ptr<Open> open;
@@ -258,18 +275,10 @@ NTSTATUS FakeKernel::close(KernelHandle handle)
 
 NtResult<ULONG> FakeKernel::read(KernelHandle handle, LONGLONG offset, std::span<std::byte> into)
 {
-    std::shared_ptr<Open> open;
-    {
-        std::lock_guard guard(lock_);
-        auto found = find(handle);
-        if (!found)
-            return platform::fail(found.error());
-        open = found.value();
-    }
-    if (open->fd < 0)
-        return platform::fail(STATUS_INVALID_DEVICE_REQUEST);
-    if (!(open->access & FILE_READ_DATA))
-        return platform::fail(STATUS_ACCESS_DENIED);
+    auto found = transfer_target(handle, FILE_READ_DATA);
+    if (!found)
+        return platform::fail(found.error());
+    const std::shared_ptr<Open> &open = found.value();
     size_t done = 0;
     while (done < into.size()) {
         ssize_t got = ::pread(open->fd, into.data() + done, into.size() - done, offset + static_cast<LONGLONG>(done));
@@ -288,18 +297,10 @@ NtResult<ULONG> FakeKernel::read(KernelHandle handle, LONGLONG offset, std::span
 
 NtResult<ULONG> FakeKernel::write(KernelHandle handle, LONGLONG offset, std::span<const std::byte> from)
 {
-    std::shared_ptr<Open> open;
-    {
-        std::lock_guard guard(lock_);
-        auto found = find(handle);
-        if (!found)
-            return platform::fail(found.error());
-        open = found.value();
-    }
-    if (open->fd < 0)
-        return platform::fail(STATUS_INVALID_DEVICE_REQUEST);
-    if (!(open->access & (FILE_WRITE_DATA | FILE_APPEND_DATA)))
-        return platform::fail(STATUS_ACCESS_DENIED);
+    auto found = transfer_target(handle, FILE_WRITE_DATA | FILE_APPEND_DATA);
+    if (!found)
+        return platform::fail(found.error());
+    const std::shared_ptr<Open> &open = found.value();
     ssize_t put = ::pwrite(open->fd, from.data(), from.size(), offset);
     if (put < 0)
         return platform::fail(status_of_errno(errno));

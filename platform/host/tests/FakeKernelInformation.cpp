@@ -16,14 +16,10 @@ namespace fs = std::filesystem;
 NtResult<BasicInformation> FakeKernel::query_basic_information(KernelHandle handle)
 {
     std::lock_guard guard(lock_);
-    auto open = find(handle);
-    if (!open)
-        return platform::fail(open.error());
-    struct stat st{};
-    if (::stat(open.value()->target.linux_path.c_str(), &st) != 0)
-        return platform::fail(status_of_errno(errno));
+    std::shared_ptr<Open> open = PLATFORM_TRY(find(handle));
+    struct stat st = PLATFORM_TRY(file_status(open->target.linux_path));
     ULONG attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-    if (auto kept = kept_attributes_.find(open.value()->target.linux_path); kept != kept_attributes_.end())
+    if (auto kept = kept_attributes_.find(open->target.linux_path); kept != kept_attributes_.end())
         attributes = (attributes & FILE_ATTRIBUTE_DIRECTORY) | kept->second;
     if (!(st.st_mode & S_IWUSR))
         attributes |= FILE_ATTRIBUTE_READONLY;
@@ -43,9 +39,10 @@ NTSTATUS FakeKernel::set_basic_information(KernelHandle handle, const BasicInfor
     if (information.file_attributes == 0)
         return STATUS_SUCCESS;
     const std::string &path = open.value()->target.linux_path;
-    struct stat st{};
-    if (::stat(path.c_str(), &st) != 0)
-        return status_of_errno(errno);
+    auto status = file_status(path);
+    if (!status)
+        return status.error();
+    const struct stat &st = status.value();
     // The rest is kept beside, as the machine's host folder keeps it.
     kept_attributes_[path] = information.file_attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                                             FILE_ATTRIBUTE_ARCHIVE);
@@ -56,16 +53,12 @@ NTSTATUS FakeKernel::set_basic_information(KernelHandle handle, const BasicInfor
 NtResult<StandardInformation> FakeKernel::query_standard_information(KernelHandle handle)
 {
     std::lock_guard guard(lock_);
-    auto open = find(handle);
-    if (!open)
-        return platform::fail(open.error());
-    struct stat st{};
-    if (::stat(open.value()->target.linux_path.c_str(), &st) != 0)
-        return platform::fail(status_of_errno(errno));
+    std::shared_ptr<Open> open = PLATFORM_TRY(find(handle));
+    struct stat st = PLATFORM_TRY(file_status(open->target.linux_path));
     bool directory = S_ISDIR(st.st_mode);
     LONGLONG size = directory ? 0 : st.st_size;
     return StandardInformation{st.st_blocks * 512, size, static_cast<ULONG>(st.st_nlink),
-                               open.value()->delete_on_close, directory};
+                               open->delete_on_close, directory};
 }
 
 NTSTATUS FakeKernel::set_end_of_file(KernelHandle handle, LONGLONG end_of_file)

@@ -8,6 +8,7 @@
 #include "host/kernel/KernelServices.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -57,6 +58,14 @@ inline NTSTATUS status_of_errno(int error)
     default:
         return STATUS_UNSUCCESSFUL;
     }
+}
+
+inline NtResult<struct stat> file_status(const std::string &linux_path)
+{
+    struct stat st{};
+    if (::stat(linux_path.c_str(), &st) != 0)
+        return platform::fail(status_of_errno(errno));
+    return st;
 }
 
 inline LONGLONG ticks_of(const timespec &t)

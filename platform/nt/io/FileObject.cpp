@@ -132,9 +132,15 @@ PDEVICE_OBJECT volume_device_of(PFILE_OBJECT file)
 
 NTSTATUS call_and_wait(PDEVICE_OBJECT device, PIRP irp)
 {
+    IO_STATUS_BLOCK status_block{};
+    return call_and_wait(device, irp, status_block);
+}
+
+NTSTATUS call_and_wait(PDEVICE_OBJECT device, PIRP irp, IO_STATUS_BLOCK &status_block)
+{
     KEVENT done;
     KeInitializeEvent(&done, NotificationEvent, FALSE);
-    IO_STATUS_BLOCK status_block{};
+    status_block = IO_STATUS_BLOCK{};
     irp->UserEvent = &done;
     irp->UserIosb = &status_block;
     NTSTATUS status = IoCallDriver(device, irp);
@@ -216,16 +222,8 @@ Result<Opened> open_file(const OpenParameters &parameters)
     stack->Parameters.Create.FileAttributes = static_cast<USHORT>(parameters.attributes);
     stack->Parameters.Create.ShareAccess = static_cast<USHORT>(parameters.share);
 
-    KEVENT done;
-    KeInitializeEvent(&done, NotificationEvent, FALSE);
     IO_STATUS_BLOCK status_block{};
-    irp->UserEvent = &done;
-    irp->UserIosb = &status_block;
-    NTSTATUS status = IoCallDriver(target, irp);
-    if (status == STATUS_PENDING) {
-        KeWaitForSingleObject(&done, Executive, KernelMode, FALSE, nullptr);
-        status = status_block.Status;
-    }
+    NTSTATUS status = call_and_wait(target, irp, status_block);
     if (!NT_SUCCESS(status))
         return fail(status); // the file object goes without cleanup or close: it never opened
     auto *body = file.as<FileBody>();

@@ -49,7 +49,9 @@ struct Opened {
 // Resolves the path, mounts a file system where the device needs one and sends IRP_MJ_CREATE.
 Result<Opened> open_file(const OpenParameters &parameters);
 
-// Sends a request built with a user event and status block and waits for it; gives the final status.
+// Sends a request and waits for it; gives the final status, and `status_block` the request's
+// final status block.
+NTSTATUS call_and_wait(PDEVICE_OBJECT device, PIRP irp, IO_STATUS_BLOCK &status_block);
 NTSTATUS call_and_wait(PDEVICE_OBJECT device, PIRP irp);
 
 // Makes sure a file system serves the device's volume; gives the VPB, referenced.

@@ -5,17 +5,26 @@ using namespace nt::io;
 
 namespace {
 
-PIRP build_fsd_request(ULONG MajorFunction, PDEVICE_OBJECT DeviceObject, PVOID Buffer, ULONG Length,
-                       PLARGE_INTEGER StartingOffset, PIO_STATUS_BLOCK IoStatusBlock)
+// A kernel caller's request of `major` to `device`, its status block the caller's own.
+PIRP new_built_request(PDEVICE_OBJECT device, UCHAR major, PIO_STATUS_BLOCK status_block)
 {
-    PIRP irp = IoAllocateIrp(DeviceObject->StackSize, FALSE);
+    PIRP irp = IoAllocateIrp(device->StackSize, FALSE);
     if (!irp)
         return nullptr;
     irp->RequestorMode = KernelMode;
     irp->Tail.Overlay.Thread = PsGetCurrentThread();
-    irp->UserIosb = IoStatusBlock;
+    irp->UserIosb = status_block;
+    IoGetNextIrpStackLocation(irp)->MajorFunction = major;
+    return irp;
+}
+
+PIRP build_fsd_request(ULONG MajorFunction, PDEVICE_OBJECT DeviceObject, PVOID Buffer, ULONG Length,
+                       PLARGE_INTEGER StartingOffset, PIO_STATUS_BLOCK IoStatusBlock)
+{
+    PIRP irp = new_built_request(DeviceObject, static_cast<UCHAR>(MajorFunction), IoStatusBlock);
+    if (!irp)
+        return nullptr;
     PIO_STACK_LOCATION stack = IoGetNextIrpStackLocation(irp);
-    stack->MajorFunction = static_cast<UCHAR>(MajorFunction);
     if (MajorFunction == IRP_MJ_READ || MajorFunction == IRP_MJ_WRITE) {
         bool read = MajorFunction == IRP_MJ_READ;
         if (!attach_transfer_buffer(irp, DeviceObject, Buffer, Length, read)) {
@@ -34,15 +43,13 @@ PIRP IoBuildDeviceIoControlRequest(ULONG IoControlCode, PDEVICE_OBJECT DeviceObj
                                    ULONG InputBufferLength, PVOID OutputBuffer, ULONG OutputBufferLength,
                                    BOOLEAN InternalDeviceIoControl, PKEVENT Event, PIO_STATUS_BLOCK IoStatusBlock)
 {
-    PIRP irp = IoAllocateIrp(DeviceObject->StackSize, FALSE);
+    PIRP irp = new_built_request(DeviceObject,
+                                 InternalDeviceIoControl ? IRP_MJ_INTERNAL_DEVICE_CONTROL : IRP_MJ_DEVICE_CONTROL,
+                                 IoStatusBlock);
     if (!irp)
         return nullptr;
-    irp->RequestorMode = KernelMode;
-    irp->Tail.Overlay.Thread = PsGetCurrentThread();
-    irp->UserIosb = IoStatusBlock;
     irp->UserEvent = Event;
     PIO_STACK_LOCATION stack = IoGetNextIrpStackLocation(irp);
-    stack->MajorFunction = InternalDeviceIoControl ? IRP_MJ_INTERNAL_DEVICE_CONTROL : IRP_MJ_DEVICE_CONTROL;
     stack->Parameters.DeviceIoControl.IoControlCode = IoControlCode;
     stack->Parameters.DeviceIoControl.InputBufferLength = InputBufferLength;
     stack->Parameters.DeviceIoControl.OutputBufferLength = OutputBufferLength;

@@ -46,6 +46,36 @@ PIRP new_request(FileRequest &request, UCHAR major)
     return irp;
 }
 
+// A request the file system answers into the caller's `data`; null when there is no IRP or no
+// buffer to be had.
+PIRP new_answer_request(FileRequest &request, UCHAR major, PVOID data, ULONG length)
+{
+    PIRP irp = new_request(request, major);
+    if (irp && !attach_answer_buffer(irp, data, length)) {
+        discard_unsent(irp);
+        return nullptr;
+    }
+    return irp;
+}
+
+// A request whose record travels in a zeroed system buffer of its own, freed with the request, as
+// the I/O manager buffers information records; null when there is no IRP or no pool to be had.
+PIRP new_buffered_request(FileRequest &request, UCHAR major, ULONG length)
+{
+    PIRP irp = new_request(request, major);
+    if (!irp)
+        return nullptr;
+    void *system = ExAllocatePoolWithTag(NonPagedPool, length, information_tag);
+    if (!system) {
+        IoFreeIrp(irp);
+        return nullptr;
+    }
+    std::memset(system, 0, length);
+    irp->AssociatedIrp.SystemBuffer = system;
+    irp->Flags |= IRP_BUFFERED_IO | IRP_DEALLOCATE_BUFFER;
+    return irp;
+}
+
 // Kernel callers of this machine always wait for their request; the request keeps the file object
 // referenced until it ends.
 NTSTATUS issue(FileRequest &request, PIRP irp, PIO_STATUS_BLOCK status_block)
@@ -54,17 +84,7 @@ NTSTATUS issue(FileRequest &request, PIRP irp, PIO_STATUS_BLOCK status_block)
     prefix_of(irp).holds_file_reference = true;
     request.file.release();
     ObReferenceObject(request.object); // ours, for the position update below
-    KEVENT done;
-    KeInitializeEvent(&done, NotificationEvent, FALSE);
-    IO_STATUS_BLOCK result{};
-    irp->UserEvent = &done;
-    irp->UserIosb = &result;
-    NTSTATUS status = IoCallDriver(request.device, irp);
-    if (status == STATUS_PENDING) {
-        KeWaitForSingleObject(&done, Executive, KernelMode, FALSE, nullptr);
-        status = result.Status;
-    }
-    *status_block = result;
+    NTSTATUS status = call_and_wait(request.device, irp, *status_block);
     ObDereferenceObject(request.object);
     return status;
 }
@@ -207,17 +227,9 @@ NTSTATUS information(HANDLE handle, PIO_STATUS_BLOCK status_block, PVOID data, U
         data = rewritten.data();
         length = static_cast<ULONG>(rewritten.size());
     }
-    PIRP irp = new_request(*request, query ? IRP_MJ_QUERY_INFORMATION : IRP_MJ_SET_INFORMATION);
+    PIRP irp = new_buffered_request(*request, query ? IRP_MJ_QUERY_INFORMATION : IRP_MJ_SET_INFORMATION, length);
     if (!irp)
         return STATUS_INSUFFICIENT_RESOURCES;
-    void *system = ExAllocatePoolWithTag(NonPagedPool, length, information_tag);
-    if (!system) {
-        IoFreeIrp(irp);
-        return STATUS_INSUFFICIENT_RESOURCES;
-    }
-    std::memset(system, 0, length);
-    irp->AssociatedIrp.SystemBuffer = system;
-    irp->Flags |= IRP_BUFFERED_IO | IRP_DEALLOCATE_BUFFER;
     PIO_STACK_LOCATION stack = IoGetNextIrpStackLocation(irp);
     if (query) {
         irp->Flags |= IRP_INPUT_OPERATION;
@@ -226,7 +238,7 @@ NTSTATUS information(HANDLE handle, PIO_STATUS_BLOCK status_block, PVOID data, U
         stack->Parameters.QueryFile.Length = length;
         stack->Parameters.QueryFile.FileInformationClass = type;
     } else {
-        std::memcpy(system, data, length);
+        std::memcpy(irp->AssociatedIrp.SystemBuffer, data, length);
         stack->Parameters.SetFile.Length = length;
         stack->Parameters.SetFile.FileInformationClass = type;
     }
@@ -244,13 +256,9 @@ NTSTATUS query_directory(HANDLE handle, PIO_STATUS_BLOCK status_block, PVOID dat
     auto request = file_of(handle);
     if (!request)
         return request.error();
-    PIRP irp = new_request(*request, IRP_MJ_DIRECTORY_CONTROL);
+    PIRP irp = new_answer_request(*request, IRP_MJ_DIRECTORY_CONTROL, data, length);
     if (!irp)
         return STATUS_INSUFFICIENT_RESOURCES;
-    if (!attach_answer_buffer(irp, data, length)) {
-        discard_unsent(irp);
-        return STATUS_INSUFFICIENT_RESOURCES;
-    }
     PIO_STACK_LOCATION stack = IoGetNextIrpStackLocation(irp);
     stack->MinorFunction = IRP_MN_QUERY_DIRECTORY;
     stack->Flags = (restart ? SL_RESTART_SCAN : 0) | (single_entry ? SL_RETURN_SINGLE_ENTRY : 0);
@@ -293,13 +301,9 @@ NTSTATUS query_volume(HANDLE handle, PIO_STATUS_BLOCK status_block, PVOID data, 
         *status_block = IO_STATUS_BLOCK{{STATUS_SUCCESS}, sizeof answer};
         return STATUS_SUCCESS;
     }
-    PIRP irp = new_request(*request, IRP_MJ_QUERY_VOLUME_INFORMATION);
+    PIRP irp = new_answer_request(*request, IRP_MJ_QUERY_VOLUME_INFORMATION, data, length);
     if (!irp)
         return STATUS_INSUFFICIENT_RESOURCES;
-    if (!attach_answer_buffer(irp, data, length)) {
-        discard_unsent(irp);
-        return STATUS_INSUFFICIENT_RESOURCES;
-    }
     PIO_STACK_LOCATION stack = IoGetNextIrpStackLocation(irp);
     stack->Parameters.QueryVolume.Length = length;
     stack->Parameters.QueryVolume.FsInformationClass = type;
@@ -316,17 +320,10 @@ NTSTATUS set_volume(HANDLE handle, PIO_STATUS_BLOCK status_block, PVOID data, UL
     auto request = file_of(handle);
     if (!request)
         return request.error();
-    PIRP irp = new_request(*request, IRP_MJ_SET_VOLUME_INFORMATION);
+    PIRP irp = new_buffered_request(*request, IRP_MJ_SET_VOLUME_INFORMATION, length);
     if (!irp)
         return STATUS_INSUFFICIENT_RESOURCES;
-    void *system = ExAllocatePoolWithTag(NonPagedPool, length, information_tag);
-    if (!system) {
-        IoFreeIrp(irp);
-        return STATUS_INSUFFICIENT_RESOURCES;
-    }
-    std::memcpy(system, data, length);
-    irp->AssociatedIrp.SystemBuffer = system;
-    irp->Flags |= IRP_BUFFERED_IO | IRP_DEALLOCATE_BUFFER;
+    std::memcpy(irp->AssociatedIrp.SystemBuffer, data, length);
     PIO_STACK_LOCATION stack = IoGetNextIrpStackLocation(irp);
     stack->Parameters.SetVolume.Length = length;
     stack->Parameters.SetVolume.FsInformationClass = type;
@@ -515,13 +512,9 @@ NTSTATUS ZwQuerySecurityObject(HANDLE Handle, SECURITY_INFORMATION SecurityInfor
     auto request = file_of(Handle);
     if (!request)
         return request.error();
-    PIRP irp = new_request(*request, IRP_MJ_QUERY_SECURITY);
+    PIRP irp = new_answer_request(*request, IRP_MJ_QUERY_SECURITY, SecurityDescriptor, Length);
     if (!irp)
         return STATUS_INSUFFICIENT_RESOURCES;
-    if (!attach_answer_buffer(irp, SecurityDescriptor, Length)) {
-        discard_unsent(irp);
-        return STATUS_INSUFFICIENT_RESOURCES;
-    }
     PIO_STACK_LOCATION stack = IoGetNextIrpStackLocation(irp);
     stack->Parameters.QuerySecurity.SecurityInformation = SecurityInformation;
     stack->Parameters.QuerySecurity.Length = Length;

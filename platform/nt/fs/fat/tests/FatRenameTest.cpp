@@ -2,27 +2,10 @@
 // was, judged by fsck.fat and mtools on the unplugged volume.
 #include "FatVolumeFixture.h"
 
-#include <cstring>
-
 namespace nt::test {
 namespace {
 
 constexpr std::size_t data_bytes = 3000; // of each file with data: six clusters
-
-NTSTATUS rename(const std::u16string &from, const std::u16string &to)
-{
-    Created file = create(from, DELETE, FILE_OPEN);
-    if (!NT_SUCCESS(file.status))
-        return file.status;
-    std::vector<unsigned char> buffer(offsetof(FILE_RENAME_INFORMATION, FileName) + to.size() * sizeof(char16_t));
-    auto *info = reinterpret_cast<FILE_RENAME_INFORMATION *>(buffer.data());
-    info->ReplaceIfExists = FALSE;
-    info->FileNameLength = static_cast<ULONG>(to.size() * sizeof(char16_t));
-    std::memcpy(info->FileName, to.data(), info->FileNameLength);
-    IO_STATUS_BLOCK status_block{};
-    return ZwSetInformationFile(file.handle.get(), &status_block, info, static_cast<ULONG>(buffer.size()),
-                                FileRenameInformation);
-}
 
 struct RenameCase {
     const char *why;
@@ -90,7 +73,7 @@ TEST_F(FullVolume, ARenameWithoutRoomIsRefusedAndLosesNothing)
 {
     plug_volume(PARTITION_FAT_12);
     for (const RenameCase &c : rename_cases)
-        EXPECT_EQ(rename(root + c.from, root + c.to), c.status) << c.why;
+        EXPECT_EQ(rename_to(root + c.from, root + c.to, false), c.status) << c.why;
     const std::string data(data_bytes, 'd');
     for (const char16_t *path : {u"SUB\\DATA.BIN", u"SUB\\TREE\\LEAF.BIN", u"F01.TXT", u"G02.TXT"})
         EXPECT_TRUE(read_file(root + path).data == data) << narrow(path);

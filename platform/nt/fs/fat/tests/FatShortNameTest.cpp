@@ -75,7 +75,7 @@ TEST_F(FatVolumeTest, ANameThatFitsEightDotThreeKeepsItAsItsShortName)
             << narrow(c.name);
     Created top = create(root, FILE_LIST_DIRECTORY, FILE_OPEN, FILE_DIRECTORY_FILE);
     ASSERT_EQ(top.status, STATUS_SUCCESS);
-    auto listed = list(top.handle.get());
+    auto listed = list_children(top.handle.get());
     ASSERT_TRUE(listed.ok());
     top.handle.reset();
     std::map<std::u16string, std::u16string> listed_short;

@@ -1,5 +1,7 @@
 #include "FatVolumeFixture.h"
 
+#include "../../common/tests/JudgedTree.h"
+
 #include <cstdlib>
 #include <random>
 #include <set>
@@ -8,50 +10,21 @@
 namespace nt::test {
 namespace {
 
-std::string big_content()
-{
-    std::string data(5u << 20, '\0');
-    std::mt19937 random(7);
-    for (char &c : data)
-        c = static_cast<char>(random());
-    return data;
-}
-
 TEST_P(FatVolume, ATreeWrittenThroughTheKernelIsWhatTheJudgesRead)
 {
     const FatKind &kind = GetParam();
     make_volume(kind);
     plug_volume(kind);
-    EXPECT_EQ((volume_text<FILE_FS_ATTRIBUTE_INFORMATION>(root, FileFsAttributeInformation,
-                                                          offsetof(FILE_FS_ATTRIBUTE_INFORMATION, FileSystemName),
-                                                          &FILE_FS_ATTRIBUTE_INFORMATION::FileSystemNameLength)),
-              kind.file_system);
-    EXPECT_EQ((volume_text<FILE_FS_VOLUME_INFORMATION>(root, FileFsVolumeInformation,
-                                                       offsetof(FILE_FS_VOLUME_INFORMATION, VolumeLabel),
-                                                       &FILE_FS_VOLUME_INFORMATION::VolumeLabelLength)),
-              u"KORVTEST");
+    EXPECT_EQ(file_system_of(root), kind.file_system);
+    EXPECT_EQ(label_of(root).label, u"KORVTEST");
 
-    ASSERT_EQ(create(root + u"Projects", GENERIC_READ, FILE_CREATE, FILE_DIRECTORY_FILE).status, STATUS_SUCCESS);
-    ASSERT_EQ(create(root + u"Projects\\Nested folder", GENERIC_READ, FILE_CREATE, FILE_DIRECTORY_FILE).status,
-              STATUS_SUCCESS);
-    ASSERT_EQ(write_file(root + u"Projects\\Nested folder\\A rather long name.text", "long named\n"), STATUS_SUCCESS);
-    ASSERT_EQ(write_file(root + u"README.TXT", "short\n"), STATUS_SUCCESS);
-    // Names that differ only in case are one name: the second create opens the first.
-    ASSERT_EQ(write_file(root + u"Mixed Case.txt", "first\n"), STATUS_SUCCESS);
-    Created again = create(root + u"MIXED CASE.TXT", GENERIC_READ, FILE_OPEN_IF);
-    EXPECT_EQ(again.status, STATUS_SUCCESS);
-    EXPECT_EQ(again.information, static_cast<ULONG_PTR>(FILE_OPENED));
-    again.handle.reset();
     const std::string big = big_content();
-    ASSERT_EQ(write_file(root + u"Projects\\big.bin", big), STATUS_SUCCESS);
-    ASSERT_EQ(write_file(root + u"hidden.dat", "hidden\n", FILE_ATTRIBUTE_HIDDEN), STATUS_SUCCESS);
-    ASSERT_EQ(write_file(root + u"locked.txt", "read only\n", FILE_ATTRIBUTE_READONLY), STATUS_SUCCESS);
-    EXPECT_EQ(create(root + u"locked.txt", GENERIC_WRITE, FILE_OPEN).status, STATUS_ACCESS_DENIED);
+    ASSERT_NO_FATAL_FAILURE(write_judged_tree(root, big));
     EXPECT_EQ(read_file(root + u"projects\\BIG.BIN").data == big, true);
 
     Created listing = create(root + u"Projects\\Nested folder", FILE_LIST_DIRECTORY, FILE_OPEN, FILE_DIRECTORY_FILE);
     ASSERT_EQ(listing.status, STATUS_SUCCESS);
-    auto names = list(listing.handle.get());
+    auto names = list_children(listing.handle.get());
     ASSERT_TRUE(names.ok());
     ASSERT_EQ(names->size(), 1u);
     EXPECT_EQ(names->front().name, u"A rather long name.text");
@@ -84,7 +57,7 @@ TEST_P(FatVolume, ATreeTheJudgesWroteReadsBackThroughTheKernel)
     EXPECT_EQ(read_file(root + u"some folder\\a NOTE with a long name.TXT").data, "hello");
     Created top = create(root, FILE_LIST_DIRECTORY, FILE_OPEN, FILE_DIRECTORY_FILE);
     ASSERT_EQ(top.status, STATUS_SUCCESS);
-    auto names = list(top.handle.get());
+    auto names = list_children(top.handle.get());
     ASSERT_TRUE(names.ok());
     std::map<std::u16string, ULONG> attributes;
     for (const Listed &item : *names)
@@ -247,7 +220,7 @@ void walk(const std::u16string &path, int depth)
     Created directory = create(path, FILE_LIST_DIRECTORY, FILE_OPEN, FILE_DIRECTORY_FILE);
     if (!NT_SUCCESS(directory.status))
         return;
-    auto names = list(directory.handle.get());
+    auto names = list_children(directory.handle.get());
     if (!names)
         return;
     for (const Listed &item : *names) {
@@ -296,14 +269,7 @@ namespace {
 
 Created create_shared(const std::u16string &path, ACCESS_MASK access, ULONG share)
 {
-    UNICODE_STRING name = unicode(path.c_str());
-    OBJECT_ATTRIBUTES object;
-    InitializeObjectAttributes(&object, &name, OBJ_CASE_INSENSITIVE | OBJ_KERNEL_HANDLE, nullptr, nullptr);
-    IO_STATUS_BLOCK status_block{};
-    Created result{STATUS_UNSUCCESSFUL, 0, {}};
-    result.status = ZwCreateFile(result.handle.put(), access | SYNCHRONIZE, &object, &status_block, nullptr,
-                                 FILE_ATTRIBUTE_NORMAL, share, FILE_OPEN, FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
-    return result;
+    return create(path, access, FILE_OPEN, 0, FILE_ATTRIBUTE_NORMAL, share);
 }
 
 } // namespace

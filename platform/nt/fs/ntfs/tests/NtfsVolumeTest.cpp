@@ -1,35 +1,20 @@
-#include "../../../tests/DiskFixture.h"
+#include "../../common/tests/JudgedTree.h"
+#include "../../common/tests/PartitionVolumeFixture.h"
+#include "../../common/tests/VolumeCalls.h"
 
 #include "base/SecurityDescriptor.h"
 
-#include <cstdio>
-#include <random>
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 namespace nt::test {
 namespace {
 
-namespace disk = drivers::disk;
-namespace fs = std::filesystem;
-
-constexpr std::uint32_t partition_start = 2048;
 constexpr unsigned volume_megabytes = 32;
-constexpr ULONG share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-constexpr const char *volume_label = "KORVTEST";
+constexpr std::uint32_t ntfs_disk_signature = 0x4E544653; // "NTFS"
 constexpr const char *volume_serial = "0123456789ABCDEF";
 constexpr ULONG shown_serial = 0x89ABCDEF; // the low half, as Windows shows it
-
-std::string shell(const std::string &command, int *status = nullptr)
-{
-    std::string output;
-    FILE *pipe = ::popen((command + " 2>&1").c_str(), "r");
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    int code = ::pclose(pipe);
-    if (status)
-        *status = code;
-    return output;
-}
 
 std::string quoted(const fs::path &path)
 {
@@ -39,142 +24,10 @@ std::string quoted(const fs::path &path)
     return text;
 }
 
-std::vector<char> bytes_of(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void put_bytes(const fs::path &path, const std::vector<char> &bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-struct Created {
-    NTSTATUS status;
-    ULONG_PTR information;
-    ob::UniqueHandle handle;
-};
-
-Created create(const std::u16string &path, ACCESS_MASK access, ULONG disposition, ULONG options = 0,
-               ULONG attributes = FILE_ATTRIBUTE_NORMAL)
-{
-    UNICODE_STRING name = unicode(path.c_str());
-    OBJECT_ATTRIBUTES object;
-    InitializeObjectAttributes(&object, &name, OBJ_CASE_INSENSITIVE | OBJ_KERNEL_HANDLE, nullptr, nullptr);
-    IO_STATUS_BLOCK status_block{};
-    Created result{STATUS_UNSUCCESSFUL, 0, {}};
-    result.status = ZwCreateFile(result.handle.put(), access | SYNCHRONIZE, &object, &status_block, nullptr, attributes,
-                                 share_all, disposition, options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
-    result.information = status_block.Information;
-    return result;
-}
-
-NTSTATUS write_file(const std::u16string &path, const std::string &data, ULONG attributes = FILE_ATTRIBUTE_NORMAL)
-{
-    Created file = create(path, GENERIC_READ | GENERIC_WRITE, FILE_OVERWRITE_IF, FILE_NON_DIRECTORY_FILE, attributes);
-    if (!NT_SUCCESS(file.status))
-        return file.status;
-    IO_STATUS_BLOCK status_block{};
-    LARGE_INTEGER at{};
-    return ZwWriteFile(file.handle.get(), nullptr, nullptr, nullptr, &status_block, const_cast<char *>(data.data()),
-                       static_cast<ULONG>(data.size()), &at, nullptr);
-}
-
-struct ReadBack {
-    NTSTATUS status;
-    std::string data;
-};
-
-ReadBack read_file(const std::u16string &path)
-{
-    Created file = create(path, GENERIC_READ, FILE_OPEN, FILE_NON_DIRECTORY_FILE);
-    if (!NT_SUCCESS(file.status))
-        return {file.status, {}};
-    std::string data;
-    std::vector<char> chunk(256 * 1024);
-    while (true) {
-        IO_STATUS_BLOCK status_block{};
-        NTSTATUS status = ZwReadFile(file.handle.get(), nullptr, nullptr, nullptr, &status_block, chunk.data(),
-                                     static_cast<ULONG>(chunk.size()), nullptr, nullptr);
-        if (status == STATUS_END_OF_FILE)
-            return {STATUS_SUCCESS, data};
-        if (!NT_SUCCESS(status))
-            return {status, data};
-        data.append(chunk.data(), status_block.Information);
-    }
-}
-
-struct Listed {
-    std::u16string name;
-    ULONG attributes;
-    LONGLONG size;
-};
-
-// The names of a directory as FileBothDirectoryInformation gives them.
-Result<std::vector<Listed>> list(const std::u16string &path)
-{
-    Created directory = create(path, FILE_LIST_DIRECTORY, FILE_OPEN, FILE_DIRECTORY_FILE);
-    if (!NT_SUCCESS(directory.status))
-        return fail(directory.status);
-    std::vector<Listed> names;
-    std::vector<unsigned char> buffer(4096);
-    for (bool first = true;; first = false) {
-        IO_STATUS_BLOCK status_block{};
-        NTSTATUS status = ZwQueryDirectoryFile(directory.handle.get(), nullptr, nullptr, nullptr, &status_block,
-                                               buffer.data(), static_cast<ULONG>(buffer.size()),
-                                               FileBothDirectoryInformation, FALSE, nullptr, first);
-        if (status == STATUS_NO_MORE_FILES || status == STATUS_NO_SUCH_FILE)
-            return names;
-        if (!NT_SUCCESS(status))
-            return fail(status);
-        for (std::size_t at = 0;;) {
-            auto *entry = reinterpret_cast<FILE_BOTH_DIR_INFORMATION *>(buffer.data() + at);
-            names.push_back({std::u16string(reinterpret_cast<const char16_t *>(entry->FileName), entry->FileNameLength / 2),
-                             entry->FileAttributes, entry->EndOfFile.QuadPart});
-            if (!entry->NextEntryOffset)
-                break;
-            at += entry->NextEntryOffset;
-        }
-    }
-}
-
 const Listed *named(const std::vector<Listed> &names, std::u16string_view name)
 {
     auto found = std::find_if(names.begin(), names.end(), [&](const Listed &item) { return item.name == name; });
     return found == names.end() ? nullptr : &*found;
-}
-
-template <class Record>
-std::vector<unsigned char> volume_record(const std::u16string &root, FS_INFORMATION_CLASS type)
-{
-    Created opened = create(root, FILE_READ_ATTRIBUTES, FILE_OPEN);
-    std::vector<unsigned char> buffer(512);
-    IO_STATUS_BLOCK status_block{};
-    if (!NT_SUCCESS(opened.status) ||
-        !NT_SUCCESS(ZwQueryVolumeInformationFile(opened.handle.get(), &status_block, buffer.data(),
-                                                 static_cast<ULONG>(buffer.size()), type)))
-        return {};
-    return buffer;
-}
-
-std::u16string file_system_of(const std::u16string &root)
-{
-    auto buffer = volume_record<FILE_FS_ATTRIBUTE_INFORMATION>(root, FileFsAttributeInformation);
-    if (buffer.empty())
-        return u"(query failed)";
-    const auto *record = reinterpret_cast<const FILE_FS_ATTRIBUTE_INFORMATION *>(buffer.data());
-    return std::u16string(reinterpret_cast<const char16_t *>(record->FileSystemName), record->FileSystemNameLength / 2);
-}
-
-FILE_FS_SIZE_INFORMATION size_of(const std::u16string &root)
-{
-    auto buffer = volume_record<FILE_FS_SIZE_INFORMATION>(root, FileFsSizeInformation);
-    FILE_FS_SIZE_INFORMATION size{};
-    if (!buffer.empty())
-        std::memcpy(&size, buffer.data(), sizeof size);
-    return size;
 }
 
 // A number the tools print after the given words.
@@ -184,52 +37,11 @@ long long number_after(const std::string &text, const std::string &words)
     return at == std::string::npos ? -1 : std::atoll(text.c_str() + at + words.size());
 }
 
-struct LabelAndSerial {
-    std::u16string label;
-    ULONG serial;
-};
-
-LabelAndSerial label_of(const std::u16string &root)
-{
-    auto buffer = volume_record<FILE_FS_VOLUME_INFORMATION>(root, FileFsVolumeInformation);
-    if (buffer.empty())
-        return {u"(query failed)", 0};
-    const auto *record = reinterpret_cast<const FILE_FS_VOLUME_INFORMATION *>(buffer.data());
-    return {std::u16string(reinterpret_cast<const char16_t *>(record->VolumeLabel), record->VolumeLabelLength / 2),
-            record->VolumeSerialNumber};
-}
-
-NTSTATUS rename_to(const std::u16string &from, const std::u16string &to, bool replace)
-{
-    Created file = create(from, DELETE, FILE_OPEN);
-    if (!NT_SUCCESS(file.status))
-        return file.status;
-    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFORMATION) + to.size() * sizeof(char16_t));
-    auto *info = reinterpret_cast<FILE_RENAME_INFORMATION *>(buffer.data());
-    info->ReplaceIfExists = replace;
-    info->FileNameLength = static_cast<ULONG>(to.size() * sizeof(char16_t));
-    std::memcpy(info->FileName, to.data(), info->FileNameLength);
-    IO_STATUS_BLOCK status_block{};
-    return ZwSetInformationFile(file.handle.get(), &status_block, info, static_cast<ULONG>(buffer.size()),
-                                FileRenameInformation);
-}
-
-std::string big_content()
-{
-    std::string data(5u << 20, '\0');
-    std::mt19937 random(11);
-    for (char &c : data)
-        c = static_cast<char>(random());
-    return data;
-}
-
 // A kernel with an NTFS volume made by mkntfs, plugged as the partition of a disk image.
-class NtfsVolume : public DiskTest {
+class NtfsVolume : public PartitionVolumeTest {
 protected:
     void make_volume()
     {
-        volume = folder / "volume.bin";
-        image = folder / "disk.img";
         std::ofstream(volume).close();
         fs::resize_file(volume, static_cast<std::uintmax_t>(volume_megabytes) << 20);
         int status = 0;
@@ -240,29 +52,7 @@ protected:
         out = shell("ntfslabel --new-serial=" + std::string(volume_serial) + " " + quoted(volume), &status);
         ASSERT_EQ(status, 0) << out;
     }
-    void plug_volume()
-    {
-        auto bytes = bytes_of(volume);
-        write_image(image, static_cast<std::uint64_t>(partition_start) * sector_bytes + bytes.size(), 0x4E544653,
-                    {{PARTITION_IFS, partition_start, static_cast<std::uint32_t>(bytes.size() / sector_bytes)}});
-        {
-            std::fstream out(image, std::ios::binary | std::ios::in | std::ios::out);
-            out.seekp(static_cast<std::streamoff>(partition_start) * sector_bytes);
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        }
-        changes.clear();
-        auto plugged = disk::plug(image, {});
-        ASSERT_TRUE(plugged.ok()) << std::hex << plugged.error();
-        ASSERT_FALSE(changes.empty());
-        root = std::u16string(u"\\??\\") + changes.front().first + u":\\";
-    }
-    void unplug_volume()
-    {
-        ASSERT_TRUE(disk::unplug(image).ok());
-        auto bytes = bytes_of(image);
-        std::ptrdiff_t start = static_cast<std::ptrdiff_t>(partition_start) * sector_bytes;
-        put_bytes(volume, std::vector<char>(bytes.begin() + start, bytes.end()));
-    }
+    void plug_volume() { plug_partition(PARTITION_IFS, ntfs_disk_signature); }
     std::string tool(const std::string &name, const std::string &arguments)
     {
         return shell(name + " " + arguments);
@@ -272,16 +62,19 @@ protected:
         std::string named = stream.empty() ? "" : " -a 0x80 -n " + stream;
         return shell("ntfscat" + named + " " + quoted(volume) + " '" + path + "' 2>/dev/null");
     }
+    // What ntfsfix finds wrong with the unplugged volume; nothing when it finds it clean.
+    std::string ntfsfix()
+    {
+        int status = 0;
+        std::string out = shell("ntfsfix -n " + quoted(volume), &status);
+        return status == 0 ? std::string() : out;
+    }
     std::string attributes_of(const std::string &path)
     {
         std::string info = shell("ntfsinfo -F '" + path + "' " + quoted(volume));
         std::size_t at = info.find("File attributes:");
         return at == std::string::npos ? info : info.substr(at, info.find('\n', at) - at);
     }
-
-    fs::path volume;
-    fs::path image;
-    std::u16string root;
 };
 
 TEST_F(NtfsVolume, ATreeWrittenThroughTheKernelIsWhatTheToolsRead)
@@ -293,22 +86,8 @@ TEST_F(NtfsVolume, ATreeWrittenThroughTheKernelIsWhatTheToolsRead)
     EXPECT_EQ(shown.label, u"KORVTEST");
     EXPECT_EQ(shown.serial, shown_serial);
 
-    ASSERT_EQ(create(root + u"Projects", GENERIC_READ, FILE_CREATE, FILE_DIRECTORY_FILE).status, STATUS_SUCCESS);
-    ASSERT_EQ(create(root + u"Projects\\Nested folder", GENERIC_READ, FILE_CREATE, FILE_DIRECTORY_FILE).status,
-              STATUS_SUCCESS);
-    ASSERT_EQ(write_file(root + u"Projects\\Nested folder\\A rather long name.text", "long named\n"), STATUS_SUCCESS);
-    ASSERT_EQ(write_file(root + u"README.TXT", "short\n"), STATUS_SUCCESS);
-    // Names that differ only in case are one name: the second create opens the first.
-    ASSERT_EQ(write_file(root + u"Mixed Case.txt", "first\n"), STATUS_SUCCESS);
-    Created again = create(root + u"MIXED CASE.TXT", GENERIC_READ, FILE_OPEN_IF);
-    EXPECT_EQ(again.status, STATUS_SUCCESS);
-    EXPECT_EQ(again.information, static_cast<ULONG_PTR>(FILE_OPENED));
-    again.handle.reset();
     const std::string big = big_content();
-    ASSERT_EQ(write_file(root + u"Projects\\big.bin", big), STATUS_SUCCESS);
-    ASSERT_EQ(write_file(root + u"hidden.dat", "hidden\n", FILE_ATTRIBUTE_HIDDEN), STATUS_SUCCESS);
-    ASSERT_EQ(write_file(root + u"locked.txt", "read only\n", FILE_ATTRIBUTE_READONLY), STATUS_SUCCESS);
-    EXPECT_EQ(create(root + u"locked.txt", GENERIC_WRITE, FILE_OPEN).status, STATUS_ACCESS_DENIED);
+    ASSERT_NO_FATAL_FAILURE(write_judged_tree(root, big));
     ASSERT_EQ(write_file(root + u"README.TXT:notes", "in a stream\n"), STATUS_SUCCESS);
     EXPECT_EQ(read_file(root + u"readme.txt:NOTES").data, "in a stream\n");
     EXPECT_EQ(read_file(root + u"README.TXT").data, "short\n");
@@ -337,9 +116,7 @@ TEST_F(NtfsVolume, ATreeWrittenThroughTheKernelIsWhatTheToolsRead)
     EXPECT_EQ(size.AvailableAllocationUnits.QuadPart * cluster, number_after(space, "bytes of free space     : "))
         << space;
 
-    int status = 0;
-    std::string fix = shell("ntfsfix -n " + quoted(volume), &status);
-    EXPECT_EQ(status, 0) << fix;
+    EXPECT_EQ(ntfsfix(), "");
     std::string names = tool("ntfsls", "-a -p / " + quoted(volume));
     for (const char *name : {"Projects", "README.TXT", "Mixed Case.txt", "hidden.dat", "locked.txt"})
         EXPECT_NE(names.find(name), std::string::npos) << name << " not in\n" << names;
@@ -481,9 +258,7 @@ TEST_F(NtfsVolume, ShutdownUnmountsCleanlyAndServesNoMore)
     Kernel::current().shutdown();
     EXPECT_EQ(create(root + u"last.txt", GENERIC_READ, FILE_OPEN).status, STATUS_VOLUME_DISMOUNTED);
     unplug_volume();
-    int status = 0;
-    std::string fix = shell("ntfsfix -n " + quoted(volume), &status);
-    EXPECT_EQ(status, 0) << fix;
+    EXPECT_EQ(ntfsfix(), "");
     EXPECT_EQ(cat("/last.txt"), "written last");
 }
 
@@ -564,17 +339,10 @@ TEST_F(NtfsVolume, SharingAndReadOnlyFilesRefuseWhatTheyMust)
     plug_volume();
     ASSERT_EQ(write_file(root + u"shared.txt", "shared"), STATUS_SUCCESS);
     ASSERT_EQ(write_file(root + u"locked.txt", "locked", FILE_ATTRIBUTE_READONLY), STATUS_SUCCESS);
-    std::u16string path = root + u"shared.txt";
-    UNICODE_STRING name = unicode(path.c_str());
-    OBJECT_ATTRIBUTES object;
-    InitializeObjectAttributes(&object, &name, OBJ_CASE_INSENSITIVE | OBJ_KERNEL_HANDLE, nullptr, nullptr);
-    IO_STATUS_BLOCK status_block{};
-    ob::UniqueHandle exclusive;
-    ASSERT_EQ(ZwCreateFile(exclusive.put(), GENERIC_READ | SYNCHRONIZE, &object, &status_block, nullptr, 0, 0, FILE_OPEN,
-                           FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0),
-              STATUS_SUCCESS);
+    Created exclusive = create(root + u"shared.txt", GENERIC_READ, FILE_OPEN, 0, 0, 0);
+    ASSERT_EQ(exclusive.status, STATUS_SUCCESS);
     EXPECT_EQ(create(root + u"shared.txt", GENERIC_READ, FILE_OPEN).status, STATUS_SHARING_VIOLATION);
-    exclusive.reset();
+    exclusive.handle.reset();
     EXPECT_EQ(create(root + u"shared.txt", GENERIC_READ, FILE_OPEN).status, STATUS_SUCCESS);
     EXPECT_EQ(create(root + u"locked.txt", GENERIC_WRITE, FILE_OPEN).status, STATUS_ACCESS_DENIED);
     EXPECT_EQ(create(root + u"locked.txt", DELETE, FILE_OPEN, FILE_DELETE_ON_CLOSE).status, STATUS_ACCESS_DENIED);
@@ -661,9 +429,7 @@ TEST_F(NtfsVolume, LabelsSetThroughTheKernelAreWhatNtfslabelReads)
         ASSERT_EQ(write_file(root + u"after.txt", "after the label"), STATUS_SUCCESS);
         unplug_volume();
         EXPECT_EQ(label_read_by_ntfslabel(volume), c.read);
-        int status = 0;
-        std::string fix = shell("ntfsfix -n " + quoted(volume), &status);
-        EXPECT_EQ(status, 0) << fix;
+        EXPECT_EQ(ntfsfix(), "");
         EXPECT_EQ(cat("/after.txt"), "after the label");
     }
 }
@@ -729,9 +495,7 @@ TEST_F(NtfsVolume, AWritePastTheEndTakesTheExtensionsClustersOrFailsChangingNoth
     unplug_volume();
     EXPECT_EQ(attributes_of("/grown.bin").find("SPARSE"), std::string::npos) << attributes_of("/grown.bin");
     EXPECT_TRUE(cat("/grown.bin") == expected);
-    int status = 0;
-    std::string fix = shell("ntfsfix -n " + quoted(volume), &status);
-    EXPECT_EQ(status, 0) << fix;
+    EXPECT_EQ(ntfsfix(), "");
 }
 
 // S-1-5-32-544 and S-1-1-0, and a DACL letting the second do everything.
@@ -792,8 +556,7 @@ TEST_F(NtfsVolume, SecurityDescriptorsAreKeptPartByPartAndAuditedClean)
     int status = 0;
     std::string audit = shell("ntfssecaudit -a " + quoted(volume), &status);
     EXPECT_EQ(status, 0) << audit;
-    std::string fix = shell("ntfsfix -n " + quoted(volume), &status);
-    EXPECT_EQ(status, 0) << fix;
+    EXPECT_EQ(ntfsfix(), "");
 }
 
 // Each record is 24 bytes of sizes and the name; the second starts 8-byte aligned.

@@ -45,10 +45,42 @@ bool write_text(HKEY root, const char *key, const char *name, const std::string 
     return true;
 }
 
-class MenuHandler final : public IShellExtInit, public IContextMenu {
-public:
-    MenuHandler() { ++live_objects; }
+// What each object of the handler keeps: its references, born with its creator's, and its place
+// among the live objects from its making to its end.
+template <class Self>
+class Counted {
+protected:
+    Counted() { ++live_objects; }
+    ~Counted() { --live_objects; }
+    ULONG add_reference() { return ++references_; }
+    // The last reference ends the object.
+    ULONG release_reference()
+    {
+        ULONG left = --references_;
+        if (left == 0)
+            delete static_cast<Self *>(this);
+        return left;
+    }
 
+private:
+    std::atomic<ULONG> references_{1};
+};
+
+// A new object given out as the interface asked for; the creator's reference it is born with is
+// given back here, so a failed query frees it at once.
+template <class Object>
+HRESULT hand_out(REFIID riid, void **ppv)
+{
+    auto *object = new (std::nothrow) Object;
+    if (!object)
+        return E_OUTOFMEMORY;
+    HRESULT found = object->QueryInterface(riid, ppv);
+    object->Release();
+    return found;
+}
+
+class MenuHandler final : public IShellExtInit, public IContextMenu, private Counted<MenuHandler> {
+public:
     STDMETHODIMP QueryInterface(REFIID riid, void **ppv) override
     {
         if (ppv == nullptr)
@@ -63,18 +95,8 @@ public:
         AddRef();
         return S_OK;
     }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        ULONG left = --references_;
-        if (left == 0) {
-            if (bitmap_)
-                DeleteObject(bitmap_);
-            --live_objects;
-            delete this;
-        }
-        return left;
-    }
+    STDMETHODIMP_(ULONG) AddRef() override { return add_reference(); }
+    STDMETHODIMP_(ULONG) Release() override { return release_reference(); }
 
     STDMETHODIMP Initialize(LPCITEMIDLIST, IDataObject *data, HKEY) override
     {
@@ -131,17 +153,19 @@ public:
     }
 
 private:
-    ~MenuHandler() = default;
+    friend class Counted<MenuHandler>;
+    ~MenuHandler()
+    {
+        if (bitmap_)
+            DeleteObject(bitmap_);
+    }
 
     std::vector<std::string> selection_;
     HBITMAP bitmap_ = nullptr;
-    std::atomic<ULONG> references_{0};
 };
 
-class HandlerFactory final : public IClassFactory {
+class HandlerFactory final : public IClassFactory, private Counted<HandlerFactory> {
 public:
-    HandlerFactory() { ++live_objects; }
-
     STDMETHODIMP QueryInterface(REFIID riid, void **ppv) override
     {
         if (ppv == nullptr)
@@ -152,16 +176,8 @@ public:
         AddRef();
         return S_OK;
     }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        ULONG left = --references_;
-        if (left == 0) {
-            --live_objects;
-            delete this;
-        }
-        return left;
-    }
+    STDMETHODIMP_(ULONG) AddRef() override { return add_reference(); }
+    STDMETHODIMP_(ULONG) Release() override { return release_reference(); }
 
     STDMETHODIMP CreateInstance(IUnknown *outer, REFIID riid, void **ppv) override
     {
@@ -170,21 +186,14 @@ public:
         *ppv = nullptr;
         if (outer != nullptr)
             return CLASS_E_NOAGGREGATION;
-        auto *handler = new (std::nothrow) MenuHandler;
-        if (!handler)
-            return E_OUTOFMEMORY;
-        // A failed query frees the object at once.
-        handler->AddRef();
-        HRESULT found = handler->QueryInterface(riid, ppv);
-        handler->Release();
-        return found;
+        return hand_out<MenuHandler>(riid, ppv);
     }
     STDMETHODIMP LockServer(BOOL) override { return S_OK; }
 
 private:
+    friend class Counted<HandlerFactory>;
     ~HandlerFactory() = default;
 
-    std::atomic<ULONG> references_{0};
 };
 
 } // namespace
@@ -205,13 +214,7 @@ __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID rclsid
     *ppv = nullptr;
     if (rclsid != handler_clsid)
         return CLASS_E_CLASSNOTAVAILABLE;
-    auto *factory = new (std::nothrow) HandlerFactory;
-    if (!factory)
-        return E_OUTOFMEMORY;
-    factory->AddRef();
-    HRESULT found = factory->QueryInterface(riid, ppv);
-    factory->Release();
-    return found;
+    return hand_out<HandlerFactory>(riid, ppv);
 }
 
 __attribute__((visibility("default"))) HRESULT DllCanUnloadNow()
