@@ -123,22 +123,22 @@ TEST_F(WizardPages, EveryPageShowsItsTextsWhole)
         sheet = FindSheet();
         ASSERT_NE(sheet, nullptr);
         ASSERT_TRUE(driver.settle(sheet));
-        EXPECT_EQ(cut_off_texts(driver, sheet), std::vector<std::string>{}) << "the drive page";
+        EXPECT_EQ(cut_off_texts(sheet), std::vector<std::string>{}) << "the drive page";
         ASSERT_TRUE(choose_drive(stick));
         ASSERT_TRUE(press(ID_WIZNEXT));
-        EXPECT_EQ(cut_off_texts(driver, sheet), std::vector<std::string>{}) << "the type page";
+        EXPECT_EQ(cut_off_texts(sheet), std::vector<std::string>{}) << "the type page";
         ASSERT_TRUE(press(ID_WIZNEXT));
         for (const char *cipher : {"Two fish", "Blowfish", "Rijndael (AES)"}) {
             ASSERT_TRUE(driver.choose(page_item(IDC_CIPHER), cipher));
-            EXPECT_EQ(cut_off_texts(driver, sheet), std::vector<std::string>{}) << cipher;
+            EXPECT_EQ(cut_off_texts(sheet), std::vector<std::string>{}) << cipher;
         }
         ASSERT_TRUE(press(ID_WIZNEXT));
-        EXPECT_EQ(cut_off_texts(driver, sheet), std::vector<std::string>{}) << "the password page";
+        EXPECT_EQ(cut_off_texts(sheet), std::vector<std::string>{}) << "the password page";
         ASSERT_TRUE(type_into(IDC_NEW_PASSWORD, "Secret12"));
         ASSERT_TRUE(type_into(IDC_CONFIRM_PASSWORD, "Secret12"));
         ASSERT_TRUE(press(ID_WIZNEXT));
         ASSERT_EQ(page_template(), IDD_WIZ_CONFIRM);
-        EXPECT_EQ(cut_off_texts(driver, sheet), std::vector<std::string>{}) << "the confirmation page";
+        EXPECT_EQ(cut_off_texts(sheet), std::vector<std::string>{}) << "the confirmation page";
     });
 }
 
