@@ -1,7 +1,7 @@
 // The main window's commands and toolbar on a machine: Uninstall Kiveled Volume opens its dialog
 // whether or not a row of the right pane is selected, the toolbar's pressed look swaps between
-// the two hot lists it built once instead of making a list on every click, and what the Mount
-// and Unmount dialogs change shows in the right pane at once.
+// the two hot lists it built once instead of making a list on every click, and what the Mount,
+// Unmount and Register Drive dialogs change shows in the panes at once.
 #include "MainFrameFixture.h"
 
 #include "win32/user32/Backing.h"
@@ -77,6 +77,19 @@ TEST_F(FrameCommands, WhatTheMountAndUnmountDialogsDoShowsInTheRightPane)
     status = pane_column(3);
     EXPECT_EQ(std::find(status.begin(), status.end(), root.GetString()), status.end())
         << "the pane no longer shows the volume mounted";
+}
+
+TEST_F(FrameCommands, ARegisteredDriveIsShownInTheRegisteredDriveList)
+{
+    win32::set_clock(nullptr);
+    plug(make_stick("stick.img", 0x1234ABCD, {}), true);
+    answer_with({IDNO});
+    run_command(ID_REGISTER_DRIVE, {choose_row(IDC_REGISTER_LIST, "USB Mass Storage Device"), press(IDOK)});
+    EXPECT_EQ(frame->m_DlgRight.RightPaneView, static_cast<UINT>(VIEW_REGISTERED));
+    std::vector<std::string> names = pane_column(0);
+    EXPECT_NE(std::find(names.begin(), names.end(), "USB Mass Storage Device"), names.end());
+    std::vector<std::string> serials = pane_column(1);
+    EXPECT_NE(std::find(serials.begin(), serials.end(), std::to_string(0x1234ABCDu)), serials.end());
 }
 
 TEST_F(FrameCommands, UninstallKiveledVolumeOpensItsDialogWithOrWithoutASelectedRow)
