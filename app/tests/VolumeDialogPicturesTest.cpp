@@ -25,8 +25,8 @@ protected:
     }
 };
 
-// The buttons' blue text is the model's answer to WM_CTLCOLORBTN (VolumeDialogLookTest); the
-// button peers do not paint with it yet, so the pictures are not asked for it.
+// The buttons' blue text is the model's answer to WM_CTLCOLORBTN (VolumeDialogLookTest), which
+// the push button peers paint with (ControlTextLookTest), so the pictures are not asked for it.
 TEST_F(VolumeDialogPictures, MountAndUnmountShowTheirBackgroundPicture)
 {
     saved_container("Data/first.qvd");
