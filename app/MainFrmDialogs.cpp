@@ -77,5 +77,6 @@ void CMainFrame::OnRegisterDrive()
 {
     CVelmorerApp *app = GetVelmorerApp();
     CRegmedia dialog(app->GetDriverClient(), app->GetVolumeStore());
+    dialog.SetPanes(&m_DlgLeft, &m_DlgRight);
     dialog.DoModal();
 }

@@ -26,6 +26,7 @@ void CMainFrame::OnMount()
     CVelmorerApp *app = GetVelmorerApp();
     CDriverClient &client = app->GetDriverClient();
     CDlgMountVol dialog(client, app->GetVolumeStore());
+    dialog.SetViewCalls(&MainWindowViewCalls());
     int row = m_DlgRight.SelectedRow();
     // The row's record keeps the full stored path; its display text may be shortened.
     CString path = row >= 0 && IsKiveledRow(m_DlgRight.List(), row) ? m_DlgRight.SelectedVolumePath() : CString();
@@ -81,6 +82,7 @@ void CMainFrame::OnUnmount()
 {
     CDriverClient &client = GetVelmorerApp()->GetDriverClient();
     CDlgUnmountVol dialog(client);
+    dialog.SetViewCalls(&MainWindowViewCalls());
     int row = m_DlgRight.SelectedRow();
     if (m_DlgRight.RightPaneView > VIEW_VOLUMES || row < 0) {
         dialog.DoModal();

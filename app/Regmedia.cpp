@@ -1,6 +1,8 @@
 #include "app/Regmedia.h"
 
 #include "app/DialogLists.h"
+#include "app/DlgLeft.h"
+#include "app/DlgRight.h"
 #include "app/DialogLook.h"
 #include "app/resource.h"
 #include "engine/DriveNameAndSerial.h"
@@ -16,7 +18,8 @@ ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 CRegmedia::CRegmedia(CDriverClient &driverClient, CVolumeStore &volumeStore, CWnd *pParent)
-    : CDialog(IDD_REGISTER_DRIVE, pParent), m_DriverClient(driverClient), m_VolumeStore(volumeStore)
+    : CDialog(IDD_REGISTER_DRIVE, pParent), m_DriverClient(driverClient), m_VolumeStore(volumeStore), m_Left(NULL),
+      m_Right(NULL)
 {
 }
 
@@ -113,7 +116,16 @@ void CRegmedia::OnClickedRegister()
         return;
     }
     RegisteredDriveList::Add(name, serial);
+    ShowRegisteredDrives();
     EndDialog(IDOK);
+}
+
+void CRegmedia::ShowRegisteredDrives()
+{
+    if (m_Left != NULL)
+        m_Left->SelectRegisteredList();
+    if (m_Right != NULL)
+        m_Right->RefreshView();
 }
 
 void CRegmedia::OnClickedClose()

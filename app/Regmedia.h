@@ -8,9 +8,19 @@
 #include <afxlistkit.h>
 #include <afxwin.h>
 
+class CDlgLeft;
+class CDlgRight;
+
 class CRegmedia : public CDialog {
 public:
     CRegmedia(CDriverClient &driverClient, CVolumeStore &volumeStore, CWnd *pParent = NULL);
+    // The main window's panes, which show the registered drives after a registration; a dialog
+    // given none leaves them as they are.
+    void SetPanes(CDlgLeft *left, CDlgRight *right)
+    {
+        m_Left = left;
+        m_Right = right;
+    }
 
     CBitmap m_Background;
     CListCtrlEx m_DriveList;
@@ -26,6 +36,8 @@ protected:
 
 private:
     void FillDriveList();
+    // The tree's "Registered Drive List" selected and the right pane redrawn.
+    void ShowRegisteredDrives();
     CString OfferedDriveName(const CString &root) const;
     BOOL FindDriveSerial(const CString &root, DWORD *serial) const;
 
@@ -33,4 +45,6 @@ private:
     CImageList m_Images;
     CDriverClient &m_DriverClient;
     CVolumeStore &m_VolumeStore;
+    CDlgLeft *m_Left;
+    CDlgRight *m_Right;
 };

@@ -27,6 +27,12 @@ CSearch::~CSearch()
     m_Walk.Stop();
 }
 
+void CSearch::DoDataExchange(CDataExchange *pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_SEARCH_ANIMATION, m_Animation);
+}
+
 BOOL CSearch::OnInitDialog()
 {
     CDialog::OnInitDialog();
@@ -34,6 +40,7 @@ BOOL CSearch::OnInitDialog()
     m_LocationImages.Create(16, 16, ILC_COLOR32, 25, 0);
     m_LocationBox.SetImageList(&m_LocationImages);
     FillLocations();
+    m_Animation.Open(MAKEINTRESOURCE(IDR_SEARCH_ANIMATION));
     return TRUE;
 }
 
@@ -137,6 +144,10 @@ void CSearch::ShowSearching(BOOL searching)
 {
     SetDlgItemTextA(m_hWnd, IDOK, ResourceText(searching ? IDS_SEARCH_STOP : IDS_SEARCH_START));
     ::EnableWindow(::GetDlgItem(m_hWnd, IDCANCEL), !searching);
+    if (searching)
+        m_Animation.Play(0, static_cast<UINT>(-1), static_cast<UINT>(-1));
+    else
+        m_Animation.Stop();
 }
 
 void CSearch::OnCancel()

@@ -24,6 +24,7 @@ public:
     BOOL IsSearching() const { return m_Walk.IsRunning(); }
 
 protected:
+    void DoDataExchange(CDataExchange *pDX) override;
     BOOL OnInitDialog() override;
     void OnCancel() override;
     afx_msg void OnSearch();
@@ -49,6 +50,8 @@ private:
     CDlgLeft *m_Left;
     CComboBoxEx m_LocationBox;
     CImageList m_LocationImages;
+    // Plays while a search runs.
+    CAnimateCtrl m_Animation;
     std::vector<Location> m_Locations;
     CSearchWalk m_Walk;
 };

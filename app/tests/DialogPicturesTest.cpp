@@ -1,6 +1,7 @@
 // The log viewer, Uninstall Volume, Select Drive and Register Drive dialogs drawn by the Qt
 // backing on a machine with a prepared stick, saved as pictures in the test's temporary folder
 // (KORVANA_PICTURES names another folder to keep them).
+#include "CutOffTexts.h"
 #include "DialogPictureKit.h"
 #include "DialogsFixture.h"
 
@@ -19,9 +20,11 @@ TEST_F(DialogPictures, TheLogViewerShowsItsRecords)
     log.SetMode(1);
     ASSERT_TRUE(log.AddRecord(""));
     ASSERT_TRUE(log.AddRecord("C:\\Data\\first.qvd"));
-    person_does({save_as("view_log"), click(IDCANCEL)});
+    std::vector<std::string> cut;
+    person_does({save_as("view_log"), note_cut_off_texts(cut), click(IDCANCEL)});
     log.View();
     ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
 TEST_F(DialogPictures, UninstallAndSelectDriveWithAPreparedStick)
@@ -30,11 +33,14 @@ TEST_F(DialogPictures, UninstallAndSelectDriveWithAPreparedStick)
     for (const CString &name : DeviceProgramFiles)
         files.push_back({name.GetString(), "program file"});
     std::string root = plug(make_stick("stick.img", 0x1234ABCD, files), true);
+    std::vector<std::string> cut;
     person_does({click(IDC_UNINSTALL_SELECT), choose_row(IDC_SELECT_DRIVE_LIST, root), save_as("select_drive"),
-                 click(IDOK), save_as("uninstall_volume"), click(IDCANCEL)});
+                 note_cut_off_texts(cut), click(IDOK), save_as("uninstall_volume"), note_cut_off_texts(cut),
+                 click(IDCANCEL)});
     CDlgVolumeUninstall dialog(client, store);
     dialog.DoModal();
     EXPECT_FALSE(person_ran_out());
+    EXPECT_EQ(cut, std::vector<std::string>{});
     ASSERT_EQ(saved.size(), 2u);
     // The background picture's blue band at the top left, the button face below it.
     QColor band = colour_at(saved[1], 2, 40);

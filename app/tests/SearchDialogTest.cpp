@@ -1,6 +1,7 @@
 // The search dialog worked by a person: the locations it offers, a search of the user's
-// documents whose finds land in view 4, the Search button reading Stop while the walk runs and
-// Cancel disabled then, and closing with the rows rebuilt from the paths found.
+// documents whose finds land in view 4, the Search button reading Stop while the walk runs,
+// Cancel disabled and the animation playing then, and closing with the rows rebuilt from the
+// paths found.
 #include "DialogPerson.h"
 #include "PaneFixture.h"
 
@@ -36,6 +37,8 @@ TEST_F(SearchDialog, ItOffersTheLocationsAndSearchesTheOneChosen)
     std::vector<std::string> texts;
     std::string selected, while_searching, after;
     BOOL cancel_while_searching = TRUE;
+    auto playing = [](HWND d) { return SendMessageA(GetDlgItem(d, IDC_SEARCH_ANIMATION), ACM_ISPLAYING, 0, 0) != 0; };
+    bool animation_there = false, playing_before = true, playing_while_searching = false, playing_after = true;
     Person::instance().start({
         [&](HWND d) {
             for (int i = 0; i < search.LocationCount(); ++i)
@@ -44,15 +47,21 @@ TEST_F(SearchDialog, ItOffersTheLocationsAndSearchesTheOneChosen)
             int current = static_cast<int>(SendMessageA(box, CB_GETCURSEL, 0, 0));
             selected = current >= 0 ? texts[current] : "";
             SendMessageA(box, CB_SETCURSEL, 0, 0);
+            animation_there = IsWindowVisible(GetDlgItem(d, IDC_SEARCH_ANIMATION)) != FALSE;
+            playing_before = playing(d);
         },
         [&](HWND d) {
             SendMessageA(GetDlgItem(d, IDOK), BM_CLICK, 0, 0);
             while_searching = item_text(d, IDOK);
             cancel_while_searching = IsWindowEnabled(GetDlgItem(d, IDCANCEL));
+            playing_while_searching = playing(d);
             while (search.IsSearching())
                 Sleep(5);
         },
-        [&](HWND d) { after = item_text(d, IDOK); },
+        [&](HWND d) {
+            after = item_text(d, IDOK);
+            playing_after = playing(d);
+        },
         click(IDCANCEL),
     });
     search.DoModal();
@@ -66,6 +75,10 @@ TEST_F(SearchDialog, ItOffersTheLocationsAndSearchesTheOneChosen)
     EXPECT_EQ(while_searching, "Stop");
     EXPECT_FALSE(cancel_while_searching);
     EXPECT_EQ(after, "Search");
+    EXPECT_TRUE(animation_there);
+    EXPECT_FALSE(playing_before);
+    EXPECT_TRUE(playing_while_searching) << "the clip is open and plays";
+    EXPECT_FALSE(playing_after);
 
     EXPECT_EQ(right->RightPaneView, static_cast<UINT>(VIEW_SEARCH));
     std::vector<std::string> found;

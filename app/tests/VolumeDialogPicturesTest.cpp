@@ -1,6 +1,7 @@
 // The Mount, Unmount, Drive list, Property and Rename dialogs drawn by the Qt backing on a machine
 // with mounted volumes, saved as pictures in the test's temporary folder (KORVANA_PICTURES names
 // another folder to keep them).
+#include "CutOffTexts.h"
 #include "DialogPictureKit.h"
 #include "VolumeDialogFixture.h"
 
@@ -25,8 +26,8 @@ protected:
     }
 };
 
-// The buttons' blue text is the model's answer to WM_CTLCOLORBTN (VolumeDialogLookTest); the
-// button peers do not paint with it yet, so the pictures are not asked for it.
+// The buttons' blue text is the model's answer to WM_CTLCOLORBTN (VolumeDialogLookTest), which
+// the push button peers paint with (ControlTextLookTest), so the pictures are not asked for it.
 TEST_F(VolumeDialogPictures, MountAndUnmountShowTheirBackgroundPicture)
 {
     saved_container("Data/first.qvd");
@@ -58,14 +59,17 @@ TEST_F(VolumeDialogPictures, DriveListPropertyAndRename)
                                     CREATION_FS_FAT, TRUE));
     ASSERT_TRUE(client.Mount("C:\\fat.qvd", "F:\\", volume_password));
     ASSERT_TRUE(SetVolumeLabelA("F:\\", "FATVOL"));
+    std::vector<std::string> cut;
     CDlgDriveList list(client, store);
-    picture(list, {select_row(IDC_DRIVE_LIST, 1), save_as("drive_list"), press(IDOK), save_as("drive_property"),
-                   press(IDOK), press(IDCANCEL)});
+    picture(list, {select_row(IDC_DRIVE_LIST, 1), save_as("drive_list"), note_cut_off_texts(cut), press(IDOK),
+                   save_as("drive_property"), note_cut_off_texts(cut), press(IDOK), press(IDCANCEL)});
     CRenameDlg rename(client);
-    picture(rename, {type(IDC_NEW_LABEL, "NEWLABEL"), save_as("rename_label"), press(IDCANCEL)});
+    picture(rename, {type(IDC_NEW_LABEL, "NEWLABEL"), save_as("rename_label"), note_cut_off_texts(cut),
+                     press(IDCANCEL)});
     ASSERT_EQ(saved.size(), 3u);
     for (const auto &path : saved)
         EXPECT_FALSE(image_of(path).isNull()) << path;
+    EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
 } // namespace

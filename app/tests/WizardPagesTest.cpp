@@ -1,5 +1,6 @@
 // The creation wizard's pages worked by a person: what each page offers on arrival, the
 // refusals that keep the person on a page, and Back and Next keeping what was chosen.
+#include "CutOffTexts.h"
 #include "WizardFixture.h"
 
 namespace app::testing {
@@ -112,6 +113,33 @@ TEST_F(WizardPages, EachPageSetsItsButtonsAndBackAndNextKeepTheChoices)
     });
     EXPECT_TRUE(box_texts().empty());
     EXPECT_EQ(machine_file(stick + "dyndtc.qvd"), "<missing>") << "a cancel before Start creates nothing";
+}
+
+// Every text a page shows is read whole, the longest of the cipher descriptions included.
+TEST_F(WizardPages, EveryPageShowsItsTextsWhole)
+{
+    std::string stick = plug_stick(true);
+    run_wizard([&] {
+        sheet = FindSheet();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(driver.settle(sheet));
+        EXPECT_EQ(cut_off_texts(sheet), std::vector<std::string>{}) << "the drive page";
+        ASSERT_TRUE(choose_drive(stick));
+        ASSERT_TRUE(press(ID_WIZNEXT));
+        EXPECT_EQ(cut_off_texts(sheet), std::vector<std::string>{}) << "the type page";
+        ASSERT_TRUE(press(ID_WIZNEXT));
+        for (const char *cipher : {"Two fish", "Blowfish", "Rijndael (AES)"}) {
+            ASSERT_TRUE(driver.choose(page_item(IDC_CIPHER), cipher));
+            EXPECT_EQ(cut_off_texts(sheet), std::vector<std::string>{}) << cipher;
+        }
+        ASSERT_TRUE(press(ID_WIZNEXT));
+        EXPECT_EQ(cut_off_texts(sheet), std::vector<std::string>{}) << "the password page";
+        ASSERT_TRUE(type_into(IDC_NEW_PASSWORD, "Secret12"));
+        ASSERT_TRUE(type_into(IDC_CONFIRM_PASSWORD, "Secret12"));
+        ASSERT_TRUE(press(ID_WIZNEXT));
+        ASSERT_EQ(page_template(), IDD_WIZ_CONFIRM);
+        EXPECT_EQ(cut_off_texts(sheet), std::vector<std::string>{}) << "the confirmation page";
+    });
 }
 
 TEST_F(WizardPages, ThePasswordPageRefusesWhatTheRulesForbidAndStays)

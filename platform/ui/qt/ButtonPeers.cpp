@@ -1,11 +1,14 @@
 #include "ui/qt/ButtonPeers.h"
 
 #include "ui/qt/ControlPeer.h"
+#include "ui/qt/ParentColours.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace ui::qt {
 namespace {
@@ -27,10 +30,27 @@ public:
 
     void show_state(HWND button) override
     {
+        button_ = button;
         setText(text_of(button));
         setDefault((style_of(button) & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
         setDown(pushed(button));
     }
+
+protected:
+    // The label in the text colour of the parent's WM_CTLCOLORBTN answer; a disabled button's
+    // stays grey.
+    void paintEvent(QPaintEvent *) override
+    {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        if (auto colours = button_ && isEnabled() ? ask_parent_colours(button_, WM_CTLCOLORBTN) : std::nullopt)
+            option.palette.setColor(QPalette::ButtonText, colours->text);
+        QStylePainter painter(this);
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+
+private:
+    HWND button_ = nullptr;
 };
 
 class CheckBoxPeer final : public QCheckBox, public ShowsControlState {

@@ -2,12 +2,14 @@
 
 #include "ui/qt/ControlPeer.h"
 #include "ui/qt/ImageListPictures.h"
+#include "ui/qt/WindowPeer.h"
 
 #include "win32/user32/Backing.h"
 #include "win32/user32/controls/ComboBox.h"
 
 #include <commctrl.h>
 
+#include <QChildEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
@@ -246,11 +248,51 @@ private:
     QListWidget *list_ = nullptr;
 };
 
+// A ComboBoxEx32 keeps the whole height its template gives (the height its list drops to), but
+// shows only its inner box's closed field: the rest would be a window that paints nothing, over
+// the controls below it. The inner box comes after the control's own placing and sizes itself
+// later, so the control fits itself again whenever the box's size changes.
+class ComboBoxExPeer final : public WindowPeer, public TakesPartOfItsWindow {
+public:
+    using WindowPeer::WindowPeer;
+
+    QRect part_of(const QRect &window_geometry) const override
+    {
+        whole_ = window_geometry;
+        QRect closed = window_geometry;
+        if (auto *inner = findChild<ComboBoxPeer *>())
+            closed.setHeight(std::min(window_geometry.height(), inner->height()));
+        return closed;
+    }
+
+protected:
+    void childEvent(QChildEvent *event) override
+    {
+        WindowPeer::childEvent(event);
+        if (event->added())
+            event->child()->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && qobject_cast<QComboBox *>(watched) && whole_.isValid())
+            setGeometry(part_of(whole_));
+        return WindowPeer::eventFilter(watched, event);
+    }
+
+private:
+    mutable QRect whole_;
+};
+
 } // namespace
 
 std::unique_ptr<QWidget> make_combo_box_peer(DWORD style, QWidget *parent)
 {
     return std::make_unique<ComboBoxPeer>(style, parent);
+}
+
+std::unique_ptr<QWidget> make_combo_box_ex_peer(HWND window, QWidget *parent)
+{
+    return std::make_unique<ComboBoxExPeer>(window, parent);
 }
 
 } // namespace ui::qt

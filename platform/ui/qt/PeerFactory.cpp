@@ -57,6 +57,8 @@ std::unique_ptr<QWidget> make_peer(const win32::ui::BackedWindow &window, QWidge
         return control;
     if (is_class(window.class_name, "ToolbarWindow32"))
         return make_toolbar_peer(window.window, parent);
+    if (is_class(window.class_name, WC_COMBOBOXEXA))
+        return make_combo_box_ex_peer(window.window, parent);
     return std::make_unique<WindowPeer>(window.window, parent);
 }
 

@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
+#include <QTextLayout>
+
+#include <utility>
 
 namespace ui::qt {
 namespace {
@@ -54,8 +57,11 @@ public:
     }
 
 protected:
-    // As the style draws a button's label: the mnemonic underlined where the style shows them,
-    // in the colours the parent's WM_CTLCOLORSTATIC answer gives (a disabled label stays grey).
+    // The text as the static control's DrawText lays it out: lines as tall as the font's ascent and
+    // descent, the leading Qt would add left out, so that a text measured by DrawText (as a message
+    // box measures its text) fits the rectangle it was measured for. The mnemonic is underlined
+    // where the style shows them, in the colours the parent's WM_CTLCOLORSTATIC answer gives (a
+    // disabled label stays grey).
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
@@ -63,23 +69,71 @@ protected:
         if (colours && colours->background)
             painter.fillRect(rect(), *colours->background);
         drawFrame(&painter);
-        int flags = static_cast<int>(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0);
-        if (with_prefix_) {
-            flags |= Qt::TextShowMnemonic;
-            if (!style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, this))
-                flags |= Qt::TextHideMnemonic;
-        }
         QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-        QPalette shades = palette();
-        if (colours && isEnabled()) {
-            shades.setColor(foregroundRole(), colours->text);
-            if (colours->text_background)
-                painter.fillRect(painter.boundingRect(area, flags, marked_text_), *colours->text_background);
-        }
-        style()->drawItemText(&painter, area, flags, shades, isEnabled(), marked_text_, foregroundRole());
+        QTextLayout layout;
+        lay_out(layout, area.width());
+        if (colours && isEnabled() && colours->text_background)
+            painter.fillRect(layout.boundingRect().translated(area.topLeft()), *colours->text_background);
+        QColor ink = colours && isEnabled() ? colours->text : palette().color(isEnabled() ? QPalette::Active
+                                                                                          : QPalette::Disabled,
+                                                                             foregroundRole());
+        painter.setPen(ink);
+        painter.setClipRect(area);
+        layout.draw(&painter, area.topLeft());
     }
 
 private:
+    // The shown text, each line break Windows takes as one, and the place of the underlined
+    // mnemonic in it (-1 for none).
+    std::pair<QString, int> shown_text() const
+    {
+        QString shown;
+        int mnemonic = -1;
+        for (int i = 0; i < marked_text_.size(); ++i) {
+            QChar c = marked_text_[i];
+            if (with_prefix_ && c == QLatin1Char('&') && i + 1 < marked_text_.size()) {
+                c = marked_text_[++i];
+                if (c != QLatin1Char('&') && mnemonic < 0)
+                    mnemonic = static_cast<int>(shown.size());
+            } else if (c == QLatin1Char('\r')) {
+                if (i + 1 < marked_text_.size() && marked_text_[i + 1] == QLatin1Char('\n'))
+                    ++i;
+                c = QChar::LineSeparator;
+            } else if (c == QLatin1Char('\n')) {
+                c = QChar::LineSeparator;
+            }
+            shown += c;
+        }
+        return {shown, mnemonic};
+    }
+
+    void lay_out(QTextLayout &layout, int width) const
+    {
+        auto [shown, mnemonic] = shown_text();
+        layout.setText(shown);
+        layout.setFont(font());
+        QTextOption option(alignment());
+        option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+        layout.setTextOption(option);
+        if (mnemonic >= 0 && style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, this)) {
+            QTextLayout::FormatRange underline;
+            underline.start = mnemonic;
+            underline.length = 1;
+            underline.format.setFontUnderline(true);
+            layout.setFormats({underline});
+        }
+        QFontMetrics metrics(font());
+        int line_height = metrics.ascent() + metrics.descent();
+        int top = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, top));
+            top += line_height;
+        }
+        layout.endLayout();
+    }
+
     HWND label_ = nullptr;
     QString marked_text_;
     bool with_prefix_ = true;

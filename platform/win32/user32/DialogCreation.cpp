@@ -168,6 +168,7 @@ HWND create_dialog(const DialogTemplate &dialog, HINSTANCE instance, HWND parent
     state->owns_font = font.owned;
     state->base_units = units;
     state->template_id = dialog.resource_id;
+    state->active_before = GetActiveWindow();
     if (dialog.font)
         SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font.font), FALSE);
     if (!create_controls(window, dialog, *state, instance)) {

@@ -25,6 +25,7 @@ struct DialogState {
     int default_id = 0; // 0: none; Enter then means IDOK
     std::uint32_t template_id = 0; // the resource ordinal it was made from, 0 if none
     std::vector<HWND> disabled_for_me; // re-enabled when the dialog ends
+    HWND active_before = nullptr; // the thread's active window when the dialog was made
 };
 
 // Registers the dialog class once per process.

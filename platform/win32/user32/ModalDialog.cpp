@@ -1,6 +1,8 @@
 // The modal loop of DialogBoxParamA and MessageBoxA: ours, never the backing's, so that what is
 // posted meanwhile is served. The owner is disabled for its length (never the dialog itself),
-// and enabled and activated again before the dialog goes, so the focus lands on it.
+// and enabled and activated again before the dialog goes, so the focus lands on it. A dialog
+// whose owner cannot take the activation back hands it to the window that was active under it,
+// as the system activates the next window when the active one goes.
 #include "win32/user32/Dialogs.h"
 
 #include <windows.h>
@@ -53,6 +55,24 @@ void pump_until_ended(HWND dialog, const DialogState &state)
     }
 }
 
+bool can_take_activation(HWND window, HWND dialog)
+{
+    return window && window != dialog && IsWindow(window) && IsWindowVisible(window) && IsWindowEnabled(window);
+}
+
+// The owner takes the activation back when it can; else the window that was active when the
+// dialog was made (the dialog a prompt was opened over, whose owner another modal loop keeps
+// disabled); else a disabled owner still, as the activation has nowhere better to go.
+HWND next_active(HWND dialog, HWND active_before)
+{
+    HWND owner = GetWindow(dialog, GW_OWNER);
+    if (can_take_activation(owner, dialog))
+        return owner;
+    if (can_take_activation(active_before, dialog))
+        return active_before;
+    return owner;
+}
+
 } // namespace
 
 INT_PTR run_modal_dialog(HWND dialog, std::vector<HWND> disabled)
@@ -66,11 +86,12 @@ INT_PTR run_modal_dialog(HWND dialog, std::vector<HWND> disabled)
         ShowWindow(dialog, SW_SHOWNORMAL);
         pump_until_ended(dialog, *state);
     }
-    HWND owner = GetWindow(dialog, GW_OWNER);
     enable_again(*state);
+    // Hiding the dialog gave the activation to its owner, or to nothing without one.
     HWND active = GetActiveWindow();
-    if (owner && (active == dialog || !active))
-        SetActiveWindow(owner);
+    HWND next = next_active(dialog, state->active_before);
+    if (next && (active == dialog || !active || active == GetWindow(dialog, GW_OWNER)))
+        SetActiveWindow(next);
     if (IsWindow(dialog))
         DestroyWindow(dialog);
     return state->ended ? state->result : -1;

@@ -94,5 +94,24 @@ TEST_F(ComboBoxExPeer, ItemsShowTheirImagesAndTheChosenItsSelectedImage)
     ImageList_Destroy(images);
 }
 
+// The template's height is the height the list drops to; on the screen the control is only its
+// closed field, so nothing of it lies unpainted over the controls below (the Search dialog's
+// buttons).
+TEST_F(ComboBoxExPeer, ShowsOnlyItsClosedFieldNotTheHeightItsListDropsTo)
+{
+    HWND parent = top(WS_POPUP | WS_VISIBLE, {100, 100, 400, 300});
+    HWND ex = CreateWindowExA(0, WC_COMBOBOXEXA, "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10, 200, 120,
+                              parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(61)), nullptr, nullptr);
+    ASSERT_NE(ex, nullptr);
+    auto inner = reinterpret_cast<HWND>(SendMessageA(ex, CBEM_GETCOMBOCONTROL, 0, 0));
+    ASSERT_NE(inner, nullptr);
+    pump();
+    EXPECT_LT(peer(ex).height(), 60);
+    EXPECT_EQ(peer(ex).height(), peer(inner).height());
+    MoveWindow(ex, 20, 30, 220, 150, TRUE);
+    pump();
+    EXPECT_EQ(peer(ex).geometry(), QRect(20, 30, 220, peer(inner).height()));
+}
+
 } // namespace
 } // namespace ui_qt_test

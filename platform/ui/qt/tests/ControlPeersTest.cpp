@@ -174,6 +174,36 @@ TEST_F(ControlPeers, StaticMnemonicIsUnderlinedAndNoPrefixDrawsTheAmpersand)
     EXPECT_EQ(picture(SS_NOPREFIX, "&Name"), picture(SS_LEFT, "&&Name"));
 }
 
+// A text measured by DrawText in a memory device context, as a message box measures its text, fits the rectangle measured:
+// the label spaces its lines by the font's height as DrawText does, not by Qt's wider spacing.
+TEST_F(ControlPeers, StaticTextOfManyLinesFitsTheHeightDrawTextMeasures)
+{
+    HWND parent = top();
+    const char *text = "Kiveled Volume has been made.\n\nKiveled Volume: D:\\\nMounted Drive: E:\\\n\nKeep it.";
+    HWND label = control(parent, "Static", SS_LEFT | SS_NOPREFIX, text);
+    HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
+    SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, font);
+    RECT measured{0, 0, 400, 0};
+    DrawTextA(dc, text, -1, &measured, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    QWidget &shown = peer(label);
+    shown.resize(measured.right + 10, measured.bottom * 2);
+    QImage inked = shown.grab().toImage();
+    SetWindowTextA(label, "");
+    QImage blank = shown.grab().toImage();
+    int lowest_ink = -1;
+    for (int y = 0; y < inked.height(); ++y)
+        for (int x = 0; x < inked.width(); ++x)
+            if (inked.pixel(x, y) != blank.pixel(x, y))
+                lowest_ink = y;
+    QFontMetrics metrics(shown.font());
+    EXPECT_LT(lowest_ink, measured.bottom) << "the last line is drawn inside the measured height";
+    EXPECT_GE(lowest_ink, measured.bottom - metrics.ascent() - metrics.descent()) << "and the last line is drawn";
+}
+
 TEST_F(ControlPeers, ListBoxPeerShowsItemsAndTheSelectionAClickMakes)
 {
     HWND parent = top();

@@ -151,5 +151,38 @@ TEST_F(ControlTextLook, AStaticWhoseParentAnswersNothingKeepsTheSystemsColours)
     EXPECT_EQ(pixels_of(shown, [](QRgb p) { return p == red; }), 0);
 }
 
+// The Mount and Unmount Volume dialogs answer WM_CTLCOLORBTN with blue text for their buttons.
+TEST_F(ControlTextLook, APushButtonsLabelTakesTheTextColourItsParentAnswersWith)
+{
+    HWND parent = top();
+    HWND button = labelled(parent, "Button", "Unmount");
+    SetWindowLongPtrA(button, GWL_STYLE, GetWindowLongPtrA(button, GWL_STYLE) | BS_PUSHBUTTON);
+    reaction() = [&](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+        if (message != WM_CTLCOLORBTN || reinterpret_cast<HWND>(lParam) != button)
+            return std::nullopt;
+        auto dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, RGB(255, 0, 0));
+        SetBkMode(dc, TRANSPARENT);
+        return reinterpret_cast<LRESULT>(GetStockObject(HOLLOW_BRUSH));
+    };
+    auto red_ink = [](QRgb p) { return qRed(p) > 160 && qGreen(p) < 90 && qBlue(p) < 90; };
+    QImage shown = picture_of(button);
+    EXPECT_GT(pixels_of(shown, red_ink), 20) << "the label is red";
+    EXPECT_EQ(pixels_of(shown, dark), 0) << "and none of it black";
+
+    EnableWindow(button, FALSE);
+    QImage disabled = picture_of(button);
+    reaction() = nullptr;
+    EXPECT_EQ(pixels_of(disabled, red_ink), 0) << "a disabled button's label stays grey";
+}
+
+TEST_F(ControlTextLook, APushButtonWhoseParentAnswersNothingKeepsTheSystemsTextColour)
+{
+    HWND button = labelled(top(), "Button", "Unmount");
+    QImage shown = picture_of(button);
+    EXPECT_GT(pixels_of(shown, dark), 20);
+    EXPECT_EQ(pixels_of(shown, [](QRgb p) { return qRed(p) > 160 && qGreen(p) < 90 && qBlue(p) < 90; }), 0);
+}
+
 } // namespace
 } // namespace ui_qt_test

@@ -303,5 +303,61 @@ TEST_F(MessageBoxTest, AScriptedAnswerNeedsNoLoop)
     EXPECT_EQ(win32::ui::MessageSink::instance().shown().size(), 1u);
 }
 
+// A program's boxes and prompts often have no owner, or one that an outer modal loop keeps
+// disabled (the main window under the dialog the box was opened over); when one closes, the
+// window that was active under it is active again with its focus where the person left it, so
+// typing goes on there.
+TEST_F(MessageBoxTest, ABoxWhoseOwnerCannotTakeTheActivationGivesItBackToTheWindowUnderIt)
+{
+    HWND frame = top("frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    HWND dialog = options();
+    ShowWindow(dialog, SW_SHOW);
+    HWND name = GetDlgItem(dialog, IDC_NAME);
+    SetFocus(name);
+    ASSERT_EQ(GetActiveWindow(), dialog);
+    EnableWindow(frame, FALSE);
+    struct Case {
+        const char *name;
+        HWND owner;
+        UINT style;
+    } cases[] = {{"no owner", nullptr, MB_OK},
+                 {"no owner, a question", nullptr, MB_YESNO | MB_ICONEXCLAMATION},
+                 {"a disabled owner", frame, MB_OK}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ticks = 0;
+        UINT_PTR timer = SetTimer(nullptr, 0, 10, press_enter_on_third_tick);
+        MessageBoxA(c.owner, "Please enter Hint for the password.", "Korvana", c.style);
+        KillTimer(nullptr, timer);
+        EXPECT_EQ(GetActiveWindow(), dialog);
+        EXPECT_EQ(GetFocus(), name);
+        EXPECT_FALSE(IsWindowEnabled(frame)) << "the outer loop's disabling stays";
+    }
+}
+
+HWND window_to_destroy = nullptr;
+
+void CALLBACK destroy_window_then_press_enter(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (++ticks == 1)
+        DestroyWindow(window_to_destroy);
+    else if (ticks == 3)
+        win32::ui::deliver_input(GetFocus(), WM_KEYDOWN, VK_RETURN, 0);
+}
+
+// The window under the box went while the box was open: nothing is activated in its place.
+TEST_F(MessageBoxTest, AnOwnerlessBoxWhoseWindowUnderItWentActivatesNothing)
+{
+    window_to_destroy = options();
+    ShowWindow(window_to_destroy, SW_SHOW);
+    SetFocus(GetDlgItem(window_to_destroy, IDC_NAME));
+    ticks = 0;
+    UINT_PTR timer = SetTimer(nullptr, 0, 10, destroy_window_then_press_enter);
+    EXPECT_EQ(MessageBoxA(nullptr, "Drive unmounted successfully.", "Korvana", MB_OK), IDOK);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    EXPECT_EQ(GetFocus(), nullptr);
+}
+
 } // namespace
 } // namespace user32_test
