@@ -7,6 +7,7 @@
 #include "ui/qt/TrayIcons.h"
 #include "ui/qt/PeerFactory.h"
 #include "ui/qt/PeerPlace.h"
+#include "ui/qt/ScreenWait.h"
 #include "ui/qt/WidgetsApplication.h"
 #include "ui/qt/WindowBacking.h"
 #include "ui/qt/WindowPeer.h"
@@ -285,6 +286,19 @@ void QtBacking::end_paint(HWND window, HDC dc)
         peer->end_paint(dc);
     else
         DeleteDC(dc);
+}
+
+// Long enough for a window system to map a window; a person waits no longer for a frozen program.
+constexpr std::chrono::milliseconds on_screen_limit{1000};
+
+// Qt starts no paint inside its own paint event: an UpdateWindow made inside a WM_PAINT only
+// sends the window its WM_PAINT.
+void QtBacking::put_on_screen(HWND window)
+{
+    if (!on_qt_thread_now() || WindowPeer::any_in_paint_event())
+        return;
+    if (QWidget *peer = peer_of(window))
+        bring_on_screen(*peer->window(), on_screen_limit);
 }
 
 std::unique_ptr<win32::ui::EventWait> QtBacking::event_wait_for_this_thread()

@@ -35,6 +35,7 @@ public:
     void repaint_requested(HWND window, const RECT &client_rect) override;
     HDC begin_paint(HWND window, const RECT &client_rect) override;
     void end_paint(HWND window, HDC dc) override;
+    void put_on_screen(HWND window) override;
     std::unique_ptr<win32::ui::EventWait> event_wait_for_this_thread() override;
     // The menu backing's bar for a window (null: it has none now) goes into the window's peer.
     void show_menu_bar(HWND window, QMenuBar *bar);

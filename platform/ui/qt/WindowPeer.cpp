@@ -104,9 +104,11 @@ void WindowPeer::paintEvent(QPaintEvent *event)
 void WindowPeer::paint_through_model(QPainter &painter, const QRect &area)
 {
     event_painter_ = &painter;
+    ++paint_events_under_way_;
     RECT asked = rect_of(area);
     InvalidateRect(window_, &asked, TRUE);
     SendMessageA(window_, WM_PAINT, 0, 0);
+    --paint_events_under_way_;
     event_painter_ = nullptr;
 }
 

@@ -19,6 +19,8 @@ public:
     WindowPeer(HWND window, QWidget *parent);
 
     bool in_paint_event() const { return event_painter_ != nullptr; }
+    // Whether a window's WM_PAINT runs inside a paint event of Qt's now.
+    static bool any_in_paint_event() { return paint_events_under_way_ > 0; }
     // Null while the window is not on the screen yet.
     HDC begin_paint(const RECT &client_rect);
     void end_paint(HDC dc);
@@ -40,6 +42,7 @@ private:
     QRect drawn_area_; // client coordinates
     int open_paints_ = 0;
     bool drawn_ready_ = false;
+    static inline int paint_events_under_way_ = 0;
 };
 
 } // namespace ui::qt

@@ -66,6 +66,11 @@ public:
     // on may give any non-null handle.
     virtual HDC begin_paint(HWND window, const RECT &client_rect) = 0;
     virtual void end_paint(HWND window, HDC dc) = 0;
+    // UpdateWindow on a shown window: its top-level window is on the screen before this returns,
+    // with everything of it the backing had still to paint, as the thread may block right after
+    // without a message loop. The wait is bounded; it serves no input and nothing of the model's
+    // queues. A backing with no screen may leave it.
+    virtual void put_on_screen(HWND window) {}
 
     // The wait for a thread that calls GetMessageA: made once per thread, on that thread.
     virtual std::unique_ptr<EventWait> event_wait_for_this_thread() = 0;

@@ -88,6 +88,14 @@ bool erase_background(HWND handle, HDC dc)
     return send(handle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc)) != 0;
 }
 
+// The window may have gone or been painted meanwhile.
+bool still_needs_paint(HWND handle)
+{
+    auto guard = lock_model();
+    auto window = WindowModel::instance().find(handle);
+    return window && window->needs_paint && shown_with_parents(*window);
+}
+
 } // namespace
 
 std::optional<MSG> paint_message_for(DWORD thread_id, const MessageFilter &filter)
@@ -183,17 +191,21 @@ BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase)
     return TRUE;
 }
 
+// A shown window is put on the screen first, so that what it paints stays there even while its
+// thread then blocks (a splash before a Sleep): the window system's own first paint may already
+// have painted it through the model, and then nothing is left to paint here.
 BOOL WINAPI UpdateWindow(HWND hWnd)
 {
-    bool paint = false;
     {
         auto guard = lock_model();
         auto window = window_or_fail(hWnd);
         if (!window)
             return FALSE;
-        paint = window->needs_paint && shown_with_parents(*window);
+        if (!shown_with_parents(*window))
+            return TRUE;
     }
-    if (paint)
+    backing().put_on_screen(hWnd);
+    if (still_needs_paint(hWnd))
         send(hWnd, WM_PAINT);
     return TRUE;
 }
